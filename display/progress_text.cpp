@@ -1,0 +1,1 @@
+#include "display/progress_text.h"

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lundrove::display {}  // namespace lundrove::display

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+namespace lundrove::engine {
+
+// Why an engine operation did not do (all of) its work.
+enum class FailureKind {
+  kNone = 0,
+  kCannotOpen,            // a file could not be opened for reading (path)
+  kNotAnArchive,          // the file does not start with "PACK" (path)
+  kTooManyRows,           // the directory holds more than kMaxRows records (path)
+  kTableFull,             // the table already holds kMaxRows rows
+  kFileTooLarge,          // a file of 2 GiB or more cannot be stored (path)
+  kPathTooLong,           // a path longer than 259 characters (path)
+  kNameNotRepresentable,  // a text that is not valid Windows-1252 or has no file name form (path)
+  kCannotCreate,          // an output or temporary file could not be created (path)
+  kWriteFailed,           // a short write, a full disk, a failed sync or rename (path)
+  kReadFailed,            // a read error (path)
+  kSourceShort,           // a source holds fewer bytes than the row's length (row, path)
+  kArchiveTooLarge,       // the total does not fit the format's signed 32-bit positions
+  kNoArchiveData,         // an "@" row whose bytes are in no file (row)
+  kOutputIsSource,        // the output is the open archive or a live row's source (row, path)
+  kUnusableTitle,         // the row's name gives no usable file name (row)
+};
+
+// One failure: its kind and what it concerns. `row` is -1 and `path` empty
+// when they do not apply; `osError` is the errno value behind it, or 0.
+struct Failure {
+  FailureKind kind = FailureKind::kNone;
+  std::string path;
+  int row = -1;
+  int osError = 0;
+};
+
+// The result of an operation that fails or not as a whole.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  explicit Status(Failure failure) : failure_(std::move(failure)) {}
+  [[nodiscard]] bool ok() const { return failure_.kind == FailureKind::kNone; }
+  [[nodiscard]] const Failure& failure() const { return failure_; }
+
+ private:
+  Failure failure_;
+};
+
+}  // namespace lundrove::engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lundrove::engine {
+
+// Windows-1252 is the character set of every text inside the program: entry
+// names, paths, window texts. The five bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
+// have no character and make a text unrepresentable.
+
+// Windows-1252 bytes to UTF-8; nullopt when a byte has no character.
+[[nodiscard]] std::optional<std::string> win1252ToUtf8(std::string_view text);
+
+// UTF-8 to Windows-1252 bytes; nullopt when the input is not valid UTF-8 or
+// holds a character that Windows-1252 lacks.
+[[nodiscard]] std::optional<std::string> utf8ToWin1252(std::string_view text);
+
+// The Unicode code point of one Windows-1252 byte; nullopt for the five
+// undefined bytes.
+[[nodiscard]] std::optional<char32_t> win1252ToCodePoint(unsigned char byte);
+
+// The Windows-1252 byte of a code point; nullopt when there is none.
+[[nodiscard]] std::optional<unsigned char> codePointToWin1252(char32_t codePoint);
+
+}  // namespace lundrove::engine
