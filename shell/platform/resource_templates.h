@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lundrove::platform {
+
+// Menu item flags as stored in a standard menu template.
+inline constexpr std::uint16_t kMenuFlagGrayed = 0x0001;
+inline constexpr std::uint16_t kMenuFlagPopup = 0x0010;
+inline constexpr std::uint16_t kMenuFlagEnd = 0x0080;
+
+// One item of a standard menu template. A separator has id 0, no text and
+// no popup flag.
+struct MenuItem {
+  std::uint16_t flags = 0;
+  std::uint16_t id = 0;
+  std::u16string text;
+  std::vector<MenuItem> children;  // items of a popup
+  [[nodiscard]] bool isPopup() const { return (flags & kMenuFlagPopup) != 0; }
+  [[nodiscard]] bool isSeparator() const { return !isPopup() && id == 0 && text.empty(); }
+};
+
+struct MenuTemplate {
+  std::vector<MenuItem> items;  // the menu bar: popups
+};
+
+[[nodiscard]] std::optional<MenuTemplate> parseMenuTemplate(std::span<const std::byte> data);
+
+// Predefined control classes of a dialog template, given by atom.
+inline constexpr std::uint16_t kClassAtomButton = 0x0080;
+inline constexpr std::uint16_t kClassAtomEdit = 0x0081;
+inline constexpr std::uint16_t kClassAtomStatic = 0x0082;
+inline constexpr std::uint16_t kClassAtomListBox = 0x0083;
+
+struct DialogControl {
+  std::uint32_t helpId = 0;
+  std::uint32_t exStyle = 0;
+  std::uint32_t style = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  std::uint32_t id = 0;
+  std::uint16_t classAtom = 0;  // 0 when the class is given by name
+  std::u16string className;
+  std::u16string text;
+};
+
+// An extended dialog template.
+struct DialogTemplate {
+  std::uint32_t helpId = 0;
+  std::uint32_t exStyle = 0;
+  std::uint32_t style = 0;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  std::u16string menu;
+  std::u16string windowClass;
+  std::u16string caption;
+  std::uint16_t pointSize = 0;
+  std::uint16_t weight = 0;
+  std::uint8_t italic = 0;
+  std::uint8_t charset = 0;
+  std::u16string typeface;
+  std::vector<DialogControl> controls;
+};
+
+[[nodiscard]] std::optional<DialogTemplate> parseDialogTemplateEx(std::span<const std::byte> data);
+
+// A decoded device-independent bitmap, as stored in a BITMAP resource (no
+// file header) or inside an icon image.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::uint16_t bitCount = 0;
+  std::uint32_t compression = 0;   // 0 uncompressed, 1 RLE8
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, top row first, width × height
+};
+
+[[nodiscard]] std::optional<Bitmap> decodeDib(std::span<const std::byte> data);
+
+// One image of an icon: its colours and its 1-bit mask (true = transparent).
+struct IconImage {
+  Bitmap colour;
+  std::vector<bool> mask;  // width × height, top row first
+};
+
+// The images of group icon `groupId`, looked up with their RT_ICON entries.
+class ResourceFile;
+[[nodiscard]] std::optional<std::vector<IconImage>> loadGroupIcon(const ResourceFile& file,
+                                                                  std::uint16_t groupId);
+
+}  // namespace lundrove::platform
