@@ -22,6 +22,7 @@ enum class FailureKind {
   kNoArchiveData,         // an "@" row whose bytes are in no file (row)
   kOutputIsSource,        // the output is the open archive or a live row's source (row, path)
   kUnusableTitle,         // the row's name gives no usable file name (row)
+  kNoSuchRow,             // no row at the index asked for, e.g. no line selected (row)
 };
 
 // One failure: its kind and what it concerns. `row` is -1 and `path` empty

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace lundrove::engine {
 
@@ -36,5 +37,22 @@ struct PakDirEntry {
 
 using HeaderBytes = std::array<std::byte, kHeaderSize>;
 using DirEntryBytes = std::array<std::byte, kDirEntrySize>;
+
+// The record's name up to its first NUL, all 56 bytes when it has none; never
+// reads past the name field.
+[[nodiscard]] std::string_view entryName(const PakDirEntry& e);
+
+// True when the first four bytes are "PACK", byte for byte.
+[[nodiscard]] bool hasPakMagic(const std::array<char, 4>& magic);
+
+// Conversions between the on-disk little-endian layout and the structures.
+[[nodiscard]] PakHeader decodeHeader(const HeaderBytes& bytes);
+[[nodiscard]] HeaderBytes encodeHeader(const PakHeader& header);
+[[nodiscard]] PakDirEntry decodeDirEntry(std::span<const std::byte, kDirEntrySize> bytes);
+[[nodiscard]] DirEntryBytes encodeDirEntry(const PakDirEntry& entry);
+
+// Number of records of a directory of `dirLength` bytes: the length read as
+// an unsigned 32-bit value divided by 64, remainder dropped.
+[[nodiscard]] std::uint32_t recordCount(std::int32_t dirLength);
 
 }  // namespace lundrove::engine

@@ -24,4 +24,8 @@ namespace lundrove::engine {
 // The Windows-1252 byte of a code point; nullopt when there is none.
 [[nodiscard]] std::optional<unsigned char> codePointToWin1252(char32_t codePoint);
 
+// The file-system name of a program path (UTF-8 on Linux); nullopt when the
+// path holds an undefined byte or a NUL, which no file name can carry.
+[[nodiscard]] std::optional<std::string> nativePath(std::string_view win1252Path);
+
 }  // namespace lundrove::engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/entry_table.h"
+#include "engine/failure.h"
+#include "engine/pak_format.h"
+#include "engine/table_view.h"
+
+namespace lundrove::engine {
+
+// Opens the file at `path` (Windows-1252) and checks that it starts with
+// "PACK". On success archiveHandle holds the open file and readHeader its
+// header, the bytes a short file lacks read as zero. On failure the file is
+// closed and the state is left as it was: kNameNotRepresentable,
+// kCannotOpen, kReadFailed or kNotAnArchive, with the path.
+[[nodiscard]] Status checkArchive(ArchiveState& state, std::string_view path);
+
+// The outcome of loading a directory: whether it loaded, and how many of the
+// loaded rows are damaged (a record missing from the file, or data lying
+// outside it).
+struct [[nodiscard]] LoadResult {
+  Status status;
+  int damagedRows = 0;
+};
+
+// Fills the table from the directory of the archive opened by checkArchive,
+// one row per record, and lists the rows. A directory of more than kMaxRows
+// records is refused with kTooManyRows and nothing is loaded. Records missing
+// from the file load as empty rows (empty name, position 0, length 0).
+[[nodiscard]] LoadResult loadDirectory(ArchiveState& state, TableView& view);
+
+// True when the record's data lie wholly inside a file of `fileSize` bytes:
+// position and length not negative, and their sum not past the end. The
+// bytes of a row for which this is false must never be read.
+[[nodiscard]] bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize);
+
+}  // namespace lundrove::engine

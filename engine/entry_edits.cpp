@@ -1,0 +1,124 @@
+// Edits of the entry table: reset, add, delete, clear.
+#include "engine/entry_edits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "engine/file.h"
+#include "engine/win1252.h"
+
+namespace lundrove::engine {
+namespace {
+
+Status failure(FailureKind kind, std::string_view path, int osError = 0) {
+  return Status(Failure{kind, std::string(path), -1, osError});
+}
+
+// Measures the file at `native`. Only a regular file is measured: a folder
+// has no bytes to store and opening a pipe would wait for a writer.
+Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(native, ec);
+  if (ec) {
+    return failure(FailureKind::kCannotOpen, path, ec.value());
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    const int reason = std::filesystem::is_directory(status) ? EISDIR : EINVAL;
+    return failure(FailureKind::kCannotOpen, path, reason);
+  }
+  File file;
+  if (const int rc = file.openRead(native); rc != 0) {
+    return failure(FailureKind::kCannotOpen, path, rc);
+  }
+  if (const int rc = file.size(size); rc != 0) {
+    return failure(FailureKind::kReadFailed, path, rc);
+  }
+  return {};
+}
+
+void storeName(PakDirEntry& entry, std::string_view title) {
+  entry.name.fill('\0');
+  const std::size_t stored = std::min(title.size(), kNameSize);
+  std::copy_n(title.begin(), stored, entry.name.begin());
+}
+
+void storeSource(EntrySource& source, std::string_view path) {
+  source.fill('\0');
+  std::copy(path.begin(), path.end(), source.begin());
+}
+
+}  // namespace
+
+void resetArchive(ArchiveState& state) {
+  state.readHeader = PakHeader{};
+  for (EntryRow& row : state.table.rows) {
+    row.entry = PakDirEntry{};
+    row.source.fill('\0');
+    row.inUse = 0;
+  }
+}
+
+Status addExternalFile(ArchiveState& state, TableView& view, std::string_view path,
+                       std::string_view title) {
+  EntryTable& table = state.table;
+  if (table.rowCount >= kMaxRows) {
+    return failure(FailureKind::kTableFull, path);
+  }
+  if (path.size() > kMaxPathLength) {
+    return failure(FailureKind::kPathTooLong, path);
+  }
+  const std::optional<std::string> native = nativePath(path);
+  if (!native) {
+    return failure(FailureKind::kNameNotRepresentable, path);
+  }
+  std::uint64_t size = 0;
+  if (Status measured = measureFile(*native, path, size); !measured.ok()) {
+    return measured;
+  }
+  if (size >= kMaxExternalFileSize) {
+    return failure(FailureKind::kFileTooLarge, path);
+  }
+
+  EntryRow& row = table.rows[static_cast<std::size_t>(table.rowCount)];
+  ++table.rowCount;
+  row.entry = PakDirEntry{};
+  storeName(row.entry, title);
+  row.entry.fileLen = static_cast<std::int32_t>(size);
+  row.inUse = 1;
+  storeSource(row.source, path);
+  view.appendRow(title);
+  view.showCount(table.liveCount());
+  view.select(0);
+  return {};
+}
+
+void deleteRow(ArchiveState& state, TableView& view, int index) {
+  EntryTable& table = state.table;
+  if (index >= 0 && index < table.rowCount) {
+    EntryRow& row = table.rows[static_cast<std::size_t>(index)];
+    if (row.inUse == 1) {
+      row.inUse = 0;
+      ++table.deletedCount;
+      view.replaceRow(index, kUnusedRowText);
+      view.showCount(table.liveCount());
+    }
+  }
+  view.select(0);
+}
+
+void clearAll(ArchiveState& state, TableView& view) {
+  EntryTable& table = state.table;
+  table.rowCount = 0;
+  table.deletedCount = 0;
+  for (EntryRow& row : table.rows) {
+    row.inUse = 0;
+  }
+  view.resetList();
+  view.showCount(0);
+}
+
+}  // namespace lundrove::engine

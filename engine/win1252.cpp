@@ -1,0 +1,136 @@
+// Conversions between Windows-1252 texts and Unicode.
+#include "engine/win1252.h"
+
+#include <array>
+#include <cstddef>
+
+namespace lundrove::engine {
+namespace {
+
+// Code points of the bytes 0x80-0x9F; 0 marks the five undefined bytes.
+constexpr std::array<char32_t, 32> kHighControls = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    // Every Windows-1252 character lies in the Basic Multilingual Plane.
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence starting at text[pos]; advances pos. Refuses
+// overlong forms, surrogates, values above U+10FFFF and cut sequences.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t extra = 0;
+  char32_t cp = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1Fu;
+    minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0Fu;
+    minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07u;
+    minimum = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - pos <= extra) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i <= extra; ++i) {
+    const auto next = static_cast<unsigned char>(text[pos + i]);
+    if ((next & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  pos += extra + 1;
+  return cp;
+}
+
+}  // namespace
+
+std::optional<char32_t> win1252ToCodePoint(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) {
+    return byte;
+  }
+  const char32_t cp = kHighControls[static_cast<std::size_t>(byte - 0x80)];
+  if (cp == 0) {
+    return std::nullopt;
+  }
+  return cp;
+}
+
+std::optional<unsigned char> codePointToWin1252(char32_t codePoint) {
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+    return static_cast<unsigned char>(codePoint);
+  }
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] != 0 && kHighControls[i] == codePoint) {
+      return static_cast<unsigned char>(0x80 + i);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> win1252ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto cp = win1252ToCodePoint(static_cast<unsigned char>(c));
+    if (!cp) {
+      return std::nullopt;
+    }
+    appendUtf8(out, *cp);
+  }
+  return out;
+}
+
+std::optional<std::string> utf8ToWin1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const auto cp = decodeUtf8(text, pos);
+    if (!cp) {
+      return std::nullopt;
+    }
+    const auto byte = codePointToWin1252(*cp);
+    if (!byte) {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+std::optional<std::string> nativePath(std::string_view win1252Path) {
+  if (win1252Path.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return win1252ToUtf8(win1252Path);
+}
+
+}  // namespace lundrove::engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/pak_format.h"
+
+namespace lundrove::engine {
+
+// A fresh temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lundrove-engine-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] std::string file(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+  }
+
+ private:
+  std::string path_;
+};
+
+inline void writeFile(const std::string& path, const std::vector<std::byte>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::byte> textBytes(std::string_view text) {
+  std::vector<std::byte> bytes;
+  for (const char c : text) {
+    bytes.push_back(static_cast<std::byte>(c));
+  }
+  return bytes;
+}
+
+inline void appendInt32(std::vector<std::byte>& out, std::int32_t value) {
+  const auto u = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::byte>((u >> shift) & 0xFFu));
+  }
+}
+
+// A header and its fields, written byte by byte.
+inline std::vector<std::byte> headerBytes(std::int32_t dirOffset, std::int32_t dirLength,
+                                          std::string_view magic = "PACK") {
+  std::vector<std::byte> out = textBytes(magic);
+  appendInt32(out, dirOffset);
+  appendInt32(out, dirLength);
+  return out;
+}
+
+// One 64-byte record; `name` is cut or NUL-padded to 56 bytes.
+inline std::vector<std::byte> recordBytes(std::string_view name, std::int32_t filePos,
+                                          std::int32_t fileLen) {
+  std::vector<std::byte> out(kNameSize, std::byte{0});
+  for (std::size_t i = 0; i < name.size() && i < kNameSize; ++i) {
+    out[i] = static_cast<std::byte>(name[i]);
+  }
+  appendInt32(out, filePos);
+  appendInt32(out, fileLen);
+  return out;
+}
+
+inline void append(std::vector<std::byte>& out, const std::vector<std::byte>& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
+
+}  // namespace lundrove::engine

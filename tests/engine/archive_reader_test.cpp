@@ -1,0 +1,329 @@
+#include "engine/archive_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/entry_edits.h"
+#include "tests/engine/archive_fixture.h"
+#include "tests/engine/recording_table_view.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+std::unique_ptr<ArchiveState> freshState() {
+  auto state = std::make_unique<ArchiveState>();
+  resetArchive(*state);
+  return state;
+}
+
+TEST(CheckArchive, RecognisesOnlyFilesStartingWithPack) {
+  const struct {
+    const char* label;
+    std::vector<std::byte> content;
+    bool archive;
+    std::int32_t dirOffset;
+    std::int32_t dirLength;
+  } cases[] = {
+      {"full header", headerBytes(12, 64), true, 12, 64},
+      {"lower case", headerBytes(12, 0, "pack"), false, 0, 0},
+      {"mixed case", headerBytes(12, 0, "PACk"), false, 0, 0},
+      {"empty file", {}, false, 0, 0},
+      {"three bytes", textBytes("PAC"), false, 0, 0},
+      {"magic only", textBytes("PACK"), true, 0, 0},
+      {"six bytes", textBytes("PACK\x0c\x01"), true, 0x010c, 0},
+      {"eleven bytes", textBytes(std::string_view("PACK\x0c\0\0\0\x40\0\0", 11)), true, 12, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const std::string path = folder.file("a.pak");
+    writeFile(path, c.content);
+    auto state = freshState();
+    const std::size_t before = openDescriptors();
+    const Status status = checkArchive(*state, path);
+    EXPECT_EQ(status.ok(), c.archive);
+    EXPECT_EQ(state->archiveHandle.isOpen(), c.archive);
+    if (c.archive) {
+      EXPECT_EQ(state->readHeader.magic, kPakMagic);
+      EXPECT_EQ(state->readHeader.dirOffset, c.dirOffset);
+      EXPECT_EQ(state->readHeader.dirLength, c.dirLength);
+    } else {
+      EXPECT_EQ(status.failure().kind, FailureKind::kNotAnArchive);
+      EXPECT_EQ(status.failure().path, path);
+      EXPECT_EQ(openDescriptors(), before) << "the refused file must be closed";
+    }
+  }
+}
+
+TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
+  TempFolder folder;
+  writeFile(folder.file("plain"), textBytes("PACK"));
+  const struct {
+    std::string path;
+    FailureKind kind;
+    int osError;
+  } cases[] = {
+      {folder.file("missing.pak"), FailureKind::kCannotOpen, ENOENT},
+      {folder.file("plain/inside.pak"), FailureKind::kCannotOpen, ENOTDIR},
+      {folder.file("bad\x81.pak"), FailureKind::kNameNotRepresentable, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto state = freshState();
+    const Status status = checkArchive(*state, c.path);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure().kind, c.kind);
+    EXPECT_EQ(status.failure().path, c.path);
+    EXPECT_EQ(status.failure().osError, c.osError);
+    EXPECT_FALSE(state->archiveHandle.isOpen());
+  }
+}
+
+TEST(CheckArchive, OpensAWindows1252PathByItsUtf8Name) {
+  TempFolder folder;
+  writeFile(folder.file("caf\xC3\xA9.pak"), headerBytes(12, 0));
+  auto state = freshState();
+  EXPECT_TRUE(checkArchive(*state, folder.file("caf\xE9.pak")).ok());
+}
+
+// Writes `content`, checks it and loads its directory.
+struct Loaded {
+  std::unique_ptr<ArchiveState> state = freshState();
+  RecordingTableView view;
+  LoadResult result;
+};
+
+void loadInto(Loaded& out, const TempFolder& folder, const std::vector<std::byte>& content) {
+  const std::string path = folder.file("a.pak");
+  writeFile(path, content);
+  out.state->archivePath = path;
+  ASSERT_TRUE(checkArchive(*out.state, path).ok());
+  out.result = loadDirectory(*out.state, out.view);
+}
+
+TEST(LoadDirectory, ListsEveryRecordWhereverTheDirectoryStands) {
+  // Data first, directory at the end, as other tools write it.
+  std::vector<std::byte> content = headerBytes(12 + 7, 3 * 64);
+  append(content, textBytes("abcdefg"));
+  append(content, recordBytes("maps/start.bsp", 12, 4));
+  append(content, recordBytes(std::string(56, 'n'), 16, 3));
+  append(content, recordBytes("empty", 19, 0));
+
+  TempFolder folder;
+  Loaded loaded;
+  loadInto(loaded, folder, content);
+  ASSERT_TRUE(loaded.result.status.ok());
+  EXPECT_EQ(loaded.result.damagedRows, 0);
+  const EntryTable& table = loaded.state->table;
+  EXPECT_EQ(table.rowCount, 3);
+  EXPECT_EQ(table.deletedCount, 0);
+  EXPECT_EQ(loaded.view.lines,
+            (std::vector<std::string>{"maps/start.bsp", std::string(56, 'n'), "empty"}));
+  EXPECT_EQ(loaded.view.counts, std::vector<int>{3});
+  EXPECT_EQ(loaded.view.selected, 0);
+  EXPECT_EQ(table.rows[1].entry.filePos, 16);
+  EXPECT_EQ(table.rows[1].entry.fileLen, 3);
+  for (int i = 0; i < 3; ++i) {
+    const EntryRow& row = table.rows[static_cast<std::size_t>(i)];
+    EXPECT_EQ(row.inUse, 1);
+    EXPECT_EQ(std::string(row.source.data()), "@");
+  }
+  EXPECT_EQ(table.rows[3].inUse, 0);
+}
+
+TEST(LoadDirectory, RecordCountFollowsTheDirectoryLength) {
+  const struct {
+    std::int32_t dirLength;
+    int rows;
+  } cases[] = {{0, 0}, {63, 0}, {64, 1}, {70, 1}, {128, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dirLength);
+    std::vector<std::byte> content = headerBytes(12, c.dirLength);
+    append(content, recordBytes("one", 0, 0));
+    append(content, recordBytes("two", 0, 0));
+    content.resize(content.size() + 6);  // the odd bytes of a length of 70
+    TempFolder folder;
+    Loaded loaded;
+    loadInto(loaded, folder, content);
+    ASSERT_TRUE(loaded.result.status.ok());
+    EXPECT_EQ(loaded.state->table.rowCount, c.rows);
+    EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
+    EXPECT_EQ(loaded.view.lastCount(), c.rows);
+    EXPECT_EQ(loaded.view.selectRequests, std::vector<int>{0});
+    EXPECT_EQ(loaded.result.damagedRows, 0);
+  }
+}
+
+TEST(LoadDirectory, DamagedDirectoriesAndRecordsStillLoadAndAreCounted) {
+  const std::int32_t fileSize = 12 + 64 + 10;  // header, one record, 10 data bytes
+  const struct {
+    const char* label;
+    std::int32_t dirOffset;
+    std::int32_t dirLength;
+    std::int32_t filePos;
+    std::int32_t fileLen;
+    int rows;
+    int damaged;
+    const char* firstName;
+  } cases[] = {
+      {"sound", 12, 64, 76, 10, 1, 0, "f"},
+      {"data ends at the end of the file", 12, 64, fileSize - 1, 1, 1, 0, "f"},
+      {"empty data at the end of the file", 12, 64, fileSize, 0, 1, 0, "f"},
+      {"negative position", 12, 64, -1, 4, 1, 1, "f"},
+      {"negative length", 12, 64, 76, -4, 1, 1, "f"},
+      {"data past the end", 12, 64, 80, 7, 1, 1, "f"},
+      {"position past the end", 12, 64, fileSize + 1, 0, 1, 1, "f"},
+      {"position and length overflow", 12, 64, INT32_MAX, INT32_MAX, 1, 1, "f"},
+      {"directory runs past the end", 12, 3 * 64, 76, 10, 3, 2, "f"},
+      {"directory cut inside a record", 40, 64, 76, 10, 1, 1, ""},
+      {"directory past the end", fileSize + 100, 2 * 64, 76, 10, 2, 2, ""},
+      {"negative directory offset", -64, 2 * 64, 76, 10, 2, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::byte> content = headerBytes(c.dirOffset, c.dirLength);
+    append(content, recordBytes("f", c.filePos, c.fileLen));
+    content.resize(static_cast<std::size_t>(fileSize), std::byte{0x55});
+    TempFolder folder;
+    Loaded loaded;
+    loadInto(loaded, folder, content);
+    ASSERT_TRUE(loaded.result.status.ok());
+    EXPECT_EQ(loaded.result.damagedRows, c.damaged);
+    const EntryTable& table = loaded.state->table;
+    ASSERT_EQ(table.rowCount, c.rows);
+    EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
+    EXPECT_EQ(loaded.view.lastCount(), c.rows);
+    EXPECT_EQ(loaded.view.selected, 0);
+    EXPECT_EQ(loaded.view.lines[0], c.firstName);
+    // Rows the file lacks stay as the reset left them, yet are live rows.
+    for (int i = 1; i < c.rows; ++i) {
+      const EntryRow& row = table.rows[static_cast<std::size_t>(i)];
+      EXPECT_EQ(entryName(row.entry), "");
+      EXPECT_EQ(row.entry.filePos, 0);
+      EXPECT_EQ(row.entry.fileLen, 0);
+      EXPECT_EQ(row.inUse, 1);
+      EXPECT_EQ(loaded.view.lines[static_cast<std::size_t>(i)], "");
+    }
+  }
+}
+
+TEST(LoadDirectory, SizeIsTakenWhenLoadingNotWhenChecking) {
+  std::vector<std::byte> content = headerBytes(12, 2 * 64);
+  append(content, recordBytes("a", 140, 1));
+  append(content, recordBytes("b", 141, 1));
+  append(content, textBytes("xy"));
+  TempFolder folder;
+  const std::string path = folder.file("a.pak");
+  writeFile(path, content);
+  auto state = freshState();
+  ASSERT_TRUE(checkArchive(*state, path).ok());
+  fs::resize_file(path, 12 + 64);  // cut after the first record
+  RecordingTableView view;
+  const LoadResult result = loadDirectory(*state, view);
+  ASSERT_TRUE(result.status.ok());
+  EXPECT_EQ(result.damagedRows, 2);  // "a" has lost its data, "b" its record
+  EXPECT_EQ(view.lines, (std::vector<std::string>{"a", ""}));
+}
+
+TEST(LoadDirectory, MoreRecordsThanTheTableHoldsAreRefusedAndNothingIsLoaded) {
+  const struct {
+    const char* label;
+    std::int32_t dirLength;
+  } cases[] = {
+      {"one record too many", (kMaxRows + 1) * 64},
+      {"negative length read as unsigned", -64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    Loaded loaded;
+    loaded.state->table.rowCount = 0;
+    loadInto(loaded, folder, headerBytes(12, c.dirLength));
+    ASSERT_FALSE(loaded.result.status.ok());
+    EXPECT_EQ(loaded.result.status.failure().kind, FailureKind::kTooManyRows);
+    EXPECT_EQ(loaded.result.status.failure().path, folder.file("a.pak"));
+    EXPECT_EQ(loaded.state->table.rowCount, 0);
+    EXPECT_EQ(loaded.state->table.rows[0].inUse, 0);
+    EXPECT_EQ(loaded.view.resets, 0);
+    EXPECT_TRUE(loaded.view.lines.empty());
+    EXPECT_TRUE(loaded.view.counts.empty());
+  }
+}
+
+TEST(LoadDirectory, AFullTableOfRecordsLoads) {
+  std::vector<std::byte> content = headerBytes(12, kMaxRows * 64);
+  for (int i = 0; i < kMaxRows; ++i) {
+    append(content, recordBytes("r" + std::to_string(i), 0, 0));
+  }
+  TempFolder folder;
+  Loaded loaded;
+  loadInto(loaded, folder, content);
+  ASSERT_TRUE(loaded.result.status.ok());
+  EXPECT_EQ(loaded.state->table.rowCount, kMaxRows);
+  EXPECT_EQ(loaded.view.lines.back(), "r7999");
+  EXPECT_EQ(loaded.result.damagedRows, 0);
+}
+
+TEST(LoadDirectory, StartsAFreshCountOfDeletedRows) {
+  TempFolder folder;
+  Loaded loaded;
+  loaded.state->table.rowCount = 5;
+  loaded.state->table.deletedCount = 2;
+  std::vector<std::byte> content = headerBytes(12, 64);
+  append(content, recordBytes("only", 0, 0));
+  loadInto(loaded, folder, content);
+  ASSERT_TRUE(loaded.result.status.ok());
+  EXPECT_EQ(loaded.state->table.rowCount, 1);
+  EXPECT_EQ(loaded.state->table.deletedCount, 0);
+  EXPECT_EQ(loaded.state->table.liveCount(), 1);
+}
+
+TEST(LoadDirectory, WithoutAnOpenArchiveFailsAndChangesNothing) {
+  auto state = freshState();
+  RecordingTableView view;
+  const LoadResult result = loadDirectory(*state, view);
+  EXPECT_FALSE(result.status.ok());
+  EXPECT_EQ(view.resets, 0);
+  EXPECT_EQ(state->table.rowCount, 0);
+}
+
+TEST(RowDataInside, AcceptsOnlyDataWhollyInsideTheFile) {
+  const struct {
+    std::int32_t filePos;
+    std::int32_t fileLen;
+    std::uint64_t fileSize;
+    bool inside;
+  } cases[] = {
+      {0, 0, 0, true},
+      {10, 5, 15, true},
+      {10, 6, 15, false},
+      {15, 0, 15, true},
+      {16, 0, 15, false},
+      {-1, 0, 100, false},
+      {0, -1, 100, false},
+      {INT32_MAX, 1, 1u << 31, true},
+      {INT32_MAX, INT32_MAX, 1u << 31, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.filePos) + "+" + std::to_string(c.fileLen));
+    PakDirEntry entry;
+    entry.filePos = c.filePos;
+    entry.fileLen = c.fileLen;
+    EXPECT_EQ(rowDataInside(entry, c.fileSize), c.inside);
+  }
+}
+
+}  // namespace
+}  // namespace lundrove::engine

@@ -1,0 +1,92 @@
+#include "engine/win1252.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace lundrove::engine {
+namespace {
+
+constexpr unsigned char kUndefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+
+bool isUndefined(unsigned b) {
+  for (const unsigned char u : kUndefined) {
+    if (u == b) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(Win1252, EveryDefinedByteRoundTripsThroughItsCodePointAndUtf8) {
+  for (unsigned b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const auto byte = static_cast<unsigned char>(b);
+    const std::optional<char32_t> cp = win1252ToCodePoint(byte);
+    if (isUndefined(b)) {
+      EXPECT_FALSE(cp.has_value());
+      EXPECT_FALSE(win1252ToUtf8(std::string(1, static_cast<char>(byte))).has_value());
+      continue;
+    }
+    ASSERT_TRUE(cp.has_value());
+    EXPECT_EQ(codePointToWin1252(*cp), byte);
+    const std::string one(1, static_cast<char>(byte));
+    const std::optional<std::string> utf8 = win1252ToUtf8(one);
+    ASSERT_TRUE(utf8.has_value());
+    EXPECT_EQ(utf8ToWin1252(*utf8), one);
+  }
+}
+
+TEST(Win1252, KnownCharactersMapToTheirCodePoints) {
+  const struct {
+    unsigned char byte;
+    char32_t codePoint;
+  } cases[] = {
+      {0x41, U'A'},      {0x80, U'\u20AC'}, {0x82, U'\u201A'}, {0x8A, U'\u0160'}, {0x8C, U'\u0152'},
+      {0x8E, U'\u017D'}, {0x91, U'\u2018'}, {0x96, U'\u2013'}, {0x99, U'\u2122'}, {0x9F, U'\u0178'},
+      {0xA0, U'\u00A0'}, {0xE9, U'\u00E9'}, {0xFF, U'\u00FF'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(win1252ToCodePoint(c.byte), c.codePoint);
+  }
+}
+
+TEST(Win1252, TextConversionsBothWays) {
+  EXPECT_EQ(win1252ToUtf8("Block inutilis\xE9 \x80"), "Block inutilis\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(utf8ToWin1252("Cr\xC3\xA9"
+                          "er \xE2\x80\x9C"),
+            "Cr\xE9"
+            "er \x93");
+  EXPECT_EQ(win1252ToUtf8(""), "");
+}
+
+TEST(Win1252, Utf8ThatIsInvalidOrOutsideTheCharacterSetIsRefused) {
+  const char* const cases[] = {
+      "\xC3",              // cut sequence
+      "\xC3\x28",          // bad continuation
+      "\xC0\xA9",          // overlong
+      "\xED\xA0\x80",      // surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xFF",              // not a lead byte
+      "\xE2\x82",          // cut three-byte sequence
+      "\xC2\x81",          // U+0081: a control Windows-1252 lacks
+      "\xE4\xB8\xAD",      // a CJK character
+      "\xF0\x9F\x98\x80",  // an emoji
+  };
+  for (const char* c : cases) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(utf8ToWin1252(c).has_value());
+  }
+}
+
+TEST(Win1252, NativePathIsUtf8AndRefusesUndefinedBytesAndNul) {
+  EXPECT_EQ(nativePath("/tmp/caf\xE9.pak"), "/tmp/caf\xC3\xA9.pak");
+  EXPECT_EQ(nativePath("plain/a.txt"), "plain/a.txt");
+  EXPECT_FALSE(nativePath("/tmp/a\x81.pak").has_value());
+  EXPECT_FALSE(nativePath(std::string("/tmp/a\0b", 8)).has_value());
+}
+
+}  // namespace
+}  // namespace lundrove::engine
