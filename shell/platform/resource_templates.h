@@ -36,6 +36,11 @@ inline constexpr std::uint16_t kClassAtomButton = 0x0080;
 inline constexpr std::uint16_t kClassAtomEdit = 0x0081;
 inline constexpr std::uint16_t kClassAtomStatic = 0x0082;
 inline constexpr std::uint16_t kClassAtomListBox = 0x0083;
+inline constexpr std::uint16_t kClassAtomScrollBar = 0x0084;
+inline constexpr std::uint16_t kClassAtomComboBox = 0x0085;
+
+// The dialog style bit that puts font fields in the template.
+inline constexpr std::uint32_t kDialogStyleSetFont = 0x00000040;
 
 struct DialogControl {
   std::uint32_t helpId = 0;
@@ -46,6 +51,8 @@ struct DialogControl {
   std::uint16_t classAtom = 0;  // 0 when the class is given by name
   std::u16string className;
   std::u16string text;
+  std::uint16_t textId = 0;  // when the text is given by number (text is then empty)
+  std::vector<std::byte> extraData;
 };
 
 // An extended dialog template.
@@ -56,6 +63,8 @@ struct DialogTemplate {
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
   std::u16string menu;
   std::u16string windowClass;
+  std::uint16_t menuId = 0;           // when the menu is given by number
+  std::uint16_t windowClassAtom = 0;  // when the class is given by atom
   std::u16string caption;
   std::uint16_t pointSize = 0;
   std::uint16_t weight = 0;
@@ -66,6 +75,11 @@ struct DialogTemplate {
 };
 
 [[nodiscard]] std::optional<DialogTemplate> parseDialogTemplateEx(std::span<const std::byte> data);
+
+// Compression codes of a device-independent bitmap.
+inline constexpr std::uint32_t kCompressionNone = 0;
+inline constexpr std::uint32_t kCompressionRle8 = 1;
+inline constexpr std::uint32_t kCompressionBitFields = 3;
 
 // A decoded device-independent bitmap, as stored in a BITMAP resource (no
 // file header) or inside an icon image.

@@ -1,0 +1,264 @@
+// Copying rows out of the table to files on disk.
+#include "engine/extraction.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/block_copy.h"
+#include "engine/file.h"
+#include "engine/file_title.h"
+#include "engine/output_file.h"
+#include "engine/pak_format.h"
+#include "engine/row_source.h"
+#include "engine/win1252.h"
+
+namespace lundrove::engine {
+namespace {
+
+Failure failure(FailureKind kind, std::string_view path, int row, int osError = 0) {
+  return Failure{kind, std::string(path), row, osError};
+}
+
+// The files an extraction must never write onto: the open archive and the
+// source of every live row (and of the row being extracted).
+class ProtectedFiles {
+ public:
+  ProtectedFiles(const ArchiveState& state, int alsoRow) {
+    FileIdentity id;
+    if (state.archiveHandle.isOpen() && state.archiveHandle.identity(id) == 0) {
+      ids_.push_back(id);
+    }
+    const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
+    for (std::size_t i = 0; i < rowCount; ++i) {
+      const EntryRow& row = state.table.rows[i];
+      if (row.inUse == 1 || static_cast<int>(i) == alsoRow) {
+        addSource(row);
+      }
+    }
+    std::sort(ids_.begin(), ids_.end(), less);
+  }
+
+  // True when `nativeOut` names (through links too) one of the files.
+  [[nodiscard]] bool holds(const std::string& nativeOut) const {
+    FileIdentity id;
+    if (identityOf(nativeOut, id) != 0) {
+      return false;
+    }
+    return std::binary_search(ids_.begin(), ids_.end(), id, less);
+  }
+
+ private:
+  static bool less(const FileIdentity& a, const FileIdentity& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+
+  void addSource(const EntryRow& row) {
+    if (isArchiveRow(row) || rowHasNoData(row)) {
+      return;
+    }
+    const std::optional<std::string> native = nativePath(sourceText(row));
+    FileIdentity id;
+    if (native && identityOf(*native, id) == 0) {
+      ids_.push_back(id);
+    }
+  }
+
+  std::vector<FileIdentity> ids_;
+};
+
+// Everything one extraction works with.
+struct ExtractionJob {
+  const ArchiveState& state;
+  const ProtectedFiles& protectedFiles;
+  CopyBuffer& buffer;
+  ProgressCounter& progress;
+  ExtractionReport& report;
+};
+
+// Where a row's bytes are read from.
+struct RowSource {
+  File external;
+  const File* file = nullptr;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+  bool damaged = false;  // the row's range cannot lie in any file
+  std::string_view path;
+};
+
+std::optional<Failure> openSource(const ArchiveState& state, int index, RowSource& source) {
+  const EntryRow& row = state.table.rows[static_cast<std::size_t>(index)];
+  source.length = static_cast<std::uint64_t>(std::max(row.entry.fileLen, 0));
+  source.damaged = row.entry.fileLen < 0;
+  if (rowHasNoData(row) || (isArchiveRow(row) && !state.archiveHandle.isOpen())) {
+    return failure(FailureKind::kNoArchiveData, {}, index);
+  }
+  if (isArchiveRow(row)) {
+    source.path = state.archivePath;
+    source.file = &state.archiveHandle;
+    if (row.entry.filePos < 0) {
+      source.damaged = true;
+      source.length = 0;
+    } else {
+      source.offset = static_cast<std::uint64_t>(row.entry.filePos);
+    }
+    return std::nullopt;
+  }
+  source.path = sourceText(row);
+  const std::optional<std::string> native = nativePath(source.path);
+  if (!native) {
+    return failure(FailureKind::kNameNotRepresentable, source.path, index);
+  }
+  if (const int rc = source.external.openRead(*native); rc != 0) {
+    return failure(FailureKind::kCannotOpen, source.path, index, rc);
+  }
+  source.file = &source.external;
+  return std::nullopt;
+}
+
+// Copies one row to `outText` (program path) / `outNative` (file name).
+// Returns the failure, if any; a damaged row is written and still reported.
+std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_view outText,
+                                  const std::string& outNative) {
+  RowSource source;
+  if (std::optional<Failure> f = openSource(job.state, index, source)) {
+    return f;
+  }
+  OutputFile out;
+  int rc = out.createFresh(outNative);
+  if (rc == EEXIST) {
+    // Something stands at the output: never the archive or a source, and
+    // replaced only once the new bytes are complete.
+    if (job.protectedFiles.holds(outNative)) {
+      return failure(FailureKind::kOutputIsSource, outText, index);
+    }
+    rc = out.createReplacing(outNative);
+  }
+  if (rc != 0) {
+    return failure(FailureKind::kCannotCreate, outText, index, rc);
+  }
+  const CopyResult copy =
+      copyBlocks(*source.file, source.offset, source.length, out.file(), job.buffer, job.progress);
+  if (copy.writeError != 0) {
+    return failure(FailureKind::kWriteFailed, outText, index, copy.writeError);
+  }
+  if (copy.readError != 0) {
+    return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
+  }
+  if (rc = out.commit(); rc != 0) {
+    return failure(FailureKind::kWriteFailed, outText, index, rc);
+  }
+  ++job.report.filesWritten;
+  if (source.damaged || copy.copied < source.length) {
+    return failure(FailureKind::kSourceShort, source.path, index);
+  }
+  return std::nullopt;
+}
+
+// Checks an output path text and gives its file name.
+std::optional<Failure> checkOutPath(std::string_view outText, int index, std::string& native) {
+  if (outText.size() > kMaxPathLength) {
+    return failure(FailureKind::kPathTooLong, outText, index);
+  }
+  std::optional<std::string> converted = nativePath(outText);
+  if (!converted) {
+    return failure(FailureKind::kNameNotRepresentable, outText, index);
+  }
+  native = std::move(*converted);
+  return std::nullopt;
+}
+
+bool hasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20u || byte == 0x7Fu;
+  });
+}
+
+// The title a row is extracted under, or why it has none.
+std::optional<Failure> rowTitle(const EntryRow& row, int index, std::string& title) {
+  title = fileTitle(entryName(row.entry));
+  if (title.empty() || title == "." || title == ".." || hasControlCharacter(title)) {
+    return failure(FailureKind::kUnusableTitle, title, index);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
+                            ProgressReporter& reporter) {
+  ExtractionReport report;
+  if (index < 0 || index >= state.table.rowCount) {
+    report.failures.push_back(failure(FailureKind::kNoSuchRow, {}, index));
+    return report;
+  }
+  std::string native;
+  if (std::optional<Failure> f = checkOutPath(outPath, index, native)) {
+    report.failures.push_back(std::move(*f));
+    return report;
+  }
+  const ProtectedFiles protectedFiles(state, index);
+  CopyBuffer buffer;
+  ProgressCounter progress(reporter);
+  progress.begin(static_cast<std::uint64_t>(
+      std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0)));
+  ExtractionJob job{state, protectedFiles, buffer, progress, report};
+  if (std::optional<Failure> f = extractOne(job, index, outPath, native)) {
+    report.failures.push_back(std::move(*f));
+  }
+  progress.end();
+  return report;
+}
+
+ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
+                            ProgressReporter& reporter) {
+  ExtractionReport report;
+  std::string folderText(folder);
+  if (!folderText.empty() && folderText.back() != '/') {
+    folderText += '/';
+  }
+  std::string folderNative;
+  if (std::optional<Failure> f = checkOutPath(folderText, -1, folderNative)) {
+    report.failures.push_back(std::move(*f));
+    return report;
+  }
+  const ProtectedFiles protectedFiles(state, -1);
+  const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    if (state.table.rows[i].inUse == 1) {
+      total += static_cast<std::uint64_t>(std::max(state.table.rows[i].entry.fileLen, 0));
+    }
+  }
+  CopyBuffer buffer;
+  ProgressCounter progress(reporter);
+  progress.begin(total);
+  ExtractionJob job{state, protectedFiles, buffer, progress, report};
+  std::string title;
+  std::string native;
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    const EntryRow& row = state.table.rows[i];
+    if (row.inUse != 1) {
+      continue;
+    }
+    const int index = static_cast<int>(i);
+    std::optional<Failure> f = rowTitle(row, index, title);
+    const std::string outText = folderText + title;
+    if (!f) {
+      f = checkOutPath(outText, index, native);
+    }
+    if (!f) {
+      f = extractOne(job, index, outText, native);
+    }
+    if (f) {
+      report.failures.push_back(std::move(*f));
+    }
+  }
+  progress.end();
+  return report;
+}
+
+}  // namespace lundrove::engine

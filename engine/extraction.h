@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/entry_table.h"
+#include "engine/failure.h"
+#include "engine/progress_reporter.h"
+
+namespace lundrove::engine {
+
+// What an extraction did: every row that could not be written in full, with
+// its kind, row and path. A damaged row (its source holds fewer bytes than
+// its length) is written with what the source holds and listed as
+// kSourceShort.
+struct [[nodiscard]] ExtractionReport {
+  std::vector<Failure> failures;
+  int filesWritten = 0;
+  [[nodiscard]] bool ok() const { return failures.empty(); }
+};
+
+// Copies row `index` to `outPath` (a Windows-1252 program path). The row's
+// inUse flag is not consulted; a deleted "@" row whose bytes a rebuild
+// dropped fails with kNoArchiveData. An index outside the table reads nothing.
+[[nodiscard]] ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
+                                          ProgressReporter& reporter);
+
+// Copies every live row into `folder` (empty: the current folder) under its
+// file title. Rows that cannot be written are skipped and reported; the others
+// are written. When two rows have the same title the later one remains.
+[[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
+                                          ProgressReporter& reporter);
+
+// An output whose name is free is created there exclusively; one that replaces
+// an existing file is written to a temporary file beside it and renamed into
+// place. Nothing is written through a link at the output path, and an output
+// that fails is removed, so no half-written file stays under the final name.
+// An existing output that is the open archive or the source of a live row
+// (same device and inode, links followed) is left untouched and reported as
+// kOutputIsSource.
+
+}  // namespace lundrove::engine

@@ -1,0 +1,216 @@
+// Writing the archive file from the table.
+#include "engine/rebuild.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/block_copy.h"
+#include "engine/pak_format.h"
+#include "engine/row_source.h"
+#include "engine/temp_file.h"
+#include "engine/win1252.h"
+
+namespace lundrove::engine {
+namespace {
+
+Status failed(FailureKind kind, std::string_view path, int row = -1, int osError = 0) {
+  return Status(Failure{kind, std::string(path), row, osError});
+}
+
+// Where every live row's data go in the new file, and the totals.
+struct Layout {
+  std::vector<std::int32_t> positions;  // by row index; unused for deleted rows
+  std::int32_t liveCount = 0;
+  std::uint64_t dataBytes = 0;
+};
+
+// Lays the live rows out behind the header and directory. Fails when a row's
+// length is negative or the file would reach past the largest signed 32-bit
+// position.
+Status planLayout(const EntryTable& table, std::string_view archivePath, Layout& layout) {
+  const auto rowCount = static_cast<std::size_t>(std::max(table.rowCount, 0));
+  layout.positions.assign(rowCount, 0);
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    if (table.rows[i].inUse == 1) {
+      ++layout.liveCount;
+    }
+  }
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  std::int64_t position =
+      static_cast<std::int64_t>(kHeaderSize) +
+      static_cast<std::int64_t>(layout.liveCount) * static_cast<std::int64_t>(kDirEntrySize);
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    const EntryRow& row = table.rows[i];
+    if (row.inUse != 1) {
+      continue;
+    }
+    const int index = static_cast<int>(i);
+    if (row.entry.fileLen < 0) {
+      return failed(FailureKind::kSourceShort, isArchiveRow(row) ? archivePath : sourceText(row),
+                    index);
+    }
+    layout.positions[i] = static_cast<std::int32_t>(std::min(position, kLargest));
+    position += row.entry.fileLen;
+    if (position > kLargest) {
+      return failed(FailureKind::kArchiveTooLarge, {}, index);
+    }
+    layout.dataBytes += static_cast<std::uint64_t>(row.entry.fileLen);
+  }
+  return {};
+}
+
+// The header and directory of the new file. Name bytes after the first NUL
+// are written as zero so that no stale bytes reach the file.
+std::vector<std::byte> headerAndDirectory(const EntryTable& table, const Layout& layout) {
+  std::vector<std::byte> bytes;
+  bytes.reserve(kHeaderSize + static_cast<std::size_t>(layout.liveCount) * kDirEntrySize);
+  PakHeader header;
+  header.magic = kPakMagic;
+  header.dirOffset = static_cast<std::int32_t>(kHeaderSize);
+  header.dirLength = layout.liveCount * static_cast<std::int32_t>(kDirEntrySize);
+  const HeaderBytes headerBytes = encodeHeader(header);
+  bytes.insert(bytes.end(), headerBytes.begin(), headerBytes.end());
+  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
+    const EntryRow& row = table.rows[i];
+    if (row.inUse != 1) {
+      continue;
+    }
+    PakDirEntry entry = row.entry;
+    const auto nul = std::find(entry.name.begin(), entry.name.end(), '\0');
+    std::fill(nul, entry.name.end(), '\0');
+    entry.filePos = layout.positions[i];
+    const DirEntryBytes entryBytes = encodeDirEntry(entry);
+    bytes.insert(bytes.end(), entryBytes.begin(), entryBytes.end());
+  }
+  return bytes;
+}
+
+// Everything one rebuild works with.
+struct RebuildJob {
+  const ArchiveState& state;
+  std::string_view pathText;
+  File& out;
+  CopyBuffer& buffer;
+  ProgressCounter& progress;
+};
+
+// Copies one live row's bytes into the new file.
+Status copyRow(RebuildJob& job, int index) {
+  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  const auto length = static_cast<std::uint64_t>(row.entry.fileLen);
+  File external;
+  const File* source = &job.state.archiveHandle;
+  std::uint64_t offset = 0;
+  std::string_view sourcePath = job.state.archivePath;
+  if (rowHasNoData(row)) {
+    return failed(FailureKind::kNoArchiveData, {}, index);
+  }
+  if (isArchiveRow(row)) {
+    if (!job.state.archiveHandle.isOpen()) {
+      return failed(FailureKind::kNoArchiveData, {}, index);
+    }
+    if (row.entry.filePos < 0) {
+      return failed(FailureKind::kSourceShort, sourcePath, index);
+    }
+    offset = static_cast<std::uint64_t>(row.entry.filePos);
+  } else {
+    sourcePath = sourceText(row);
+    const std::optional<std::string> native = nativePath(sourcePath);
+    if (!native) {
+      return failed(FailureKind::kNameNotRepresentable, sourcePath, index);
+    }
+    if (const int rc = external.openRead(*native); rc != 0) {
+      return failed(FailureKind::kCannotOpen, sourcePath, index, rc);
+    }
+    source = &external;
+  }
+  const CopyResult copy = copyBlocks(*source, offset, length, job.out, job.buffer, job.progress);
+  if (copy.writeError != 0) {
+    return failed(FailureKind::kWriteFailed, job.pathText, -1, copy.writeError);
+  }
+  if (copy.readError != 0) {
+    return failed(FailureKind::kReadFailed, sourcePath, index, copy.readError);
+  }
+  if (copy.copied < length) {
+    return failed(FailureKind::kSourceShort, sourcePath, index);
+  }
+  return {};
+}
+
+// Writes the whole new archive into `out`.
+Status writeArchive(RebuildJob& job, const Layout& layout) {
+  const std::vector<std::byte> head = headerAndDirectory(job.state.table, layout);
+  if (const int rc = job.out.writeAll(head); rc != 0) {
+    return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
+  }
+  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
+    if (job.state.table.rows[i].inUse != 1) {
+      continue;
+    }
+    if (Status status = copyRow(job, static_cast<int>(i)); !status.ok()) {
+      return status;
+    }
+  }
+  return {};
+}
+
+// Brings the table in line with the file just written.
+void adoptNewLayout(EntryTable& table, const Layout& layout) {
+  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
+    EntryRow& row = table.rows[i];
+    if (!isArchiveRow(row)) {
+      continue;
+    }
+    if (row.inUse == 1) {
+      row.entry.filePos = layout.positions[i];
+    } else {
+      dropRowData(row);
+    }
+  }
+}
+
+}  // namespace
+
+Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressReporter& reporter) {
+  if (pathText.size() > kMaxPathLength) {
+    return failed(FailureKind::kPathTooLong, pathText);
+  }
+  const std::optional<std::string> target = nativePath(pathText);
+  if (!target || target->empty()) {
+    return failed(FailureKind::kNameNotRepresentable, pathText);
+  }
+  Layout layout;
+  if (Status status = planLayout(state.table, state.archivePath, layout); !status.ok()) {
+    return status;
+  }
+  TempFile temp;
+  if (const int rc = temp.create(*target); rc != 0) {
+    return failed(FailureKind::kCannotCreate, pathText, -1, rc);
+  }
+  CopyBuffer buffer;
+  ProgressCounter progress(reporter);
+  progress.begin(layout.dataBytes);
+  RebuildJob job{state, pathText, temp.file(), buffer, progress};
+  if (Status status = writeArchive(job, layout); !status.ok()) {
+    return status;
+  }
+  const int rc = temp.commit(true);
+  if (!temp.committed()) {
+    return failed(FailureKind::kWriteFailed, pathText, -1, rc);
+  }
+  state.archiveHandle = std::move(temp.file());
+  adoptNewLayout(state.table, layout);
+  state.archivePath = std::string(pathText);
+  progress.end();
+  if (rc != 0) {
+    // The new archive is in place but the folder could not be synced.
+    return failed(FailureKind::kWriteFailed, pathText, -1, rc);
+  }
+  return {};
+}
+
+}  // namespace lundrove::engine

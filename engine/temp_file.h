@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+#include "engine/file.h"
+
+namespace lundrove::engine {
+
+// A file written beside its final path and moved into place only when it is
+// complete. The temporary name is ".<name>.lundrove-XXXXXX" in the final
+// file's folder (X random), created exclusively, so leftovers of an earlier
+// crash never collide with a new one. Until commit() succeeds the final path
+// is untouched; a temporary that was not committed is removed when the
+// object goes. Paths are file-system names (UTF-8).
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  // Creates the temporary file for `finalPath`. Returns 0 or the errno value.
+  [[nodiscard]] int create(const std::string& finalPath);
+
+  [[nodiscard]] File& file() { return file_; }
+  [[nodiscard]] const std::string& tempPath() const { return tempPath_; }
+
+  // Optionally syncs the data, then renames the temporary over the final
+  // path; with `durable` the folder is synced too, so the rename survives a
+  // crash. On failure the temporary is removed and the final path is as it
+  // was, except when only the folder sync failed (the rename is done then).
+  // The file stays open for reading and writing at its new name.
+  [[nodiscard]] int commit(bool durable);
+
+  // Removes the temporary file now (nothing happens after a commit).
+  void discard();
+
+  // True once the rename over the final path has been done.
+  [[nodiscard]] bool committed() const { return committed_; }
+
+ private:
+  File file_;
+  std::string tempPath_;
+  std::string finalPath_;
+  bool committed_ = false;
+};
+
+// The folder part of a file-system path ("" for a bare name, "/" for a name
+// right under the root) and its last part.
+[[nodiscard]] std::string folderOf(const std::string& path);
+[[nodiscard]] std::string lastPartOf(const std::string& path);
+
+// The recognisable prefix of every temporary name made for `finalPath`.
+[[nodiscard]] std::string tempPrefixFor(const std::string& finalPath);
+
+}  // namespace lundrove::engine

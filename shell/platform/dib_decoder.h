@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "shell/platform/resource_templates.h"
+
+namespace lundrove::platform {
+
+// A decoded DIB and the offset, in the given bytes, just past its pixels.
+struct DecodedDib {
+  Bitmap bitmap;
+  std::size_t end = 0;
+};
+
+// Decodes a DIB (header, colour table, pixels). For an icon image the
+// header's height counts the colour image and the mask; the bitmap gets half
+// of it and `end` is where the mask starts.
+[[nodiscard]] std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data,
+                                                       bool iconImage);
+
+}  // namespace lundrove::platform

@@ -1,0 +1,176 @@
+#include "engine/block_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/temp_file.h"
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Code = RecordingProgress::Call;
+
+TEST(CopyBlocks, CopiesTheRangeInBlocksAndStopsAtTheEndOfTheSource) {
+  const std::size_t size = 2 * kCopyBlockSize + 5;
+  const std::vector<std::byte> data = patternBytes(size);
+  const struct {
+    const char* label;
+    std::uint64_t offset;
+    std::uint64_t length;
+    std::vector<std::uint32_t> steps;
+  } cases[] = {
+      {"whole file",
+       0,
+       size,
+       {static_cast<std::uint32_t>(kCopyBlockSize), static_cast<std::uint32_t>(2 * kCopyBlockSize),
+        static_cast<std::uint32_t>(size)}},
+      {"middle range", 7, 100, {100}},
+      {"nothing", 3, 0, {}},
+      {"past the end", size - 10, 50, {10}},
+      {"starting after the end", size + 10, 50, {}},
+  };
+  TempFolder folder;
+  writeFile(folder.file("in"), data);
+  File source;
+  ASSERT_EQ(source.openRead(folder.file("in")), 0);
+  CopyBuffer buffer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string outPath = folder.file(std::string("out-") + c.label);
+    File out;
+    ASSERT_EQ(out.createExclusive(outPath), 0);
+    RecordingProgress recorder;
+    CopyResult result;
+    {
+      ProgressCounter progress(recorder);
+      progress.begin(c.length);
+      result = copyBlocks(source, c.offset, c.length, out, buffer, progress);
+    }
+    out.close();
+    const std::uint64_t held =
+        c.offset >= size ? 0 : std::min<std::uint64_t>(c.length, size - c.offset);
+    EXPECT_EQ(result.copied, held);
+    EXPECT_EQ(result.readError, 0);
+    EXPECT_EQ(result.writeError, 0);
+    const auto from =
+        data.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, size));
+    EXPECT_EQ(readBytes(outPath),
+              std::vector<std::byte>(from, from + static_cast<std::ptrdiff_t>(held)));
+    std::vector<Code> expected = {{kProgressBegin, 0},
+                                  {kProgressSetTotal, static_cast<std::uint32_t>(c.length)}};
+    for (std::uint32_t step : c.steps) {
+      expected.push_back({kProgressStepTo, step});
+    }
+    expected.push_back({kProgressEnd, 0});
+    EXPECT_EQ(recorder.calls, expected);
+  }
+}
+
+TEST(CopyBlocks, ReportsReadAndWriteErrors) {
+  TempFolder folder;
+  writeFile(folder.file("in"), patternBytes(10));
+  fs::create_directory(folder.file("dir"));
+  File source;
+  ASSERT_EQ(source.openRead(folder.file("in")), 0);
+  File folderAsSource;
+  ASSERT_EQ(folderAsSource.openRead(folder.file("dir")), 0);
+  File out;
+  ASSERT_EQ(out.createExclusive(folder.file("out")), 0);
+  File closed;
+  CopyBuffer buffer;
+  RecordingProgress recorder;
+  ProgressCounter progress(recorder);
+
+  const CopyResult unwritable = copyBlocks(source, 0, 10, closed, buffer, progress);
+  EXPECT_EQ(unwritable.writeError, EBADF);
+  EXPECT_EQ(unwritable.copied, 0u);
+
+  const CopyResult unreadable = copyBlocks(folderAsSource, 0, 10, out, buffer, progress);
+  EXPECT_EQ(unreadable.readError, EISDIR);
+  EXPECT_EQ(unreadable.copied, 0u);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST(ProgressCounter, ShowsTotalsBeyondThirtyTwoBitsAsTheLargestValueAndEndsOnce) {
+  RecordingProgress recorder;
+  {
+    ProgressCounter progress(recorder);
+    progress.begin(std::uint64_t{1} << 33);
+    progress.advance(std::uint64_t{1} << 32);
+    progress.advance(0);
+    progress.end();
+  }
+  const std::vector<Code> expected = {{kProgressBegin, 0},
+                                      {kProgressSetTotal, 0xFFFFFFFFu},
+                                      {kProgressStepTo, 0xFFFFFFFFu},
+                                      {kProgressEnd, 0}};
+  EXPECT_EQ(recorder.calls, expected);
+}
+
+TEST(TempFile, CommitReplacesTheFinalFileAndDiscardLeavesItAlone) {
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "commit" : "discard");
+    TempFolder folder;
+    const std::string target = folder.file("t.pak");
+    writeFile(target, patternBytes(4, 1));
+    {
+      TempFile temp;
+      ASSERT_EQ(temp.create(target), 0);
+      EXPECT_EQ(fs::path(temp.tempPath()).parent_path(), fs::path(folder.path()));
+      EXPECT_EQ(fs::path(temp.tempPath()).filename().string().rfind(".t.pak.lundrove-", 0), 0u);
+      ASSERT_EQ(temp.file().writeAll(patternBytes(9, 2)), 0);
+      if (commit) {
+        ASSERT_EQ(temp.commit(true), 0);
+        EXPECT_TRUE(temp.committed());
+      }
+    }
+    EXPECT_EQ(readBytes(target), commit ? patternBytes(9, 2) : patternBytes(4, 1));
+    EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"t.pak"});
+  }
+}
+
+TEST(TempFile, CreationFailsWhereNoFileCanBe) {
+  TempFolder folder;
+  writeFile(folder.file("plain"), patternBytes(1));
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {folder.file("missing/t.pak"), ENOENT},
+      {folder.file("plain/t.pak"), ENOTDIR},
+      {folder.file(""), EISDIR},
+      {folder.file(".."), EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempFile temp;
+    EXPECT_EQ(temp.create(c.path), c.error);
+    EXPECT_FALSE(temp.file().isOpen());
+  }
+}
+
+TEST(TempFile, LongNamesGiveTemporaryNamesThatFitAFolderEntry) {
+  TempFolder folder;
+  // 120 two-byte characters: 240 bytes, a legal name; prefix and suffix
+  // would take a temporary name past 255 bytes if it kept all of it.
+  std::string name;
+  for (int i = 0; i < 120; ++i) {
+    name += "\xC3\xA9";
+  }
+  TempFile temp;
+  ASSERT_EQ(temp.create(folder.file(name)), 0);
+  const std::string tempName = fs::path(temp.tempPath()).filename().string();
+  EXPECT_LE(tempName.size(), 255u);
+  EXPECT_EQ(tempName.substr(1, 4), "\xC3\xA9\xC3\xA9");
+  ASSERT_EQ(temp.commit(false), 0);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{name});
+}
+
+}  // namespace
+}  // namespace lundrove::engine

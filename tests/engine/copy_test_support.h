@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/archive_reader.h"
+#include "engine/entry_edits.h"
+#include "engine/entry_table.h"
+#include "engine/progress_reporter.h"
+#include "tests/engine/archive_fixture.h"
+#include "tests/engine/recording_table_view.h"
+
+// Helpers shared by the rebuild, extraction and block copy tests.
+namespace lundrove::engine {
+
+// Records every progress call in order.
+class RecordingProgress final : public ProgressReporter {
+ public:
+  struct Call {
+    std::uint32_t code;
+    std::uint32_t value;
+    friend bool operator==(const Call&, const Call&) = default;
+  };
+  void progress(std::uint32_t code, std::uint32_t value) override {
+    calls.push_back({code, value});
+  }
+  std::vector<Call> calls;
+};
+
+// Prints a progress call as "code:value" in failure messages.
+inline void PrintTo(const RecordingProgress::Call& call, std::ostream* os) {
+  *os << call.code << ":" << call.value;
+}
+
+inline std::unique_ptr<ArchiveState> emptyState() {
+  auto state = std::make_unique<ArchiveState>();
+  resetArchive(*state);
+  return state;
+}
+
+inline std::vector<std::byte> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> chars{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+  std::vector<std::byte> bytes(chars.size());
+  std::transform(chars.begin(), chars.end(), bytes.begin(),
+                 [](char c) { return static_cast<std::byte>(c); });
+  return bytes;
+}
+
+// `count` bytes counting up from `seed`, so that misplaced data shows.
+inline std::vector<std::byte> patternBytes(std::size_t count, unsigned seed = 1) {
+  std::vector<std::byte> bytes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    bytes[i] = static_cast<std::byte>((i * 7 + seed) & 0xFFu);
+  }
+  return bytes;
+}
+
+// One file of an archive: its stored name and data.
+struct StoredFile {
+  std::string name;
+  std::vector<std::byte> data;
+};
+
+// The archive this system writes for `files`: directory at 12, data in order.
+inline std::vector<std::byte> compactArchive(const std::vector<StoredFile>& files) {
+  const auto count = static_cast<std::int32_t>(files.size());
+  std::vector<std::byte> out = headerBytes(12, count * 64);
+  std::int32_t position = 12 + count * 64;
+  for (const StoredFile& f : files) {
+    append(out, recordBytes(f.name, position, static_cast<std::int32_t>(f.data.size())));
+    position += static_cast<std::int32_t>(f.data.size());
+  }
+  for (const StoredFile& f : files) {
+    append(out, f.data);
+  }
+  return out;
+}
+
+// An archive as other tools write it: data first, directory at the end.
+inline std::vector<std::byte> directoryAtEndArchive(const std::vector<StoredFile>& files) {
+  std::vector<std::byte> data;
+  std::vector<std::byte> directory;
+  std::int32_t position = 12;
+  for (const StoredFile& f : files) {
+    append(directory, recordBytes(f.name, position, static_cast<std::int32_t>(f.data.size())));
+    append(data, f.data);
+    position += static_cast<std::int32_t>(f.data.size());
+  }
+  std::vector<std::byte> out = headerBytes(position, static_cast<std::int32_t>(files.size()) * 64);
+  append(out, data);
+  append(out, directory);
+  return out;
+}
+
+// Opens and loads the archive at `path`, as the open command does.
+inline void openArchive(ArchiveState& state, const std::string& path) {
+  RecordingTableView view;
+  ASSERT_TRUE(checkArchive(state, path).ok()) << path;
+  state.archivePath = path;
+  const LoadResult loaded = loadDirectory(state, view);
+  ASSERT_TRUE(loaded.status.ok()) << path;
+}
+
+// Adds the file at `path` under `title` (its last part when empty).
+inline void addFile(ArchiveState& state, const std::string& path, std::string title = {}) {
+  RecordingTableView view;
+  if (title.empty()) {
+    title = std::filesystem::path(path).filename().string();
+  }
+  ASSERT_TRUE(addExternalFile(state, view, path, title).ok()) << path;
+}
+
+inline void removeRow(ArchiveState& state, int index) {
+  RecordingTableView view;
+  deleteRow(state, view, index);
+}
+
+// The names in `folder`, sorted.
+inline std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace lundrove::engine

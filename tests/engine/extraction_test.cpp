@@ -1,0 +1,382 @@
+#include "engine/extraction.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/block_copy.h"
+#include "engine/rebuild.h"
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Code = RecordingProgress::Call;
+
+std::vector<FailureKind> kindsOf(const ExtractionReport& report) {
+  std::vector<FailureKind> kinds;
+  for (const Failure& f : report.failures) {
+    kinds.push_back(f.kind);
+  }
+  return kinds;
+}
+
+// An open archive "a.pak" in `folder` holding `files`.
+std::unique_ptr<ArchiveState> openedArchive(const TempFolder& folder,
+                                            const std::vector<StoredFile>& files) {
+  writeFile(folder.file("a.pak"), directoryAtEndArchive(files));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  return state;
+}
+
+TEST(ExtractAll, WritesEveryLiveRowFlatUnderItsTitle) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  const std::vector<std::byte> start = patternBytes(300, 1);
+  const std::vector<std::byte> sound = patternBytes(20, 2);
+  const std::vector<std::byte> added = patternBytes(9, 3);
+  auto state = openedArchive(folder, {{"maps/start.bsp", start},
+                                      {"gone.txt", patternBytes(4)},
+                                      {"sound\\hit.wav", sound},
+                                      {"empty.dat", {}}});
+  removeRow(*state, 1);
+  writeFile(folder.file("added.bin"), added);
+  addFile(*state, folder.file("added.bin"));
+
+  RecordingProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.file("out/"), progress);
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(report.filesWritten, 4);
+  EXPECT_EQ(folderNames(folder.file("out")),
+            (std::vector<std::string>{"added.bin", "empty.dat", "hit.wav", "start.bsp"}));
+  EXPECT_EQ(readBytes(folder.file("out/start.bsp")), start);
+  EXPECT_EQ(readBytes(folder.file("out/hit.wav")), sound);
+  EXPECT_EQ(readBytes(folder.file("out/added.bin")), added);
+  EXPECT_TRUE(readBytes(folder.file("out/empty.dat")).empty());
+
+  const auto total = static_cast<std::uint32_t>(start.size() + sound.size() + added.size());
+  const std::vector<Code> expected = {{kProgressBegin, 0},      {kProgressSetTotal, total},
+                                      {kProgressStepTo, 300},   {kProgressStepTo, 320},
+                                      {kProgressStepTo, total}, {kProgressEnd, 0}};
+  EXPECT_EQ(progress.calls, expected);
+}
+
+TEST(ExtractAll, FolderWithoutSeparatorAndEmptyFolderBothWork) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  auto state = openedArchive(folder, {{"a.txt", patternBytes(5)}});
+  SilentProgress progress;
+  EXPECT_TRUE(extractAll(*state, folder.file("out"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("out/a.txt")), patternBytes(5));
+
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.file("out"));
+  fs::remove("a.txt");
+  const ExtractionReport report = extractAll(*state, "", progress);
+  fs::current_path(before);
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(readBytes(folder.file("out/a.txt")), patternBytes(5));
+}
+
+TEST(ExtractAll, SameTitleTwiceKeepsTheLaterRow) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  auto state =
+      openedArchive(folder, {{"one/x.txt", patternBytes(8, 1)}, {"two/x.txt", patternBytes(3, 2)}});
+  SilentProgress progress;
+  EXPECT_TRUE(extractAll(*state, folder.file("out/"), progress).ok());
+  EXPECT_EQ(folderNames(folder.file("out")), std::vector<std::string>{"x.txt"});
+  EXPECT_EQ(readBytes(folder.file("out/x.txt")), patternBytes(3, 2));
+}
+
+TEST(ExtractAll, RowsWithoutAUsableNameAreReportedAndTheOthersWritten) {
+  TempFolder folder;
+  // A deep output folder, so that a title of a few dozen characters takes
+  // the path past 259 characters.
+  const std::string out = folder.file(std::string(100, 'd') + "/" + std::string(100, 'e') + "/");
+  fs::create_directories(out);
+  const std::string longTitle(259 - out.size() + 1, 'L');
+  ASSERT_LE(longTitle.size(), 56u) << "temporary folder path too long for this test";
+  const struct {
+    std::string name;
+    FailureKind kind;
+  } cases[] = {
+      {"", FailureKind::kUnusableTitle},
+      {"maps/", FailureKind::kUnusableTitle},
+      {".", FailureKind::kUnusableTitle},
+      {"sub/..", FailureKind::kUnusableTitle},
+      {"bell\x07.txt", FailureKind::kUnusableTitle},
+      {"undefined\x81.txt", FailureKind::kNameNotRepresentable},
+      {longTitle, FailureKind::kPathTooLong},
+  };
+  std::vector<StoredFile> files = {{"first.txt", patternBytes(2)}};
+  for (const auto& c : cases) {
+    files.push_back({c.name, patternBytes(4)});
+  }
+  files.push_back({"last.txt", patternBytes(3)});
+  auto state = openedArchive(folder, files);
+
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, out, progress);
+  ASSERT_EQ(report.failures.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(report.failures[i].kind, cases[i].kind);
+    EXPECT_EQ(report.failures[i].row, static_cast<int>(i + 1));
+  }
+  EXPECT_EQ(folderNames(out), (std::vector<std::string>{"first.txt", "last.txt"}));
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", std::string(100, 'd')}));
+}
+
+TEST(ExtractAll, FiftySixByteNameExtractsUnderAllItsCharacters) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  const std::string name(56, 'q');
+  auto state = openedArchive(folder, {{name, patternBytes(6)}});
+  SilentProgress progress;
+  EXPECT_TRUE(extractAll(*state, folder.file("out/"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("out/" + name)), patternBytes(6));
+}
+
+TEST(ExtractAll, OutputThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  fs::create_directory(folder.file("out/b.txt"));  // a folder where a file should go
+  auto state = openedArchive(folder, {{"b.txt", patternBytes(2)}, {"c.txt", patternBytes(3)}});
+  SilentProgress progress;
+  const ExtractionReport missing = extractAll(*state, folder.file("nowhere/"), progress);
+  EXPECT_EQ(kindsOf(missing),
+            (std::vector<FailureKind>{FailureKind::kCannotCreate, FailureKind::kCannotCreate}));
+
+  const ExtractionReport report = extractAll(*state, folder.file("out/"), progress);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].row, 0);
+  EXPECT_EQ(report.failures[0].path, folder.file("out/b.txt"));
+  EXPECT_EQ(readBytes(folder.file("out/c.txt")), patternBytes(3));
+  EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+TEST(ExtractDamaged, ShortSourcesYieldOnlyTheBytesTheyHold) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  // a.pak: header, 3 bytes of data, then two records. "inside" is whole;
+  // "tail" starts inside the file and runs past its end; "beyond" starts
+  // after the end.
+  const std::vector<std::byte> data = patternBytes(3);
+  std::vector<std::byte> archive = headerBytes(15, 3 * 64);
+  append(archive, data);
+  append(archive, recordBytes("inside", 12, 3));
+  append(archive, recordBytes("tail", 13 + 64, 200));
+  append(archive, recordBytes("beyond", 100000, 10));
+  writeFile(folder.file("a.pak"), archive);
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  writeFile(folder.file("added.bin"), patternBytes(50, 4));
+  addFile(*state, folder.file("added.bin"));
+  fs::resize_file(folder.file("added.bin"), 20);
+
+  RecordingProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.file("out/"), progress);
+  EXPECT_EQ(kindsOf(report),
+            (std::vector<FailureKind>{FailureKind::kSourceShort, FailureKind::kSourceShort,
+                                      FailureKind::kSourceShort}));
+  EXPECT_EQ(report.failures[2].path, folder.file("added.bin"));
+  EXPECT_EQ(readBytes(folder.file("out/inside")), data);
+  const std::vector<std::byte> tail(archive.begin() + 13 + 64, archive.end());
+  EXPECT_EQ(readBytes(folder.file("out/tail")), tail);
+  EXPECT_TRUE(readBytes(folder.file("out/beyond")).empty());
+  const std::vector<std::byte> added = patternBytes(50, 4);
+  EXPECT_EQ(readBytes(folder.file("out/added.bin")),
+            std::vector<std::byte>(added.begin(), added.begin() + 20));
+  const std::uint32_t copied = static_cast<std::uint32_t>(3 + tail.size() + 20);
+  ASSERT_FALSE(progress.calls.empty());
+  EXPECT_EQ(progress.calls[progress.calls.size() - 2], (Code{kProgressStepTo, copied}));
+}
+
+// Outputs that are the open archive or a live row's source are skipped and
+// left untouched, however the output path reaches them.
+TEST(ExtractOutput, NeverWritesOntoTheArchiveOrALiveSource) {
+  enum class Target { kArchive, kAddedSource };
+  enum class Via { kSameName, kHardLink, kSymlink };
+  const struct {
+    const char* label;
+    Target target;
+    Via via;
+  } cases[] = {
+      {"archive by name", Target::kArchive, Via::kSameName},
+      {"archive through a hard link", Target::kArchive, Via::kHardLink},
+      {"archive through a symlink", Target::kArchive, Via::kSymlink},
+      {"added source by name", Target::kAddedSource, Via::kSameName},
+      {"added source through a hard link", Target::kAddedSource, Via::kHardLink},
+      {"added source through a symlink", Target::kAddedSource, Via::kSymlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+    writeFile(folder.file("add.bin"), patternBytes(11, 5));
+    addFile(*state, folder.file("add.bin"));
+    const std::string victim = folder.file(c.target == Target::kArchive ? "a.pak" : "add.bin");
+    std::string out = victim;
+    if (c.via == Via::kHardLink) {
+      out = folder.file("hard");
+      fs::create_hard_link(victim, out);
+    } else if (c.via == Via::kSymlink) {
+      out = folder.file("soft");
+      fs::create_symlink(victim, out);
+    }
+    const std::vector<std::byte> before = readBytes(victim);
+    const std::vector<std::string> namesBefore = folderNames(folder.path());
+
+    RecordingProgress progress;
+    for (int row : {0, 1}) {
+      const ExtractionReport report = extractRow(*state, row, out, progress);
+      EXPECT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kOutputIsSource});
+    }
+    EXPECT_EQ(readBytes(victim), before);
+    EXPECT_EQ(folderNames(folder.path()), namesBefore);
+    if (c.via == Via::kSymlink) {
+      EXPECT_TRUE(fs::is_symlink(out));
+    }
+  }
+}
+
+TEST(ExtractOutput, AddedFileExtractedIntoItsOwnFolderIsLeftAlone) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+  writeFile(folder.file("add.bin"), patternBytes(11, 5));
+  addFile(*state, folder.file("add.bin"));
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.path(), progress);
+  ASSERT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kOutputIsSource});
+  EXPECT_EQ(report.failures[0].row, 1);
+  EXPECT_EQ(readBytes(folder.file("add.bin")), patternBytes(11, 5));
+  EXPECT_EQ(readBytes(folder.file("x.bin")), patternBytes(7));
+}
+
+TEST(ExtractOutput, SymlinkAtTheOutputIsReplacedNotWrittenThrough) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+  writeFile(folder.file("elsewhere"), patternBytes(30, 9));
+  fs::create_symlink(folder.file("elsewhere"), folder.file("out.bin"));
+  SilentProgress progress;
+  EXPECT_TRUE(extractRow(*state, 0, folder.file("out.bin"), progress).ok());
+  EXPECT_FALSE(fs::is_symlink(folder.file("out.bin")));
+  EXPECT_EQ(readBytes(folder.file("out.bin")), patternBytes(7));
+  EXPECT_EQ(readBytes(folder.file("elsewhere")), patternBytes(30, 9));
+}
+
+TEST(ExtractOutput, ExistingFileIsReplacedWholeAndNoTemporaryRemains) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+  writeFile(folder.file("out.bin"), patternBytes(100, 3));
+  SilentProgress progress;
+  EXPECT_TRUE(extractRow(*state, 0, folder.file("out.bin"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("out.bin")), patternBytes(7));
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "out.bin"}));
+}
+
+// A copy that fails leaves nothing new under the output name: a fresh output
+// is removed, an existing one keeps its bytes.
+TEST(ExtractOutput, FailedCopyLeavesNoHalfWrittenFile) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing output" : "fresh output");
+    TempFolder folder;
+    auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+    writeFile(folder.file("add.bin"), patternBytes(11, 5));
+    addFile(*state, folder.file("add.bin"));
+    // The source turns into a folder: it opens, but reading it fails.
+    fs::remove(folder.file("add.bin"));
+    fs::create_directory(folder.file("add.bin"));
+    fs::create_directory(folder.file("out"));
+    if (existing) {
+      writeFile(folder.file("out/add.bin"), patternBytes(3, 1));
+    }
+    SilentProgress progress;
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+    ASSERT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kReadFailed});
+    EXPECT_EQ(report.failures[0].path, folder.file("add.bin"));
+    EXPECT_EQ(report.filesWritten, 1);
+    const std::vector<std::string> expected =
+        existing ? std::vector<std::string>{"add.bin", "x.bin"} : std::vector<std::string>{"x.bin"};
+    EXPECT_EQ(folderNames(folder.file("out")), expected);
+    if (existing) {
+      EXPECT_EQ(readBytes(folder.file("out/add.bin")), patternBytes(3, 1));
+    }
+  }
+}
+
+TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
+  TempFolder folder;
+  const std::size_t big = kCopyBlockSize + 10;
+  auto state = openedArchive(folder, {{"small", patternBytes(5)}, {"big", patternBytes(big, 2)}});
+  RecordingProgress progress;
+  EXPECT_TRUE(extractRow(*state, 1, folder.file("big.out"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("big.out")), patternBytes(big, 2));
+  const std::vector<Code> expected = {{kProgressBegin, 0},
+                                      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
+                                      {kProgressStepTo, static_cast<std::uint32_t>(kCopyBlockSize)},
+                                      {kProgressStepTo, static_cast<std::uint32_t>(big)},
+                                      {kProgressEnd, 0}};
+  EXPECT_EQ(progress.calls, expected);
+}
+
+TEST(ExtractRow, IndexOutsideTheTableReadsNothing) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x", patternBytes(5)}});
+  for (int index : {-1, 1, kMaxRows}) {
+    SCOPED_TRACE(index);
+    RecordingProgress progress;
+    const ExtractionReport report = extractRow(*state, index, folder.file("out"), progress);
+    ASSERT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kNoSuchRow});
+    EXPECT_EQ(report.failures[0].row, index);
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_FALSE(fs::exists(folder.file("out")));
+  }
+}
+
+TEST(ExtractRow, DeletedRowStillExtractsUntilARebuildDropsIt) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x", patternBytes(5)}, {"y", patternBytes(4, 8)}});
+  removeRow(*state, 0);
+  SilentProgress progress;
+  EXPECT_TRUE(extractRow(*state, 0, folder.file("x.out"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("x.out")), patternBytes(5));
+
+  ASSERT_TRUE(rebuildArchive(*state, folder.file("a.pak"), progress).ok());
+  const ExtractionReport report = extractRow(*state, 0, folder.file("x.again"), progress);
+  EXPECT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kNoArchiveData});
+  EXPECT_FALSE(fs::exists(folder.file("x.again")));
+  EXPECT_TRUE(extractRow(*state, 1, folder.file("y.out"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("y.out")), patternBytes(4, 8));
+}
+
+TEST(ExtractRow, OutPathsThatCannotBeUsedAreRefused) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"x", patternBytes(5)}});
+  const std::string base = folder.file("");
+  const struct {
+    std::string path;
+    FailureKind kind;
+  } cases[] = {
+      {base + std::string(260 - base.size(), 'p'), FailureKind::kPathTooLong},
+      {folder.file("bad\x8D"), FailureKind::kNameNotRepresentable},
+      {folder.file("missing/out"), FailureKind::kCannotCreate},
+      {folder.file("a.pak/out"), FailureKind::kCannotCreate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SilentProgress progress;
+    EXPECT_EQ(kindsOf(extractRow(*state, 0, c.path, progress)), std::vector<FailureKind>{c.kind});
+  }
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"a.pak"});
+}
+
+}  // namespace
+}  // namespace lundrove::engine
