@@ -38,6 +38,14 @@ class File {
   // included, already stands at `path`.
   [[nodiscard]] int createExclusive(const std::string& path);
 
+  // Creates a file with no name in `folder` (empty: the current folder), for
+  // reading and writing; it vanishes when closed unless linkAs() names it.
+  // EOPNOTSUPP or EISDIR when the file system cannot make such files.
+  [[nodiscard]] int createUnnamedIn(const std::string& folder);
+  // Gives the unnamed file the name `path`; EEXIST when anything, a link
+  // included, stands there.
+  [[nodiscard]] int linkAs(const std::string& path);
+
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   void close();
 
@@ -61,6 +69,8 @@ class File {
 [[nodiscard]] int removeFile(const std::string& path);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
+// Whether anything, a dangling link included, stands at `path`.
+[[nodiscard]] bool somethingAt(const std::string& path);
 // Makes a completed rename in `folder` durable.
 [[nodiscard]] int syncFolder(const std::string& folder);
 

@@ -5,14 +5,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "engine/file.h"
 
 namespace lundrove::engine {
 
-File::~File() { close(); }
+File::~File() {
+  close();
+}
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -33,6 +38,20 @@ int File::createExclusive(const std::string& path) {
   close();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   return fd_ < 0 ? errno : 0;
+}
+
+int File::createUnnamedIn(const std::string& folder) {
+  close();
+  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  return fd_ < 0 ? errno : 0;
+}
+
+int File::linkAs(const std::string& path) {
+  // The descriptor's entry under /proc names the open file itself; linking it
+  // needs no privilege, unlike AT_EMPTY_PATH.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0 ? errno
+                                                                                          : 0;
 }
 
 void File::close() {
@@ -95,13 +114,17 @@ int File::identity(FileIdentity& out) const {
   return 0;
 }
 
-int File::sync() { return ::fsync(fd_) != 0 ? errno : 0; }
+int File::sync() {
+  return ::fsync(fd_) != 0 ? errno : 0;
+}
 
 int renameReplacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
 }
 
-int removeFile(const std::string& path) { return ::unlink(path.c_str()) != 0 ? errno : 0; }
+int removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) != 0 ? errno : 0;
+}
 
 int identityOf(const std::string& path, FileIdentity& out) {
   struct stat st {};
@@ -110,6 +133,11 @@ int identityOf(const std::string& path, FileIdentity& out) {
   }
   out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return 0;
+}
+
+bool somethingAt(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 int syncFolder(const std::string& folder) {

@@ -1,5 +1,7 @@
-// Extracted files: created in place when the name is free, else replaced.
+// Extracted files: linked in complete when the name is free, else replaced.
 #include "engine/output_file.h"
+
+#include <cerrno>
 
 namespace lundrove::engine {
 
@@ -9,10 +11,16 @@ OutputFile::~OutputFile() {
 
 int OutputFile::createFresh(const std::string& path) {
   discard();
-  usesTemp_ = false;
-  const int rc = fresh_.createExclusive(path);
+  if (somethingAt(path)) {
+    return EEXIST;
+  }
+  const int rc = unnamed_.createUnnamedIn(folderOf(path));
+  if (rc == EOPNOTSUPP || rc == EISDIR || rc == EINVAL) {
+    return createReplacing(path);
+  }
   if (rc == 0) {
-    freshPath_ = path;
+    usesTemp_ = false;
+    finalPath_ = path;
   }
   return rc;
 }
@@ -24,25 +32,24 @@ int OutputFile::createReplacing(const std::string& path) {
 }
 
 File& OutputFile::file() {
-  return usesTemp_ ? replacing_.file() : fresh_;
+  return usesTemp_ ? replacing_.file() : unnamed_;
 }
 
 int OutputFile::commit() {
   if (usesTemp_) {
     return replacing_.commit(false);
   }
-  freshPath_.clear();
-  fresh_.close();
-  return 0;
+  const int rc = unnamed_.linkAs(finalPath_);
+  unnamed_.close();
+  finalPath_.clear();
+  return rc;
 }
 
 void OutputFile::discard() {
   replacing_.discard();
-  if (!freshPath_.empty()) {
-    fresh_.close();
-    (void)removeFile(freshPath_);
-    freshPath_.clear();
-  }
+  // An unnamed file vanishes with its descriptor.
+  unnamed_.close();
+  finalPath_.clear();
 }
 
 }  // namespace lundrove::engine

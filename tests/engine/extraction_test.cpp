@@ -312,6 +312,61 @@ TEST(ExtractOutput, FailedCopyLeavesNoHalfWrittenFile) {
   }
 }
 
+// Watches the output names while the copy runs: after every block, each must
+// be absent, hold its old bytes or all of its new ones, never a part.
+class OutputWatcher final : public ProgressReporter {
+ public:
+  struct Watched {
+    std::string path;
+    std::vector<std::byte> complete;
+  };
+  OutputWatcher(std::vector<Watched> watched, std::vector<std::byte> old)
+      : watched_(std::move(watched)), old_(std::move(old)) {}
+  void progress(std::uint32_t code, std::uint32_t) override {
+    if (code != kProgressStepTo) {
+      return;
+    }
+    for (const Watched& w : watched_) {
+      if (!fs::exists(w.path)) {
+        continue;
+      }
+      const std::vector<std::byte> now = readBytes(w.path);
+      if (now != old_ && now != w.complete) {
+        ++partialSightings;
+      }
+    }
+  }
+  int partialSightings = 0;
+
+ private:
+  std::vector<Watched> watched_;
+  std::vector<std::byte> old_;
+};
+
+TEST(ExtractOutput, NoPartOfANewFileIsEverVisibleUnderItsName) {
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing output" : "fresh output");
+    TempFolder folder;
+    // Large enough for several copy blocks per file.
+    const std::vector<std::byte> big1 = patternBytes(3 * 1024 * 1024, 1);
+    const std::vector<std::byte> big2 = patternBytes(2 * 1024 * 1024 + 5, 2);
+    auto state = openedArchive(folder, {{"big1.bin", big1}, {"big2.bin", big2}});
+    fs::create_directory(folder.file("out"));
+    const std::vector<std::byte> old = patternBytes(10, 7);
+    if (existing) {
+      writeFile(folder.file("out/big1.bin"), old);
+      writeFile(folder.file("out/big2.bin"), old);
+    }
+    OutputWatcher watcher(
+        {{folder.file("out/big1.bin"), big1}, {folder.file("out/big2.bin"), big2}}, old);
+    const ExtractionReport report = extractAll(*state, folder.file("out"), watcher);
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(watcher.partialSightings, 0);
+    EXPECT_EQ(readBytes(folder.file("out/big2.bin")), big2);
+    EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"big1.bin", "big2.bin"}));
+  }
+}
+
 TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
   TempFolder folder;
   const std::size_t big = kCopyBlockSize + 10;
