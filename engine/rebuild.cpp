@@ -204,6 +204,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   }
   state.archiveHandle = std::move(temp.file());
   adoptNewLayout(state.table, layout);
+  removeLeftoverTemps(*target);
   state.archivePath = std::string(pathText);
   progress.end();
   if (rc != 0) {

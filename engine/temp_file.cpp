@@ -1,7 +1,9 @@
 // Temporary files written beside their final path and renamed into place.
 #include "engine/temp_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <string_view>
 
@@ -38,6 +40,16 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// Whether `name` is `prefixName` followed by a suffix randomSuffix() could make.
+bool isTempNameFor(std::string_view name, std::string_view prefixName) {
+  if (name.size() != prefixName.size() + kSuffixLength || !name.starts_with(prefixName)) {
+    return false;
+  }
+  const std::string_view suffix = name.substr(prefixName.size());
+  return std::all_of(suffix.begin(), suffix.end(),
+                     [](char c) { return kSuffixAlphabet.find(c) != std::string_view::npos; });
+}
+
 }  // namespace
 
 std::string folderOf(const std::string& path) {
@@ -61,6 +73,24 @@ std::string tempPrefixFor(const std::string& finalPath) {
   prefix += shortenedName(lastPartOf(finalPath));
   prefix += kTempMarker;
   return prefix;
+}
+
+void removeLeftoverTemps(const std::string& finalPath) {
+  namespace fs = std::filesystem;
+  const std::string folder = folderOf(finalPath);
+  const std::string prefixName = lastPartOf(tempPrefixFor(finalPath));
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path& entry = it->path();
+    if (!isTempNameFor(entry.filename().native(), prefixName)) {
+      continue;
+    }
+    std::error_code statError;
+    if (fs::symlink_status(entry, statError).type() == fs::file_type::regular) {
+      (void)removeFile(entry.native());
+    }
+  }
 }
 
 TempFile::~TempFile() {

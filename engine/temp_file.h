@@ -53,4 +53,10 @@ class TempFile {
 // The recognisable prefix of every temporary name made for `finalPath`.
 [[nodiscard]] std::string tempPrefixFor(const std::string& finalPath);
 
+// Removes the temporary files for `finalPath` that an interrupted earlier
+// run left beside it (regular files named exactly like the ones create()
+// makes). Called once the final file is in place; a leftover that cannot be
+// removed is left as it is, since it hides nothing the user needs.
+void removeLeftoverTemps(const std::string& finalPath);
+
 }  // namespace lundrove::engine

@@ -342,20 +342,43 @@ TEST(RebuildSources, TableFollowsTheNewFileAndASecondRebuildIsCorrect) {
   EXPECT_EQ(readBytes(folder.file("copy.pak")), expected);
 }
 
-TEST(RebuildSources, LeftoverTemporaryFilesDoNotDisturbARebuild) {
+// Temporaries an interrupted run left for this target go once the new file is
+// in place; look-alikes, other targets' temporaries and links stay.
+TEST(RebuildSources, LeftoverTemporaryFilesAreRemovedAfterASuccess) {
   TempFolder folder;
   writeFile(folder.file("a"), patternBytes(8));
-  for (const char* leftover : {".out.pak.lundrove-AAAAAA", ".out.pak.lundrove-zzzzzz"}) {
-    writeFile(folder.file(leftover), patternBytes(3));
+  const std::vector<std::string> leftovers = {".out.pak.lundrove-AAAAAA",
+                                              ".out.pak.lundrove-zz09zz"};
+  const std::vector<std::string> kept = {".out.pak.lundrove-notes", ".other.pak.lundrove-AAAAAA",
+                                         ".out.pak.lundrove-BBBBBB"};
+  for (const std::string& name : leftovers) {
+    writeFile(folder.file(name), patternBytes(3));
   }
+  writeFile(folder.file(kept[0]), patternBytes(3));
+  writeFile(folder.file(kept[1]), patternBytes(3));
+  fs::create_symlink(folder.file("a"), folder.file(kept[2]));
   auto state = emptyState();
   addFile(*state, folder.file("a"));
   RecordingProgress progress;
   ASSERT_TRUE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("out.pak")), compactArchive({{"a", patternBytes(8)}}));
   EXPECT_EQ(folderNames(folder.path()),
-            (std::vector<std::string>{".out.pak.lundrove-AAAAAA", ".out.pak.lundrove-zzzzzz", "a",
-                                      "out.pak"}));
+            (std::vector<std::string>{".other.pak.lundrove-AAAAAA", ".out.pak.lundrove-BBBBBB",
+                                      ".out.pak.lundrove-notes", "a", "out.pak"}));
+  EXPECT_EQ(readBytes(folder.file("a")), patternBytes(8));
+}
+
+// A failed rebuild removes nothing but its own temporary file.
+TEST(RebuildSources, LeftoverTemporaryFilesStayWhenTheRebuildFails) {
+  TempFolder folder;
+  writeFile(folder.file(".out.pak.lundrove-AAAAAA"), patternBytes(3));
+  auto state = emptyState();
+  writeFile(folder.file("a"), patternBytes(8));
+  addFile(*state, folder.file("a"));
+  fs::remove(folder.file("a"));
+  RecordingProgress progress;
+  EXPECT_FALSE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{".out.pak.lundrove-AAAAAA"}));
 }
 
 TEST(RebuildProgress, ReportsBeginTotalCumulativeBlocksAndEnd) {
