@@ -1,0 +1,142 @@
+// Start-up of the Qt backend, the message loop and the process services.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTranslator>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/platform/qt/qt_backend.h"
+#include "shell/platform/qt/qt_fonts.h"
+#include "shell/platform/qt/qt_platform.h"
+#include "shell/platform/qt/qt_text.h"
+
+namespace lundrove::platform {
+namespace {
+
+// The Qt application lives for the rest of the process once started: Qt
+// keeps pointers to the argument count and strings, so they are copied here.
+struct ApplicationArguments {
+  std::vector<std::string> strings;
+  std::vector<char*> pointers;
+  int count = 0;
+};
+
+void startApplication(int& argc, char** argv) {
+  if (QApplication::instance() != nullptr) {
+    return;
+  }
+  static ApplicationArguments arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.strings.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  }
+  if (arguments.strings.empty()) {
+    arguments.strings.emplace_back("lundrove");
+  }
+  for (std::string& text : arguments.strings) {
+    arguments.pointers.push_back(text.data());
+  }
+  arguments.pointers.push_back(nullptr);
+  arguments.count = static_cast<int>(arguments.strings.size());
+  // Intentionally never deleted: it outlives every platform object.
+  auto* application = new QApplication(arguments.count, arguments.pointers.data());
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(defaultGuiFont());
+  QPalette palette = QApplication::palette();
+  // The classic face colour of dialogs, buttons and text labels.
+  palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  palette.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+  QApplication::setPalette(palette);
+
+  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  auto* translator = new QTranslator(application);
+  if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(translator);
+  }
+}
+
+std::optional<ResourceFile> readEmbeddedResources() {
+  QFile file(QStringLiteral(":/lundrove/lundrove.res"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return std::nullopt;
+  }
+  const QByteArray bytes = file.readAll();
+  return ResourceFile::parse(
+      std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv) {
+  startApplication(argc, argv);
+  return std::make_unique<QtPlatform>(readEmbeddedResources());
+}
+
+std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
+                                                        std::span<const std::byte> resourceFile) {
+  startApplication(argc, argv);
+  return std::make_unique<QtPlatform>(ResourceFile::parse(resourceFile));
+}
+
+QtPlatform::QtPlatform(std::optional<ResourceFile> resources) : resources_(std::move(resources)) {}
+
+QtPlatform::~QtPlatform() {
+  std::vector<QPointer<QWidget>> owned;
+  for (auto& [value, entry] : windows_) {
+    if (entry.kind == WindowKind::TopLevel || entry.kind == WindowKind::Dialog) {
+      owned.push_back(entry.widget);
+    }
+  }
+  for (auto& [value, menu] : menus_) {
+    if (!menu.attachedTo && menu.bar)
+      owned.emplace_back(menu.bar.data());
+  }
+  owned.insert(owned.end(), doomed_.begin(), doomed_.end());
+  windows_.clear();
+  menus_.clear();
+  // Owned windows may be deleted with their owner: each pointer is checked.
+  for (QPointer<QWidget>& widget : owned) {
+    delete widget.data();
+  }
+}
+
+int QtPlatform::runMessageLoop() {
+  if (!quitPending_) {
+    QEventLoop loop;
+    mainLoop_ = &loop;
+    loop.exec();
+    mainLoop_ = nullptr;
+  }
+  quitPending_ = false;
+  return quitCode_;
+}
+
+void QtPlatform::postQuitMessage(int code) {
+  quitCode_ = code;
+  quitPending_ = true;
+  if (mainLoop_ != nullptr) {
+    mainLoop_->exit(code);
+  }
+}
+
+bool QtPlatform::openInTextEditor(std::string_view path) {
+  const auto native = pathToQString(path);
+  if (!native || native->isEmpty()) {
+    return false;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*native).absoluteFilePath()));
+}
+
+}  // namespace lundrove::platform

@@ -1,0 +1,163 @@
+#pragma once
+
+// The Qt backend's class. Internal to shell/platform/qt/ and its test driver;
+// everyone else uses the Platform contract.
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/platform/platform.h"
+#include "shell/platform/resource_file.h"
+
+class QAction;
+class QEventLoop;
+class QMenuBar;
+class QWidget;
+
+namespace lundrove::platform {
+
+// Classic frame metrics: a top-level window's outer size is its client size
+// plus these bands.
+inline constexpr int kFrameBorder = 3;   // left, right and bottom
+inline constexpr int kCaptionBand = 18;  // caption including the top edge
+inline constexpr int kMenuBarHeight = 19;
+
+enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, Button };
+
+// The control kind of a control class name ("STATIC", "EDIT", "LISTBOX",
+// "BUTTON", any case); nullopt for other names.
+[[nodiscard]] std::optional<WindowKind> controlKindOf(std::string_view className);
+
+class QtPlatform final : public Platform {
+ public:
+  explicit QtPlatform(std::optional<ResourceFile> resources);
+  ~QtPlatform() override;
+
+  bool registerClass(const WindowClass& windowClass) override;
+  WindowHandle createWindow(const WindowParams& params) override;
+  bool destroyWindow(WindowHandle window) override;
+  bool isWindow(WindowHandle window) const override;
+  void showWindow(WindowHandle window, int command) override;
+  bool isWindowVisible(WindowHandle window) const override;
+  void updateWindow(WindowHandle window) override;
+
+  bool setWindowText(WindowHandle window, std::string_view text) override;
+  TextResult getWindowText(WindowHandle window) const override;
+  std::optional<Rect> getWindowRect(WindowHandle window) const override;
+  std::optional<Size> clientSize(WindowHandle window) const override;
+  void setFocus(WindowHandle window) override;
+  Size screenSize() const override;
+  void setDefaultGuiFont(WindowHandle control) override;
+
+  BitmapHandle setImage(WindowHandle control, BitmapHandle bitmap) override;
+  BitmapHandle image(WindowHandle control) const override;
+
+  void listReset(WindowHandle list) override;
+  int listAdd(WindowHandle list, std::string_view text) override;
+  int listInsert(WindowHandle list, int index, std::string_view text) override;
+  int listDelete(WindowHandle list, int index) override;
+  int listSelection(WindowHandle list) const override;
+  bool listSetSelection(WindowHandle list, int index) override;
+  int listCount(WindowHandle list) const override;
+  std::optional<std::string> listText(WindowHandle list, int index) const override;
+
+  MenuHandle loadMenu(std::uint16_t templateId) override;
+  bool setMenu(WindowHandle window, MenuHandle menu) override;
+  int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override;
+  int menuItemState(MenuHandle menu, std::uint32_t id) const override;
+  BitmapHandle loadBitmap(std::string_view name) override;
+  std::optional<Size> bitmapSize(BitmapHandle bitmap) const override;
+  IconHandle loadIcon(std::uint16_t groupId) override;
+
+  int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
+                 std::uint32_t type) override;
+  FileDialogResult getOpenFileName(const FileDialogRequest& request) override;
+  FileDialogResult getSaveFileName(const FileDialogRequest& request) override;
+  WindowHandle createDialog(std::uint16_t templateId, WindowHandle parent,
+                            WindowProcedure procedure) override;
+  WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override;
+  TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
+  bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
+
+  void sleep(std::uint32_t milliseconds) override;
+  bool openInTextEditor(std::string_view path) override;
+  int runMessageLoop() override;
+  void postQuitMessage(int code) override;
+
+  // For the test driver: the widget of a live window (the top-level frame or
+  // the control), the live top-level windows and dialogs, the menu action of
+  // an item attached to a window.
+  [[nodiscard]] QWidget* widget(WindowHandle window) const;
+  [[nodiscard]] std::vector<WindowHandle> topLevelWindows() const;
+  [[nodiscard]] QAction* menuAction(WindowHandle window, std::uint32_t id) const;
+  [[nodiscard]] QWidget* clientWidget(WindowHandle window) const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  struct ClassEntry {
+    WindowClass windowClass;
+  };
+  struct WindowEntry {
+    WindowKind kind = WindowKind::TopLevel;
+    QPointer<QWidget> widget;  // top-level frame or the control itself
+    QPointer<QWidget> client;  // where children go; the control itself for controls
+    WindowProcedure procedure;
+    WindowHandle parent;  // parent of a child, owner of a top-level window
+    std::uint32_t id = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::string text;  // caption or control text (edits read their widget)
+    BitmapHandle image;
+    MenuHandle menu;
+    bool repaintPending = false;
+    Clock::time_point lastRepaint{};
+  };
+  struct MenuEntry {
+    QPointer<QMenuBar> bar;
+    std::map<std::uint32_t, QPointer<QAction>> actions;
+    WindowHandle attachedTo;
+  };
+
+  WindowEntry* find(WindowHandle window);
+  const WindowEntry* find(WindowHandle window) const;
+  WindowEntry* findControl(WindowHandle window, WindowKind kind);
+  const WindowEntry* findControl(WindowHandle window, WindowKind kind) const;
+  WindowHandle addWindow(WindowEntry entry);
+  std::intptr_t deliver(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                        std::intptr_t lParam);
+
+  WindowHandle createTopLevel(const WindowParams& params, const ClassEntry& windowClass);
+  WindowHandle createControl(WindowKind kind, const WindowParams& params, const QFont* font);
+  void layoutFrame(WindowEntry& entry);
+  void repaintNow(WindowHandle window);
+  void flushPendingRepaints();
+  FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
+  [[nodiscard]] const ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
+
+  std::optional<ResourceFile> resources_;
+  std::map<std::string, ClassEntry> classes_;  // by upper-case name
+  std::map<std::uint32_t, WindowEntry> windows_;
+  std::map<std::uint32_t, MenuEntry> menus_;
+  std::map<std::uint32_t, QImage> bitmaps_;
+  std::map<std::uint32_t, QIcon> icons_;
+  std::vector<QPointer<QWidget>> doomed_;  // destroyed windows awaiting deletion
+  std::uint32_t nextWindow_ = 1;
+  std::uint32_t nextMenu_ = 1;
+  std::uint32_t nextBitmap_ = 1;
+  std::uint32_t nextIcon_ = 1;
+  QEventLoop* mainLoop_ = nullptr;
+  bool quitPending_ = false;
+  int quitCode_ = 0;
+};
+
+}  // namespace lundrove::platform

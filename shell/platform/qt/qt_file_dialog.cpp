@@ -1,0 +1,123 @@
+// The open and save file dialogs of the Qt backend: Qt's own widgets (not
+// the desktop's), in French, so that they behave the same everywhere.
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "engine/file_title.h"
+#include "shell/platform/qt/qt_backend.h"
+#include "shell/platform/qt/qt_text.h"
+
+namespace lundrove::platform {
+namespace {
+
+constexpr std::size_t kMaxPathLength = 259;
+
+// Refuses a name whose folder does not exist when the flags require it.
+class CheckedFileDialog final : public QFileDialog {
+ public:
+  CheckedFileDialog(QWidget* owner, bool folderMustExist)
+      : QFileDialog(owner), folderMustExist_(folderMustExist) {}
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (folderMustExist_ && !files.isEmpty()) {
+      const QFileInfo chosen(files.first());
+      if (!chosen.isDir() && !chosen.absoluteDir().exists()) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Le chemin d'acc\u00e8s n'existe pas.\n"
+                                            "V\u00e9rifiez que le chemin d'acc\u00e8s est "
+                                            "correct."));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool folderMustExist_;
+};
+
+// The name filter: the description as shown, the pattern as matched. The
+// system's "*.*" matches every file, with or without an extension.
+QString nameFilter(const QString& description, const QString& pattern) {
+  QStringList patterns;
+  for (const QString& part : pattern.split(u';', Qt::SkipEmptyParts)) {
+    const QString trimmed = part.trimmed();
+    patterns.append(trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
+  }
+  if (patterns.isEmpty()) {
+    patterns.append(QStringLiteral("*"));
+  }
+  // The last bracketed group is what Qt matches; it is hidden from view.
+  return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+}  // namespace
+
+FileDialogResult QtPlatform::getOpenFileName(const FileDialogRequest& request) {
+  return runFileDialog(request, false);
+}
+
+FileDialogResult QtPlatform::getSaveFileName(const FileDialogRequest& request) {
+  return runFileDialog(request, true);
+}
+
+FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, bool save) {
+  const QString title = toQString(request.title);
+  const QString description = toQString(request.filterDescription);
+  const QString pattern = toQString(request.filterPattern);
+  const QString suffix = toQString(request.defaultExtension);
+  QWidget* owner = widget(request.owner);
+
+  QPointer<CheckedFileDialog> dialog =
+      new CheckedFileDialog(owner, (request.flags & OFN_PATHMUSTEXIST) != 0);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setWindowTitle(title);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  const bool mustExist = !save && (request.flags & OFN_FILEMUSTEXIST) != 0;
+  dialog->setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite,
+                    !save || (request.flags & OFN_OVERWRITEPROMPT) == 0);
+  dialog->setNameFilter(nameFilter(description, pattern));
+  if (!suffix.isEmpty()) {
+    dialog->setDefaultSuffix(suffix);
+  }
+  dialog->setDirectory(QDir::currentPath());
+  // The owner waits; other windows do not.
+  dialog->setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::NonModal);
+
+  QEventLoop loop;
+  QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+  dialog->show();
+  loop.exec();
+  if (dialog.isNull()) {
+    return {};
+  }
+  const bool accepted = dialog->result() == QDialog::Accepted;
+  const QStringList files = dialog->selectedFiles();
+  delete dialog.data();
+  if (!accepted || files.isEmpty()) {
+    return {};
+  }
+
+  const QString chosen = QFileInfo(files.first()).absoluteFilePath();
+  const auto path = pathFromQString(chosen);
+  if (!path || path->size() > kMaxPathLength) {
+    return {FileDialogOutcome::Refused, {}, {}};
+  }
+  if ((request.flags & OFN_NOCHANGEDIR) == 0) {
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+  }
+  FileDialogResult result{FileDialogOutcome::Confirmed, *path, {}};
+  if (request.wantTitle) {
+    result.title = engine::fileTitle(*path);
+  }
+  return result;
+}
+
+}  // namespace lundrove::platform

@@ -1,0 +1,104 @@
+// Message boxes of the Qt backend: non-modal, each with its own loop, so
+// that every other window keeps working while a box waits for its answer.
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+#include <vector>
+
+#include "shell/platform/qt/qt_backend.h"
+#include "shell/platform/qt/qt_text.h"
+
+namespace lundrove::platform {
+namespace {
+
+struct BoxButton {
+  const char* text;  // Windows-1252
+  int result;
+};
+
+std::vector<BoxButton> buttonsFor(std::uint32_t type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return {{"OK", IDOK}, {"Annuler", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{"&Abandonner", IDABORT}, {"&Recommencer", IDRETRY}, {"&Ignorer", IDIGNORE}};
+    case MB_YESNOCANCEL:
+      return {{"&Oui", IDYES}, {"&Non", IDNO}, {"Annuler", IDCANCEL}};
+    case MB_YESNO:
+      return {{"&Oui", IDYES}, {"&Non", IDNO}};
+    case MB_RETRYCANCEL:
+      return {{"&Recommencer", IDRETRY}, {"Annuler", IDCANCEL}};
+    default:
+      return {{"OK", IDOK}};
+  }
+}
+
+QMessageBox::Icon iconFor(std::uint32_t type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
+                           std::uint32_t type) {
+  const QString shownText = toQString(text);
+  const QString shownCaption = toQString(caption);
+  QPointer<QMessageBox> box = new QMessageBox(widget(owner));
+  box->setWindowModality(Qt::NonModal);
+  box->setWindowTitle(shownCaption);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(shownText);
+  box->setIcon(iconFor(type));
+
+  // Only a box with a Cancel button, or a single OK, can be closed without
+  // an answer; the others have no close box, as on the system.
+  const std::vector<BoxButton> buttons = buttonsFor(type);
+  std::vector<std::pair<QPushButton*, int>> results;
+  QPushButton* escape = nullptr;
+  for (const BoxButton& button : buttons) {
+    const bool cancels = button.result == IDCANCEL || (buttons.size() == 1);
+    QPushButton* pushButton = box->addButton(
+        toQString(button.text), cancels ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+    results.emplace_back(pushButton, button.result);
+    if (cancels)
+      escape = pushButton;
+  }
+  box->setDefaultButton(results.front().first);
+  if (escape != nullptr) {
+    box->setEscapeButton(escape);
+  } else {
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  }
+
+  QEventLoop loop;
+  QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+  QObject::connect(box, &QMessageBox::buttonClicked, &loop, &QEventLoop::quit);
+  QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+  box->show();
+  loop.exec();
+  if (box.isNull()) {
+    return 0;  // taken away with its owner
+  }
+  int result = 0;
+  const QAbstractButton* clicked = box->clickedButton();
+  for (const auto& [button, id] : results) {
+    if (button == clicked)
+      result = id;
+  }
+  delete box.data();
+  return result;
+}
+
+}  // namespace lundrove::platform

@@ -1,0 +1,61 @@
+// Windows-1252 <-> UTF-16 for the Qt backend.
+#include "shell/platform/qt/qt_text.h"
+
+#include "engine/win1252.h"
+
+namespace lundrove::platform {
+
+QString toQString(std::string_view win1252) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(win1252.size()));
+  for (const char c : win1252) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char32_t cp = engine::win1252ToCodePoint(byte).value_or(byte);
+    // Every Windows-1252 character lies in the Basic Multilingual Plane.
+    out.append(QChar(static_cast<char16_t>(cp)));
+  }
+  return out;
+}
+
+std::optional<std::string> fromQString(const QString& text) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar ch : text) {
+    const char16_t unit = ch.unicode();
+    if (const auto byte = engine::codePointToWin1252(unit)) {
+      out.push_back(static_cast<char>(*byte));
+    } else if (unit >= 0x80 && unit < 0xA0 &&
+               !engine::win1252ToCodePoint(static_cast<unsigned char>(unit))) {
+      out.push_back(static_cast<char>(unit));  // an undefined byte shown as itself
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> pathFromQString(const QString& path) {
+  return engine::utf8ToWin1252(path.toStdString());
+}
+
+std::optional<QString> pathToQString(std::string_view win1252Path) {
+  const auto native = engine::nativePath(win1252Path);
+  if (!native) {
+    return std::nullopt;
+  }
+  return QString::fromStdString(*native);
+}
+
+QString withoutMnemonics(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+    }
+    out.append(text[i]);
+  }
+  return out;
+}
+
+}  // namespace lundrove::platform

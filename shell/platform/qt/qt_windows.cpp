@@ -1,0 +1,629 @@
+// Windows and controls of the Qt backend: creation, destruction, showing,
+// texts, geometry, focus, fonts, pictures and repaints.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "shell/platform/qt/qt_backend.h"
+#include "shell/platform/qt/qt_fonts.h"
+#include "shell/platform/qt/qt_frame.h"
+#include "shell/platform/qt/qt_text.h"
+
+namespace lundrove::platform {
+namespace {
+
+constexpr std::size_t kMaxTextLength = 259;                       // a 260-byte buffer with its NUL
+constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
+
+std::string upperCase(std::string_view name) {
+  std::string out(name);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  });
+  return out;
+}
+
+}  // namespace
+
+std::optional<WindowKind> controlKindOf(std::string_view className) {
+  const std::string upper = upperCase(className);
+  if (upper == "STATIC")
+    return WindowKind::Static;
+  if (upper == "EDIT")
+    return WindowKind::Edit;
+  if (upper == "LISTBOX")
+    return WindowKind::ListBox;
+  if (upper == "BUTTON")
+    return WindowKind::Button;
+  return std::nullopt;
+}
+
+namespace {
+
+bool hasCaption(std::uint32_t style) {
+  // An overlapped (not pop-up) window always gets a caption.
+  return (style & WS_POPUP) == 0 || (style & WS_CAPTION) == WS_CAPTION;
+}
+
+QColor brushColour(std::uint32_t brush) {
+  switch (brush) {
+    case WHITE_BRUSH:
+      return QColor(0xFF, 0xFF, 0xFF);
+    case LTGRAY_BRUSH:
+      return QColor(0xC0, 0xC0, 0xC0);
+    case GRAY_BRUSH:
+      return QColor(0x80, 0x80, 0x80);
+    case DKGRAY_BRUSH:
+      return QColor(0x40, 0x40, 0x40);
+    default:
+      return QColor(0, 0, 0);
+  }
+}
+
+QString captionText(const QString& text) {
+  // "[*]" is Qt's modified-mark placeholder; doubled it shows as itself.
+  QString out = text;
+  return out.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+std::string cutText(std::string text) {
+  if (text.size() > kMaxTextLength) {
+    text.resize(kMaxTextLength);
+  }
+  return text;
+}
+
+}  // namespace
+
+QWidget* QtPlatform::widget(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  return entry != nullptr ? entry->widget.data() : nullptr;
+}
+
+QWidget* QtPlatform::clientWidget(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  return entry != nullptr ? entry->client.data() : nullptr;
+}
+
+std::vector<WindowHandle> QtPlatform::topLevelWindows() const {
+  std::vector<WindowHandle> out;
+  for (const auto& [value, entry] : windows_) {
+    if (entry.kind == WindowKind::TopLevel || entry.kind == WindowKind::Dialog) {
+      out.push_back(WindowHandle{value});
+    }
+  }
+  return out;
+}
+
+QtPlatform::WindowEntry* QtPlatform::find(WindowHandle window) {
+  const auto it = windows_.find(window.value);
+  if (it == windows_.end() || it->second.widget.isNull()) {
+    return nullptr;
+  }
+  return &it->second;
+}
+
+const QtPlatform::WindowEntry* QtPlatform::find(WindowHandle window) const {
+  const auto it = windows_.find(window.value);
+  if (it == windows_.end() || it->second.widget.isNull()) {
+    return nullptr;
+  }
+  return &it->second;
+}
+
+QtPlatform::WindowEntry* QtPlatform::findControl(WindowHandle window, WindowKind kind) {
+  WindowEntry* entry = find(window);
+  return entry != nullptr && entry->kind == kind ? entry : nullptr;
+}
+
+const QtPlatform::WindowEntry* QtPlatform::findControl(WindowHandle window, WindowKind kind) const {
+  const WindowEntry* entry = find(window);
+  return entry != nullptr && entry->kind == kind ? entry : nullptr;
+}
+
+WindowHandle QtPlatform::addWindow(WindowEntry entry) {
+  const WindowHandle handle{nextWindow_++};
+  windows_.emplace(handle.value, std::move(entry));
+  return handle;
+}
+
+std::intptr_t QtPlatform::deliver(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) {
+  const WindowEntry* entry = find(window);
+  if (entry == nullptr || !entry->procedure) {
+    return 0;
+  }
+  // A copy: the procedure may destroy its own window.
+  const WindowProcedure procedure = entry->procedure;
+  return procedure(window, message, wParam, lParam);
+}
+
+bool QtPlatform::registerClass(const WindowClass& windowClass) {
+  if (windowClass.name.empty()) {
+    return false;
+  }
+  const std::string key = upperCase(windowClass.name);
+  if (controlKindOf(key) || classes_.contains(key)) {
+    return false;
+  }
+  classes_.emplace(key, ClassEntry{windowClass});
+  return true;
+}
+
+WindowHandle QtPlatform::createWindow(const WindowParams& params) {
+  if (const auto kind = controlKindOf(params.className)) {
+    if ((params.style & WS_CHILD) == 0) {
+      return {};
+    }
+    return createControl(*kind, params, nullptr);
+  }
+  const auto it = classes_.find(upperCase(params.className));
+  if (it == classes_.end()) {
+    return {};
+  }
+  if ((params.style & WS_CHILD) != 0) {
+    return {};  // only the control classes make children
+  }
+  return createTopLevel(params, it->second);
+}
+
+WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassEntry& windowClass) {
+  QWidget* owner = nullptr;
+  if (params.parent) {
+    const WindowEntry* ownerEntry = find(params.parent);
+    if (ownerEntry == nullptr) {
+      return {};
+    }
+    owner = ownerEntry->widget;
+  }
+  Qt::WindowFlags flags = Qt::Window;
+  const bool captioned = hasCaption(params.style);
+  if (captioned) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((params.style & WS_SYSMENU) != 0) {
+      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if ((params.style & WS_MINIMIZEBOX) != 0)
+        flags |= Qt::WindowMinimizeButtonHint;
+      if ((params.style & WS_MAXIMIZEBOX) != 0)
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+  } else {
+    flags |= Qt::FramelessWindowHint;
+  }
+  auto* frame = new FrameWidget(owner, flags);
+  frame->setWindowTitle(captionText(toQString(params.text)));
+  if (windowClass.windowClass.icon) {
+    const auto icon = icons_.find(windowClass.windowClass.icon.value);
+    if (icon != icons_.end())
+      frame->setWindowIcon(icon->second);
+  }
+  auto* client = new QWidget(frame);
+  QPalette palette = client->palette();
+  palette.setColor(QPalette::Window, brushColour(windowClass.windowClass.background));
+  client->setPalette(palette);
+  client->setAutoFillBackground(true);
+  client->setCursor(Qt::ArrowCursor);
+
+  WindowEntry entry;
+  entry.kind = WindowKind::TopLevel;
+  entry.widget = frame;
+  entry.client = client;
+  entry.procedure = windowClass.windowClass.procedure;
+  entry.parent = params.parent;
+  entry.style = params.style;
+  entry.exStyle = params.exStyle;
+  entry.text = params.text;
+  const WindowHandle handle = addWindow(std::move(entry));
+  frame->setCloseRequest([this, handle] { deliver(handle, WM_CLOSE, 0, 0); });
+  frame->setResized([this, handle] {
+    if (WindowEntry* resized = find(handle))
+      layoutFrame(*resized);
+  });
+
+  const int border = captioned ? kFrameBorder : 0;
+  const int band = captioned ? kCaptionBand : 0;
+  const int width = std::max(0, params.width - 2 * border);
+  const int height = std::max(0, params.height - band - border);
+  frame->setGeometry(params.x + border, params.y + band, width, height);
+  if ((params.style & WS_THICKFRAME) == 0) {
+    frame->setFixedSize(width, height);
+  }
+  layoutFrame(windows_.at(handle.value));
+  if ((params.style & WS_VISIBLE) != 0) {
+    frame->show();
+  }
+  return handle;
+}
+
+void QtPlatform::layoutFrame(WindowEntry& entry) {
+  QWidget* frame = entry.widget;
+  const MenuEntry* menu = nullptr;
+  if (const auto it = menus_.find(entry.menu.value); it != menus_.end() && it->second.bar) {
+    menu = &it->second;
+  }
+  const int menuHeight = menu != nullptr ? kMenuBarHeight : 0;
+  if (menu != nullptr) {
+    menu->bar->setGeometry(0, 0, frame->width(), kMenuBarHeight);
+    menu->bar->show();
+  }
+  entry.client->setGeometry(0, menuHeight, frame->width(),
+                            std::max(0, frame->height() - menuHeight));
+}
+
+WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& params,
+                                       const QFont* font) {
+  WindowEntry* parent = find(params.parent);
+  if (parent == nullptr) {
+    return {};
+  }
+  const std::string& text = params.text;
+  QWidget* host = parent->client;
+  QWidget* control = nullptr;
+  const bool edged = (params.exStyle & WS_EX_CLIENTEDGE) != 0 || (params.style & WS_BORDER) != 0;
+  switch (kind) {
+    case WindowKind::Static: {
+      auto* label = new QLabel(host);
+      label->setTextFormat(Qt::PlainText);
+      const std::uint32_t type = params.style & SS_TYPEMASK;
+      if (type == SS_BITMAP) {
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      } else {
+        const QString shown =
+            (params.style & SS_NOPREFIX) != 0 ? toQString(text) : withoutMnemonics(toQString(text));
+        label->setText(shown);
+        label->setWordWrap(true);
+        const Qt::Alignment horizontal = type == SS_CENTER  ? Qt::AlignHCenter
+                                         : type == SS_RIGHT ? Qt::AlignRight
+                                                            : Qt::AlignLeft;
+        label->setAlignment(horizontal | Qt::AlignTop);
+        label->setAutoFillBackground(true);
+      }
+      control = label;
+      break;
+    }
+    case WindowKind::Edit: {
+      auto* edit = new QLineEdit(host);
+      edit->setFrame(edged);
+      edit->setText(toQString(text));
+      edit->setReadOnly((params.style & ES_READONLY) != 0);
+      edit->setCursorPosition(0);
+      control = edit;
+      break;
+    }
+    case WindowKind::ListBox: {
+      auto* list = new QListWidget(host);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      list->setSortingEnabled(false);
+      list->setUniformItemSizes(true);
+      list->setVerticalScrollBarPolicy((params.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if (!edged)
+        list->setFrameShape(QFrame::NoFrame);
+      control = list;
+      break;
+    }
+    case WindowKind::Button: {
+      auto* button = new QPushButton(toQString(text), host);
+      button->setAutoDefault(false);
+      button->setDefault((params.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+      control = button;
+      break;
+    }
+    case WindowKind::TopLevel:
+    case WindowKind::Dialog:
+      return {};
+  }
+  // Focus only by click or by setFocus: the keyboard does not move it.
+  control->setFocusPolicy(Qt::ClickFocus);
+  control->setFont(font != nullptr ? *font : QApplication::font());
+  control->setGeometry(params.x, params.y, std::max(0, params.width), std::max(0, params.height));
+  control->setEnabled((params.style & WS_DISABLED) == 0);
+
+  WindowEntry entry;
+  entry.kind = kind;
+  entry.widget = control;
+  entry.client = control;
+  entry.parent = params.parent;
+  entry.id = params.id;
+  entry.style = params.style;
+  entry.exStyle = params.exStyle;
+  entry.text = text;
+  const WindowHandle handle = addWindow(std::move(entry));
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    const auto id = static_cast<std::uint16_t>(params.id);
+    const WindowHandle parentHandle = params.parent;
+    QObject::connect(button, &QPushButton::clicked, button, [this, handle, parentHandle, id] {
+      deliver(parentHandle, WM_COMMAND, makeWParam(id, BN_CLICKED),
+              static_cast<std::intptr_t>(handle.value));
+    });
+  }
+  control->setVisible((params.style & WS_VISIBLE) != 0);
+  return handle;
+}
+
+bool QtPlatform::destroyWindow(WindowHandle window) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return false;
+  }
+  // Owned windows go first, then the window itself, then its children.
+  std::vector<WindowHandle> owned;
+  std::vector<WindowHandle> children;
+  for (const auto& [value, other] : windows_) {
+    if (other.parent == window) {
+      const bool topLevel = other.kind == WindowKind::TopLevel || other.kind == WindowKind::Dialog;
+      (topLevel ? owned : children).push_back(WindowHandle{value});
+    }
+  }
+  for (const WindowHandle handle : owned) {
+    destroyWindow(handle);
+  }
+  if (find(window) == nullptr) {
+    return true;  // an owned window's procedure destroyed this one meanwhile
+  }
+  deliver(window, WM_DESTROY, 0, 0);
+  for (const WindowHandle handle : children) {
+    destroyWindow(handle);
+  }
+  const auto it = windows_.find(window.value);
+  if (it == windows_.end()) {
+    return true;
+  }
+  QPointer<QWidget> widget = it->second.widget;
+  const bool topLevel =
+      it->second.kind == WindowKind::TopLevel || it->second.kind == WindowKind::Dialog;
+  for (auto& [value, menu] : menus_) {
+    if (menu.attachedTo == window) {
+      menu.attachedTo = {};  // the menu goes with its window
+      menu.bar = nullptr;
+      menu.actions.clear();
+    }
+  }
+  windows_.erase(it);
+  if (widget && topLevel) {
+    // Boxes and file dialogs over this window end with it, unanswered.
+    for (QDialog* dialog : widget->findChildren<QDialog*>()) {
+      if (dialog->isWindow() && dialog->isVisible())
+        dialog->reject();
+    }
+  }
+  if (widget) {
+    // Deleted later: the window may be destroyed from inside one of its own
+    // signals (a button click).
+    widget->hide();
+    if (topLevel) {
+      doomed_.push_back(widget);
+    }
+    widget->deleteLater();
+  }
+  return true;
+}
+
+bool QtPlatform::isWindow(WindowHandle window) const {
+  return find(window) != nullptr;
+}
+
+void QtPlatform::showWindow(WindowHandle window, int command) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return;
+  }
+  entry->widget->setVisible(command != SW_HIDE);
+  if (command == SW_HIDE) {
+    entry->style &= ~WS_VISIBLE;
+  } else {
+    entry->style |= WS_VISIBLE;
+  }
+}
+
+bool QtPlatform::isWindowVisible(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  return entry != nullptr && entry->widget->isVisible();
+}
+
+void QtPlatform::updateWindow(WindowHandle window) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return;
+  }
+  if (Clock::now() - entry->lastRepaint < kRepaintInterval) {
+    entry->repaintPending = true;
+    return;
+  }
+  repaintNow(window);
+}
+
+void QtPlatform::repaintNow(WindowHandle window) {
+  // Pending layout and paint requests first, without user input, so that the
+  // window is drawn even when no message loop runs.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return;
+  }
+  entry->repaintPending = false;
+  entry->lastRepaint = Clock::now();
+  if (entry->widget->isVisible()) {
+    entry->widget->repaint();
+  }
+}
+
+void QtPlatform::flushPendingRepaints() {
+  std::vector<WindowHandle> pending;
+  for (const auto& [value, entry] : windows_) {
+    if (entry.repaintPending) {
+      pending.push_back(WindowHandle{value});
+    }
+  }
+  for (const WindowHandle window : pending) {
+    repaintNow(window);
+  }
+}
+
+void QtPlatform::sleep(std::uint32_t milliseconds) {
+  flushPendingRepaints();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool QtPlatform::setWindowText(WindowHandle window, std::string_view text) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return false;
+  }
+  const QString shown = toQString(text);
+  entry->text = std::string(text);
+  switch (entry->kind) {
+    case WindowKind::TopLevel:
+    case WindowKind::Dialog:
+      entry->widget->setWindowTitle(captionText(shown));
+      break;
+    case WindowKind::Static:
+      if ((entry->style & SS_TYPEMASK) != SS_BITMAP) {
+        static_cast<QLabel*>(entry->widget.data())
+            ->setText((entry->style & SS_NOPREFIX) != 0 ? shown : withoutMnemonics(shown));
+      }
+      break;
+    case WindowKind::Edit:
+      static_cast<QLineEdit*>(entry->widget.data())->setText(shown);
+      static_cast<QLineEdit*>(entry->widget.data())->setCursorPosition(0);
+      break;
+    case WindowKind::Button:
+      static_cast<QPushButton*>(entry->widget.data())->setText(shown);
+      break;
+    case WindowKind::ListBox:
+      break;  // a list box shows no text of its own
+  }
+  return true;
+}
+
+TextResult QtPlatform::getWindowText(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return {TextStatus::NoWindow, {}};
+  }
+  if (entry->kind == WindowKind::ListBox) {
+    return {TextStatus::Ok, {}};
+  }
+  if (entry->kind == WindowKind::Edit) {
+    const auto text = fromQString(static_cast<const QLineEdit*>(entry->widget.data())->text());
+    if (!text) {
+      return {TextStatus::NotRepresentable, {}};
+    }
+    return {TextStatus::Ok, cutText(*text)};
+  }
+  return {TextStatus::Ok, cutText(entry->text)};
+}
+
+std::optional<Rect> QtPlatform::getWindowRect(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  const QWidget* widget = entry->widget;
+  if (entry->kind == WindowKind::TopLevel || entry->kind == WindowKind::Dialog) {
+    const QRect inner = widget->geometry();
+    const bool captioned = hasCaption(entry->style);
+    const int border = captioned ? kFrameBorder : 0;
+    const int band = captioned ? kCaptionBand : 0;
+    return Rect{inner.x() - border, inner.y() - band, inner.x() + inner.width() + border,
+                inner.y() + inner.height() + border};
+  }
+  const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+  return Rect{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
+}
+
+std::optional<Size> QtPlatform::clientSize(WindowHandle window) const {
+  const WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  return Size{entry->client->width(), entry->client->height()};
+}
+
+void QtPlatform::setFocus(WindowHandle window) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr) {
+    return;
+  }
+  QWidget* target = entry->widget;
+  if (target->isWindow()) {
+    target->activateWindow();
+  }
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+Size QtPlatform::screenSize() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return {};
+  }
+  return {screen->geometry().width(), screen->geometry().height()};
+}
+
+void QtPlatform::setDefaultGuiFont(WindowHandle control) {
+  WindowEntry* entry = find(control);
+  if (entry == nullptr) {
+    return;
+  }
+  entry->widget->setFont(defaultGuiFont());
+  entry->widget->update();
+}
+
+BitmapHandle QtPlatform::setImage(WindowHandle control, BitmapHandle bitmap) {
+  WindowEntry* entry = findControl(control, WindowKind::Static);
+  if (entry == nullptr || (entry->style & SS_TYPEMASK) != SS_BITMAP) {
+    return {};
+  }
+  auto* label = static_cast<QLabel*>(entry->widget.data());
+  const BitmapHandle previous = entry->image;
+  const auto it = bitmaps_.find(bitmap.value);
+  if (it == bitmaps_.end()) {
+    entry->image = {};
+    label->clear();
+    return previous;
+  }
+  entry->image = bitmap;
+  label->setPixmap(QPixmap::fromImage(it->second));
+  // A picture control takes the size of its picture.
+  label->resize(it->second.size());
+  return previous;
+}
+
+BitmapHandle QtPlatform::image(WindowHandle control) const {
+  const WindowEntry* entry = findControl(control, WindowKind::Static);
+  return entry != nullptr ? entry->image : BitmapHandle{};
+}
+
+WindowHandle QtPlatform::dialogItem(WindowHandle dialog, std::uint32_t id) const {
+  if (find(dialog) == nullptr) {
+    return {};
+  }
+  for (const auto& [value, entry] : windows_) {
+    if (entry.parent == dialog && entry.id == id && !entry.widget.isNull() &&
+        entry.kind != WindowKind::TopLevel && entry.kind != WindowKind::Dialog) {
+      return WindowHandle{value};
+    }
+  }
+  return {};
+}
+
+TextResult QtPlatform::getDialogItemText(WindowHandle dialog, std::uint32_t id) const {
+  return getWindowText(dialogItem(dialog, id));
+}
+
+bool QtPlatform::setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) {
+  return setWindowText(dialogItem(dialog, id), text);
+}
+
+}  // namespace lundrove::platform

@@ -1,0 +1,165 @@
+// The open and save dialogs: results, titles, current folder, flags, and
+// paths the program's character set cannot hold.
+#include <algorithm>
+#include <fstream>
+
+#include "tests/shell/platform/qt/qt_test_support.h"
+
+namespace lundrove::platform {
+namespace {
+
+class FileDialogTest : public QtPlatformTest {
+ protected:
+  static FileDialogRequest archiveRequest(std::uint32_t flags) {
+    FileDialogRequest request;
+    request.title =
+        "Cr\xE9"
+        "er un nouveau fichier PAK";
+    request.filterDescription = "Fichier PAK (*.pak)";
+    request.filterPattern = "*.pak";
+    request.defaultExtension = "txt";
+    request.flags = flags;
+    request.wantTitle = true;
+    return request;
+  }
+  void touch(const std::filesystem::path& path) { std::ofstream(path) << "PACK"; }
+
+  static constexpr std::uint32_t kOpenFlags =
+      OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;                       // 0x80804
+  static constexpr std::uint32_t kSaveFlags = kOpenFlags | OFN_OVERWRITEPROMPT;  // 0x80806
+};
+
+TEST_F(FileDialogTest, AConfirmedDialogGivesPathTitleAndCurrentFolder) {
+  const WindowHandle main = makeWindow();
+  std::filesystem::create_directory(folder / "jeux");
+  touch(folder / "jeux" / "base.pak");
+  FileDialogRequest request = archiveRequest(kOpenFlags);
+  request.owner = main;
+  driver.answerNextFileDialog((folder / "jeux" / "base.pak").string());
+  const FileDialogResult result = platform->getOpenFileName(request);
+  ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+  EXPECT_EQ(result.path, (folder / "jeux" / "base.pak").string());
+  EXPECT_EQ(result.title, "base.pak");
+  EXPECT_EQ(std::filesystem::current_path(), folder / "jeux");
+
+  ASSERT_EQ(driver.fileDialogsSeen().size(), 1u);
+  const FileDialogInfo& shown = driver.fileDialogsSeen()[0];
+  EXPECT_EQ(shown.title, "Cr\u00e9er un nouveau fichier PAK");
+  EXPECT_FALSE(shown.save);
+  EXPECT_FALSE(shown.fileMustExist);
+  EXPECT_EQ(shown.defaultSuffix, "txt");
+  ASSERT_EQ(shown.nameFilters.size(), 1u);
+  EXPECT_EQ(shown.nameFilters[0], "Fichier PAK (*.pak) (*.pak)");
+}
+
+TEST_F(FileDialogTest, ResultsFollowTheFlagsAndTheTypedName) {
+  touch(folder / "old.pak");
+  struct Case {
+    const char* label;
+    bool save;
+    std::uint32_t flags;
+    std::string typed;
+    std::string boxAnswer;  // empty: no box expected
+    FileDialogOutcome outcome;
+    std::string path;  // relative to the folder
+  };
+  const Case cases[] = {
+      {"open accepts a new name", false, kOpenFlags, "new.pak", "", FileDialogOutcome::Confirmed,
+       "new.pak"},
+      {"default extension added", true, kSaveFlags, "notes", "", FileDialogOutcome::Confirmed,
+       "notes.txt"},
+      {"extension kept", true, kSaveFlags, "x.pak", "", FileDialogOutcome::Confirmed, "x.pak"},
+      {"overwrite confirmed", true, kSaveFlags, "old.pak", "&Oui", FileDialogOutcome::Confirmed,
+       "old.pak"},
+      {"no prompt without the flag", true, kOpenFlags, "old.pak", "", FileDialogOutcome::Confirmed,
+       "old.pak"},
+      {"outside Windows-1252", true, kSaveFlags, "\u0416.pak", "", FileDialogOutcome::Refused, ""},
+      {"too long", true, kSaveFlags, std::string(240, 'n') + ".pak", "", FileDialogOutcome::Refused,
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::current_path(folder);
+    if (!c.boxAnswer.empty())
+      driver.answerNextBox(c.boxAnswer);
+    driver.answerNextFileDialog((folder / c.typed).string());
+    const FileDialogRequest request = archiveRequest(c.flags);
+    const FileDialogResult result =
+        c.save ? platform->getSaveFileName(request) : platform->getOpenFileName(request);
+    EXPECT_EQ(result.outcome, c.outcome) << c.label;
+    EXPECT_EQ(result.path, c.path.empty() ? "" : (folder / c.path).string()) << c.label;
+    EXPECT_EQ(driver.pendingAnswers(), 0u) << c.label;
+  }
+}
+
+TEST_F(FileDialogTest, ARefusedOrCancelledDialogLeavesTheCurrentFolder) {
+  std::filesystem::create_directory(folder / "sub");
+  std::filesystem::current_path(folder);
+  driver.answerNextFileDialog((folder / "sub" / "\u0416.pak").string());
+  EXPECT_EQ(platform->getSaveFileName(archiveRequest(kSaveFlags)).outcome,
+            FileDialogOutcome::Refused);
+  EXPECT_EQ(std::filesystem::current_path(), folder);
+
+  driver.cancelNextFileDialog();
+  const FileDialogResult cancelled = platform->getOpenFileName(archiveRequest(kOpenFlags));
+  EXPECT_EQ(cancelled.outcome, FileDialogOutcome::Cancelled);
+  EXPECT_TRUE(cancelled.path.empty());
+  EXPECT_EQ(std::filesystem::current_path(), folder);
+}
+
+TEST_F(FileDialogTest, AnOverwriteRefusedKeepsTheDialogOpen) {
+  touch(folder / "old.pak");
+  driver.answerNextBox("&Non");
+  driver.answerNextFileDialog((folder / "old.pak").string());
+  driver.cancelNextFileDialog();  // the same dialog, still open
+  EXPECT_EQ(platform->getSaveFileName(archiveRequest(kSaveFlags)).outcome,
+            FileDialogOutcome::Cancelled);
+  EXPECT_EQ(driver.boxesSeen().size(), 1u);
+}
+
+TEST_F(FileDialogTest, AMissingFolderIsRefusedInsideTheDialog) {
+  driver.answerNextBox("OK");
+  driver.answerNextFileDialog((folder / "absent" / "x.pak").string());
+  driver.cancelNextFileDialog();
+  EXPECT_EQ(platform->getSaveFileName(archiveRequest(kSaveFlags)).outcome,
+            FileDialogOutcome::Cancelled);
+  ASSERT_EQ(driver.boxesSeen().size(), 1u);
+  EXPECT_NE(driver.boxesSeen()[0].text.find("chemin"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
+}
+
+TEST_F(FileDialogTest, TheDialogsSpeakFrench) {
+  struct Case {
+    bool save;
+    const char* accept;
+  };
+  for (const Case c : {Case{false, "Ouvrir"}, Case{true, "Enregistrer"}}) {
+    driver.cancelNextFileDialog();
+    const FileDialogRequest request = archiveRequest(kSaveFlags);
+    (void)(c.save ? platform->getSaveFileName(request) : platform->getOpenFileName(request));
+    ASSERT_FALSE(driver.fileDialogsSeen().empty());
+    std::vector<std::string> plain;
+    for (std::string text : driver.fileDialogsSeen().back().buttons) {
+      std::erase(text, '&');
+      plain.push_back(text);
+    }
+    EXPECT_NE(std::find(plain.begin(), plain.end(), c.accept), plain.end()) << c.accept;
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "Annuler"), plain.end()) << c.accept;
+  }
+}
+
+TEST_F(FileDialogTest, AllFilesPatternMatchesNamesWithoutExtension) {
+  FileDialogRequest request = archiveRequest(kOpenFlags);
+  request.filterDescription = "Tous types de Fichiers (*.*)";
+  request.filterPattern = "*.*";
+  request.wantTitle = false;
+  driver.answerNextFileDialog((folder / "README").string());
+  touch(folder / "README");
+  const FileDialogResult result = platform->getOpenFileName(request);
+  EXPECT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+  EXPECT_TRUE(result.title.empty());  // no title asked
+  ASSERT_EQ(driver.fileDialogsSeen().size(), 1u);
+  EXPECT_EQ(driver.fileDialogsSeen()[0].nameFilters[0], "Tous types de Fichiers (*.*) (*)");
+}
+
+}  // namespace
+}  // namespace lundrove::platform
