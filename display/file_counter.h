@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+
+#include "shell/platform/platform.h"
+
+namespace lundrove::display {
+
+// The four digit cells at the bottom of the main window, thousands first, and
+// the ten digit glyphs.
+struct FileCounter {
+  platform::Platform& platform;
+  const std::array<platform::WindowHandle, 4>& cells;
+  const std::array<platform::BitmapHandle, 10>& digits;
+
+  // Shows value (0..9999) with leading cells blank; every cell gets exactly one
+  // picture change.
+  void showCount(int value) const;
+  // Removes the picture from every cell.
+  void blankCounter() const;
+};
+
+}  // namespace lundrove::display

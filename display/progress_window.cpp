@@ -1,0 +1,132 @@
+#include "display/progress_window.h"
+
+#include <optional>
+#include <string>
+
+namespace lundrove::display {
+namespace {
+
+constexpr std::string_view kClassName = "PACKPROGRESS";
+constexpr std::string_view kCaption = "Lundrove Version 1.0";
+// 93 and 165 centre a 300 x 70 window on the 486 x 400 main window.
+constexpr int kOffsetX = 93;
+constexpr int kOffsetY = 165;
+constexpr int kWidth = 300;
+constexpr int kHeight = 70;
+constexpr int kLabelX = 40;
+constexpr int kLabelY = 15;
+constexpr int kLabelWidth = 250;
+constexpr int kLabelHeight = 13;
+// How long the last line stays on screen before the window closes.
+constexpr std::uint32_t kClosingPauseMs = 500;
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(platform::Platform& platform, ProgressText& text,
+                               platform::WindowHandle owner)
+    : platform_(platform), text_(text), owner_(owner) {}
+
+ProgressWindow::~ProgressWindow() {
+  // An operation that left early must not leave its window behind; there is
+  // nothing left to show, so no pause.
+  if (window_ || label_) {
+    platform_.destroyWindow(label_);
+    platform_.destroyWindow(window_);
+    label_ = {};
+    window_ = {};
+  }
+}
+
+void ProgressWindow::progress(std::uint32_t code, std::uint32_t value) {
+  switch (code) {
+    case engine::kProgressBegin:
+      begin();
+      break;
+    case engine::kProgressSetTotal:
+      setTotal(value);
+      break;
+    case engine::kProgressStep:
+      stepTo(value, false);
+      break;
+    case engine::kProgressStepTo:
+      stepTo(value, true);
+      break;
+    case engine::kProgressEnd:
+      end();
+      break;
+    default:
+      break;
+  }
+}
+
+void ProgressWindow::begin() {
+  if (window_) {
+    // Begin twice without an end: keep one window only.
+    platform_.destroyWindow(label_);
+    platform_.destroyWindow(window_);
+  }
+  const std::optional<platform::Rect> frame = platform_.getWindowRect(owner_);
+  const platform::Rect origin = frame.value_or(platform::Rect{});
+
+  platform::WindowParams window;
+  window.className = std::string(kClassName);
+  window.text = std::string(kCaption);
+  window.style = platform::WS_VISIBLE | platform::WS_CAPTION;
+  window.x = origin.left + kOffsetX;
+  window.y = origin.top + kOffsetY;
+  window.width = kWidth;
+  window.height = kHeight;
+  window.parent = owner_;
+  window_ = platform_.createWindow(window);
+
+  platform::WindowParams label;
+  label.className = "STATIC";
+  label.style = platform::WS_CHILD | platform::WS_VISIBLE;
+  label.x = kLabelX;
+  label.y = kLabelY;
+  label.width = kLabelWidth;
+  label.height = kLabelHeight;
+  label.parent = window_;
+  label_ = platform_.createWindow(label);
+  platform_.showWindow(label_, platform::SW_SHOWNORMAL);
+  platform_.setDefaultGuiFont(label_);
+  repaint();
+}
+
+void ProgressWindow::setTotal(std::uint32_t total) {
+  text_.setTotal(total);
+  showText();
+  repaint();
+}
+
+void ProgressWindow::stepTo(std::uint32_t value, bool bulk) {
+  const bool refresh = bulk ? text_.stepTo(value) : text_.step(value);
+  if (!refresh) {
+    return;  // most steps: no window call at all
+  }
+  showText();
+  repaint();
+}
+
+void ProgressWindow::end() {
+  // The pause carries out any repaint the pacing held back, so the latest
+  // line is on screen for the whole pause.
+  platform_.sleep(kClosingPauseMs);
+  platform_.destroyWindow(label_);
+  platform_.destroyWindow(window_);
+  label_ = {};
+  window_ = {};
+}
+
+void ProgressWindow::showText() {
+  (void)platform_.setWindowText(label_, text_.text());
+}
+
+void ProgressWindow::repaint() {
+  // Paced by the platform: a repaint that comes too soon waits for the next
+  // one that is due, or for the closing pause.
+  platform_.updateWindow(owner_);
+  platform_.updateWindow(window_);
+}
+
+}  // namespace lundrove::display

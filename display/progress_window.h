@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "display/progress_text.h"
+#include "engine/progress_reporter.h"
+#include "shell/platform/platform.h"
+
+namespace lundrove::display {
+
+// The small captioned window over the main window that shows the progress
+// line while a copy runs. Opened by begin, closed by end.
+class ProgressWindow final : public engine::ProgressReporter {
+ public:
+  ProgressWindow(platform::Platform& platform, ProgressText& text, platform::WindowHandle owner);
+  ~ProgressWindow() override;
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  void progress(std::uint32_t code, std::uint32_t value) override;
+
+  [[nodiscard]] platform::WindowHandle window() const { return window_; }
+  [[nodiscard]] platform::WindowHandle label() const { return label_; }
+
+ private:
+  void begin();
+  void setTotal(std::uint32_t total);
+  void stepTo(std::uint32_t value, bool bulk);
+  void end();
+  void showText();
+  void repaint();
+
+  platform::Platform& platform_;
+  ProgressText& text_;
+  platform::WindowHandle owner_;
+  platform::WindowHandle window_;
+  platform::WindowHandle label_;
+};
+
+}  // namespace lundrove::display

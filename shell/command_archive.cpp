@@ -1,0 +1,121 @@
+// Create, Open and Close: the menu commands that move between Idle and
+// Editing.
+#include <string>
+
+#include "engine/archive_reader.h"
+#include "engine/entry_edits.h"
+#include "engine/pak_format.h"
+#include "shell/command_steps.h"
+#include "shell/file_dialogs.h"
+#include "shell/messages.h"
+#include "shell/work_screen.h"
+
+namespace lundrove::shell {
+namespace {
+
+// The start of Create and Open: an empty table, before the dialog.
+void resetTable(Shell& shell) {
+  engine::resetArchive(*shell.state);
+  shell.state->table.rowCount = 0;
+  shell.state->table.deletedCount = 0;
+}
+
+// Whether the dialog gave a path; a refused one is told to the user.
+bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
+  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
+    showError(shell, unusablePathText({}));
+  }
+  return chosen.outcome == platform::FileDialogOutcome::Confirmed;
+}
+
+void showOpenFailure(Shell& shell, const engine::Failure& failure) {
+  if (failure.kind == engine::FailureKind::kNotAnArchive) {
+    showNotAnArchive(shell);
+  } else {
+    showFailure(shell, ErrorNumber::kCannotOpen, failure);
+  }
+}
+
+}  // namespace
+
+void createArchiveCommand(Shell& shell) {
+  if (currentSession(shell)) {
+    return;  // only reachable while Idle
+  }
+  resetTable(shell);
+  const platform::FileDialogResult chosen = askCreatePath(shell);
+  if (!confirmedPath(shell, chosen) || currentSession(shell)) {
+    return;
+  }
+  engine::ArchiveState& state = *shell.state;
+  state.archivePath = chosen.path;
+  state.archiveTitle = chosen.title;
+  state.unsavedFlag = 1;
+  WorkScreenView(shell).showCount(0);
+  enterEditing(shell);
+}
+
+void openArchiveCommand(Shell& shell) {
+  if (currentSession(shell)) {
+    return;
+  }
+  resetTable(shell);
+  const platform::FileDialogResult chosen = askOpenPath(shell);
+  if (!confirmedPath(shell, chosen) || currentSession(shell)) {
+    return;
+  }
+  engine::ArchiveState& state = *shell.state;
+  state.archivePath = chosen.path;
+  state.archiveTitle = chosen.title;
+  state.archiveHandle.close();
+  if (const engine::Status checked = engine::checkArchive(state, chosen.path); !checked.ok()) {
+    showOpenFailure(shell, checked.failure());
+    return;
+  }
+  // Refused before the work screen is made: the table has no room for it.
+  const std::uint32_t records = engine::recordCount(state.readHeader.dirLength);
+  if (records > static_cast<std::uint32_t>(engine::kMaxRows)) {
+    state.archiveHandle.close();
+    showError(shell, tooManyFilesText(state.archivePath, records));
+    return;
+  }
+
+  state.unsavedFlag = 1;
+  enterEditing(shell);
+  const platform::WindowHandle session = currentSession(shell);
+  WorkScreenView view(shell);
+  const engine::LoadResult loaded = engine::loadDirectory(state, view);
+  if (!loaded.status.ok()) {
+    // Nothing usable was read: back to Idle before telling the user.
+    state.archiveHandle.close();
+    state.unsavedFlag = 0;
+    state.table.rowCount = 0;
+    state.table.deletedCount = 0;
+    enterIdle(shell);
+    showOpenFailure(shell, loaded.status.failure());
+    return;
+  }
+  if (loaded.damagedRows > 0 && stillShown(shell, session)) {
+    showError(shell, damagedEntriesText(loaded.damagedRows));
+  }
+}
+
+void closeArchiveCommand(Shell& shell) {
+  const platform::WindowHandle session = currentSession(shell);
+  if (!session) {
+    return;  // nothing open
+  }
+  engine::ArchiveState& state = *shell.state;
+  if (state.unsavedFlag == 1) {
+    if (!askCloseConfirmation(shell) || !stillShown(shell, session)) {
+      return;  // No, or that archive was closed meanwhile
+    }
+  }
+  state.archiveHandle.close();
+  state.unsavedFlag = 0;
+  enterIdle(shell);
+  state.table.rowCount = 0;
+  state.table.deletedCount = 0;
+}
+
+}  // namespace lundrove::shell

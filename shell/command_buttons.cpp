@@ -1,0 +1,153 @@
+// The work-screen buttons: build, add, delete, clear and the two
+// extractions. The notes button is in notes.cpp.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "display/progress_window.h"
+#include "engine/entry_edits.h"
+#include "engine/extraction.h"
+#include "engine/file_title.h"
+#include "engine/rebuild.h"
+#include "shell/command_steps.h"
+#include "shell/extract_to_dialog.h"
+#include "shell/file_dialogs.h"
+#include "shell/messages.h"
+#include "shell/work_screen.h"
+
+namespace lundrove::shell {
+namespace {
+
+// The guard of the file commands: a live row, else the no-files box.
+bool hasLiveRows(Shell& shell) {
+  if (shell.state->table.liveCount() > 0) {
+    return true;
+  }
+  showNoFiles(shell);
+  return false;
+}
+
+}  // namespace
+
+void buildArchiveCommand(Shell& shell) {
+  if (!currentSession(shell)) {
+    return;
+  }
+  engine::ArchiveState& state = *shell.state;
+  state.unsavedFlag = 0;
+  const PathBoxText path = pathBoxText(shell);
+  if (!path.representable) {
+    state.unsavedFlag = 1;
+    showError(shell, unusablePathText({}));
+    return;
+  }
+  engine::Status built;
+  {
+    display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
+    built = engine::rebuildArchive(state, path.text, progress);
+  }
+  if (!built.ok()) {
+    // The edits are in no file yet: Close and Quit must still ask.
+    state.unsavedFlag = 1;
+    showFailure(shell, ErrorNumber::kBuildFailed, built.failure());
+    return;
+  }
+  // The archive now open is the file just written.
+  state.archiveTitle = engine::fileTitle(state.archivePath);
+}
+
+void addFileCommand(Shell& shell) {
+  const platform::WindowHandle session = currentSession(shell);
+  if (!session) {
+    return;
+  }
+  shell.state->unsavedFlag = 1;
+  const platform::FileDialogResult chosen = askAddFile(shell);
+  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
+    showError(shell, unusablePathText({}));
+    return;
+  }
+  if (chosen.outcome != platform::FileDialogOutcome::Confirmed || !stillShown(shell, session)) {
+    return;
+  }
+  WorkScreenView view(shell);
+  if (const engine::Status added =
+          engine::addExternalFile(*shell.state, view, chosen.path, chosen.title);
+      !added.ok()) {
+    showFailure(shell, ErrorNumber::kCannotAdd, added.failure());
+  }
+}
+
+void deleteFileCommand(Shell& shell) {
+  if (!currentSession(shell) || !hasLiveRows(shell)) {
+    return;
+  }
+  shell.state->unsavedFlag = 1;
+  WorkScreenView view(shell);
+  engine::deleteRow(*shell.state, view, view.selectedIndex());
+}
+
+void clearAllCommand(Shell& shell) {
+  const platform::WindowHandle session = currentSession(shell);
+  if (!session || !hasLiveRows(shell)) {
+    return;
+  }
+  shell.state->unsavedFlag = 1;
+  if (!askClearConfirmation(shell) || !stillShown(shell, session)) {
+    return;  // No, or the archive was closed while the box was open
+  }
+  WorkScreenView view(shell);
+  engine::clearAll(*shell.state, view);
+}
+
+void extractOneCommand(Shell& shell) {
+  const platform::WindowHandle session = currentSession(shell);
+  if (!session || !hasLiveRows(shell)) {
+    return;
+  }
+  const platform::FileDialogResult chosen = askExtractPath(shell);
+  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
+    showError(shell, unusablePathText({}));
+    return;
+  }
+  if (chosen.outcome != platform::FileDialogOutcome::Confirmed || !stillShown(shell, session)) {
+    return;
+  }
+  const int index = WorkScreenView(shell).selectedIndex();
+  engine::ExtractionReport report;
+  {
+    display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
+    report = engine::extractRow(*shell.state, index, chosen.path, progress);
+  }
+  reportExtraction(shell, report);
+}
+
+void extractAllCommand(Shell& shell) {
+  if (!currentSession(shell) || !hasLiveRows(shell)) {
+    return;
+  }
+  (void)showExtractToDialog(shell);
+}
+
+void extractAllInto(Shell& shell, std::string_view folder) {
+  engine::ExtractionReport report;
+  {
+    display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
+    report = engine::extractAll(*shell.state, folder, progress);
+  }
+  reportExtraction(shell, report);
+}
+
+void reportExtraction(Shell& shell, const engine::ExtractionReport& report) {
+  if (report.ok()) {
+    return;
+  }
+  std::vector<ExtractFailureLine> lines;
+  lines.reserve(report.failures.size());
+  for (const engine::Failure& failure : report.failures) {
+    lines.push_back({rowName(shell, failure.row), failure});
+  }
+  showError(shell, extractFailedText(lines));
+}
+
+}  // namespace lundrove::shell

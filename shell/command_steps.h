@@ -1,0 +1,44 @@
+#pragma once
+
+// The commands behind onCommand, one per identifier, and the steps they
+// share. Every command that waits for a box or a dialog looks at the state
+// again when it returns: other commands may have run meanwhile.
+
+#include <string_view>
+
+#include "engine/extraction.h"
+#include "shell/shell.h"
+
+namespace lundrove::shell {
+
+// Menu commands.
+void createArchiveCommand(Shell& shell);
+void openArchiveCommand(Shell& shell);
+void closeArchiveCommand(Shell& shell);
+
+// Work-screen buttons.
+void buildArchiveCommand(Shell& shell);
+void addFileCommand(Shell& shell);
+void deleteFileCommand(Shell& shell);
+void clearAllCommand(Shell& shell);
+void extractOneCommand(Shell& shell);
+void extractAllCommand(Shell& shell);
+
+// Idle and Editing: the pictures, the work screen and the menu states.
+void enterEditing(Shell& shell);
+void enterIdle(Shell& shell);
+
+// The work screen being shown now, as a token that never comes back once
+// that screen is gone: its list's handle. None while Idle.
+[[nodiscard]] platform::WindowHandle currentSession(const Shell& shell);
+// Whether the work screen of `session` is still the one shown.
+[[nodiscard]] bool stillShown(const Shell& shell, platform::WindowHandle session);
+
+// Extracts every live row into `folder` (ending in "/" or empty) with a
+// progress window, then shows one box listing the files that failed.
+void extractAllInto(Shell& shell, std::string_view folder);
+
+// One box for an extraction's failures; nothing when it had none.
+void reportExtraction(Shell& shell, const engine::ExtractionReport& report);
+
+}  // namespace lundrove::shell

@@ -1,0 +1,95 @@
+// The extract-to dialog and its procedure.
+#include "shell/extract_to_dialog.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "display/progress_window.h"
+#include "engine/extraction.h"
+#include "engine/win1252.h"
+#include "shell/command_steps.h"
+#include "shell/messages.h"
+
+namespace lundrove::shell {
+namespace {
+
+// The home folder in the system's encoding: $HOME, else the user database.
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
+}
+
+void confirm(Shell& shell, platform::WindowHandle dialog) {
+  const platform::TextResult folder = shell.platform.getDialogItemText(dialog, kExtractToFolderId);
+  if (folder.status == platform::TextStatus::NotRepresentable) {
+    // The dialog stays open so that the folder can be corrected.
+    showError(shell, unusablePathText({}));
+    return;
+  }
+  if (folder.status != platform::TextStatus::Ok) {
+    return;
+  }
+  const std::string target = withFolderSeparator(folder.text);
+  shell.platform.destroyWindow(dialog);
+  extractAllInto(shell, target);
+}
+
+}  // namespace
+
+std::string startFolderText() {
+  const std::optional<std::string> home = engine::utf8ToWin1252(homeFolder());
+  if (!home || home->empty()) {
+    return {};
+  }
+  std::string text = withFolderSeparator(*home);
+  if (text.size() > engine::kMaxPathLength) {
+    return {};
+  }
+  return text;
+}
+
+std::string withFolderSeparator(std::string_view folder) {
+  std::string text(folder);
+  if (!text.empty() && text.back() != '/') {
+    text.push_back('/');
+  }
+  return text;
+}
+
+platform::WindowHandle showExtractToDialog(Shell& shell) {
+  auto procedure = [&shell](platform::WindowHandle dialog, std::uint32_t message,
+                            std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+    switch (message) {
+      case platform::WM_INITDIALOG:
+        return 1;
+      case platform::WM_CLOSE:
+        shell.platform.destroyWindow(dialog);
+        return 0;
+      case platform::WM_COMMAND:
+        if (platform::loWord(wParam) == kExtractToConfirmId) {
+          confirm(shell, dialog);
+        } else if (platform::loWord(wParam) == kExtractToCancelId) {
+          shell.platform.destroyWindow(dialog);
+        }
+        return 0;
+      default:
+        return 0;
+    }
+  };
+  const platform::WindowHandle dialog =
+      shell.platform.createDialog(kExtractToDialogId, {}, procedure);
+  if (dialog) {
+    (void)shell.platform.setDialogItemText(dialog, kExtractToFolderId, startFolderText());
+  }
+  return dialog;
+}
+
+}  // namespace lundrove::shell

@@ -1,0 +1,26 @@
+#pragma once
+
+// The extract-to dialog: a small modeless window with a folder line,
+// "&Valider" and "&Annuler". Several may be open at once; each reads its own
+// folder line.
+
+#include <string>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace lundrove::shell {
+
+// The folder text the dialog starts with: the user's home folder and "/";
+// empty when the home folder is unknown or not representable.
+[[nodiscard]] std::string startFolderText();
+
+// The folder as extraction uses it: a text that is not empty and does not
+// end in "/" gets one.
+[[nodiscard]] std::string withFolderSeparator(std::string_view folder);
+
+// Opens one more extract-to dialog; confirming it extracts every live row
+// into its folder. None when the dialog could not be made.
+platform::WindowHandle showExtractToDialog(Shell& shell);
+
+}  // namespace lundrove::shell

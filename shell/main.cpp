@@ -1,0 +1,41 @@
+// The program's entry point: the Qt platform layer, then start-up and the
+// message loop. The command line is ignored: only the program's name goes
+// on to the platform layer, so no word typed after it changes anything.
+//
+// LUNDROVE_REPORT_STARTUP (environment, for the benchmark only): when set,
+// the program starts up, paints its main window once, prints the line
+// "first_frame" on standard output and ends with status 0 instead of
+// entering the message loop.
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/main_window.h"
+#include "shell/platform/qt/qt_platform.h"
+
+namespace {
+
+int reportStartup(lundrove::platform::Platform& platform) {
+  lundrove::shell::Shell shell(platform);
+  if (!lundrove::shell::startUp(shell)) {
+    return 1;
+  }
+  platform.updateWindow(shell.mainWindow);
+  std::puts("first_frame");
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int platformArgc = argc > 0 ? 1 : 0;
+  auto platform = lundrove::platform::createQtPlatform(platformArgc, argv);
+  if (!platform) {
+    std::fputs("lundrove: l'interface graphique ne peut pas d\xC3\xA9marrer\n", stderr);
+    return 1;
+  }
+  if (std::getenv("LUNDROVE_REPORT_STARTUP") != nullptr) {
+    return reportStartup(*platform);
+  }
+  return lundrove::shell::runProgram(*platform);
+}

@@ -1,0 +1,327 @@
+// The program's message boxes: their texts and how they are shown.
+#include "shell/messages.h"
+
+#include <cerrno>
+#include <cstddef>
+
+#include "engine/pak_format.h"
+#include "engine/win1252.h"
+
+#ifndef LUNDROVE_CONTACT_ADDRESS
+#define LUNDROVE_CONTACT_ADDRESS "lundrove@example.org"
+#endif
+
+namespace lundrove::shell {
+namespace {
+
+// The error boxes pad their first line as the first two do.
+constexpr std::string_view kPadding = "            ";
+
+// An extraction report lists at most this many files; the rest are counted.
+constexpr std::size_t kMaxListedFailures = 20;
+
+std::string numbered(ErrorNumber number) {
+  const int value = static_cast<int>(number);
+  std::string text = "Erreur ";
+  if (value < 10) {
+    text += '0';
+  }
+  text += std::to_string(value);
+  text += ": ";
+  return text;
+}
+
+std::string quoted(std::string_view text) {
+  return "\"" + shownPath(text) + "\"";
+}
+
+// "1 fichier endommagé", "3 fichiers endommagés".
+std::string countOf(long long count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count > 1 ? plural : singular);
+}
+
+// The cause with the system's reason in brackets when there is one.
+std::string causeWithReason(const engine::Failure& failure) {
+  std::string text = failureCause(failure);
+  const std::string reason = systemReason(failure.osError);
+  if (!reason.empty()) {
+    text += " (" + reason + ")";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string rowName(const Shell& shell, int row) {
+  if (row < 0 || row >= engine::kMaxRows) {
+    return {};
+  }
+  return std::string(
+      engine::entryName(shell.state->table.rows[static_cast<std::size_t>(row)].entry));
+}
+
+std::string closeConfirmationText(std::string_view archiveTitle) {
+  std::string text = "Etes-vous s\xFBr de vouloir fermer le fichier pak \"";
+  text += archiveTitle;
+  text += "\" ?";
+  text.append(14, ' ');
+  return text;
+}
+
+std::string_view contactAddress() {
+  return LUNDROVE_CONTACT_ADDRESS;
+}
+
+std::string aboutText() {
+  std::string text = "Programm\xE9 par l'\xE9quipe Lundrove, 2026";
+  text.append(15, ' ');
+  text += "\n";
+  text += "       Editeur / Extracteur de fichiers Pak.\n";
+  text += "\n";
+  text += "          E-Mail:  ";
+  text += contactAddress();
+  return text;
+}
+
+std::string systemReason(int osError) {
+  switch (osError) {
+    case 0:
+      return {};
+    case ENOENT:
+      return "fichier ou dossier introuvable";
+    case EACCES:
+    case EPERM:
+      return "acc\xE8s refus\xE9";
+    case ENOSPC:
+      return "disque plein";
+    case EDQUOT:
+      return "quota de disque d\xE9pass\xE9";
+    case EFBIG:
+      return "fichier trop grand";
+    case EISDIR:
+      return "c'est un dossier";
+    case ENOTDIR:
+      return "une partie du chemin n'est pas un dossier";
+    case EROFS:
+      return "disque en lecture seule";
+    case EIO:
+      return "erreur de lecture ou d'\xE9"
+             "criture sur le disque";
+    case ENAMETOOLONG:
+      return "nom trop long";
+    case EEXIST:
+      return "un fichier de ce nom existe d\xE9j\xE0";
+    case ELOOP:
+      return "trop de liens symboliques";
+    case EMFILE:
+    case ENFILE:
+      return "trop de fichiers ouverts";
+    case EBUSY:
+      return "fichier occup\xE9";
+    case EXDEV:
+      return "dossiers sur des disques diff\xE9rents";
+    default:
+      return "erreur syst\xE8me " + std::to_string(osError);
+  }
+}
+
+std::string failureCause(const engine::Failure& failure) {
+  using engine::FailureKind;
+  switch (failure.kind) {
+    case FailureKind::kNone:
+      return "aucune erreur";
+    case FailureKind::kCannotOpen:
+      return "impossible d'ouvrir le fichier";
+    case FailureKind::kNotAnArchive:
+      return "ce n'est pas un fichier pak valide";
+    case FailureKind::kTooManyRows:
+      return "le fichier pak contient plus de 8000 fichiers";
+    case FailureKind::kTableFull:
+      return "le fichier pak contient d\xE9j\xE0 8000 fichiers";
+    case FailureKind::kFileTooLarge:
+      return "le fichier fait 2 Go ou plus";
+    case FailureKind::kPathTooLong:
+      return "le chemin d\xE9passe 259 caract\xE8res";
+    case FailureKind::kNameNotRepresentable:
+      return "le nom contient un caract\xE8re hors du jeu Windows-1252";
+    case FailureKind::kCannotCreate:
+      return "impossible de cr\xE9"
+             "er le fichier";
+    case FailureKind::kWriteFailed:
+      return "l'\xE9"
+             "criture du fichier a \xE9"
+             "chou\xE9";
+    case FailureKind::kReadFailed:
+      return "la lecture du fichier a \xE9"
+             "chou\xE9";
+    case FailureKind::kSourceShort:
+      return "le fichier d'origine est plus court que pr\xE9vu";
+    case FailureKind::kArchiveTooLarge:
+      return "le fichier pak d\xE9passerait 2 Go";
+    case FailureKind::kNoArchiveData:
+      return "ses donn\xE9"
+             "es ne sont plus dans aucun fichier";
+    case FailureKind::kOutputIsSource:
+      return "il serait \xE9"
+             "crit sur le fichier pak ouvert ou sur un fichier \xE0 lire";
+    case FailureKind::kUnusableTitle:
+      return "son nom ne donne pas de nom de fichier utilisable";
+    case FailureKind::kNoSuchRow:
+      return "aucun fichier n'est s\xE9lectionn\xE9";
+  }
+  return "erreur inconnue";
+}
+
+std::string shownPath(std::string_view path) {
+  std::string shown;
+  shown.reserve(path.size());
+  for (const char c : path) {
+    const bool defined = engine::win1252ToCodePoint(static_cast<unsigned char>(c)).has_value();
+    shown.push_back(defined && c != '\0' ? c : '?');
+  }
+  return shown;
+}
+
+std::string cannotOpenText(const engine::Failure& failure) {
+  return numbered(ErrorNumber::kCannotOpen) + "Impossible d'ouvrir le fichier " +
+         quoted(failure.path) + " !" + std::string(kPadding) + "\n" + causeWithReason(failure) +
+         ".";
+}
+
+std::string tooManyFilesText(std::string_view path, std::uint32_t records) {
+  return numbered(ErrorNumber::kTooManyFiles) + "Le fichier pak " + quoted(path) + " contient " +
+         std::to_string(records) + " fichiers, le programme n'en g\xE8re pas plus de 8000 !" +
+         std::string(kPadding);
+}
+
+std::string damagedEntriesText(int damagedRows) {
+  return numbered(ErrorNumber::kDamagedEntries) + "Le fichier pak contient " +
+         countOf(damagedRows, "fichier endommag\xE9", "fichiers endommag\xE9s") + " !" +
+         std::string(kPadding) +
+         "\nLeurs donn\xE9"
+         "es manquent ou sortent du fichier ; le pak est ouvert quand m\xEAme.";
+}
+
+std::string cannotAddText(const engine::Failure& failure) {
+  return numbered(ErrorNumber::kCannotAdd) + "Impossible d'ajouter le fichier " +
+         quoted(failure.path) + " !" + std::string(kPadding) + "\n" + causeWithReason(failure) +
+         ".";
+}
+
+std::string buildFailedText(const engine::Failure& failure, std::string_view name) {
+  std::string text = numbered(ErrorNumber::kBuildFailed) +
+                     "Le fichier pak n'a pas pu \xEAtre cr\xE9\xE9 !" + std::string(kPadding) +
+                     "\n" + causeWithReason(failure);
+  if (failure.row >= 0) {
+    text += ", fichier " + quoted(name) + " (ligne " + std::to_string(failure.row + 1) + ")";
+  }
+  if (!failure.path.empty()) {
+    text += " : " + quoted(failure.path);
+  }
+  text += ".\nLe fichier pak sur le disque n'a pas \xE9t\xE9 modifi\xE9.";
+  return text;
+}
+
+std::string extractFailedText(const std::vector<ExtractFailureLine>& lines) {
+  std::string text =
+      numbered(ErrorNumber::kExtractFailed) +
+      countOf(static_cast<long long>(lines.size()), "fichier n'a pas pu", "fichiers n'ont pas pu") +
+      " \xEAtre extrait" + (lines.size() > 1 ? "s" : "") + " correctement !" +
+      std::string(kPadding);
+  const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const ExtractFailureLine& line = lines[i];
+    text += "\n" + quoted(line.name) + " : " + causeWithReason(line.failure);
+    if (line.failure.kind == engine::FailureKind::kSourceShort) {
+      text += ", fichier incomplet";
+    } else {
+      text += ", fichier ignor\xE9";
+    }
+  }
+  if (lines.size() > listed) {
+    text += "\n... et " + std::to_string(lines.size() - listed) + " autres.";
+  }
+  return text;
+}
+
+std::string unusablePathText(std::string_view path) {
+  std::string text = numbered(ErrorNumber::kUnusablePath);
+  if (path.empty()) {
+    text += "Le nom de fichier choisi ne peut pas \xEAtre utilis\xE9 !";
+  } else {
+    text += "Le chemin " + quoted(path) + " ne peut pas \xEAtre utilis\xE9 !";
+  }
+  text += std::string(kPadding) +
+          "\nIl contient un caract\xE8re hors du jeu Windows-1252 ou d\xE9passe 259 "
+          "caract\xE8res.";
+  return text;
+}
+
+std::string notesFileText(int osError) {
+  std::string text = numbered(ErrorNumber::kNotesFile) +
+                     "Impossible d'ouvrir ou de cr\xE9"
+                     "er le fichier \"Notes.txt\" !" +
+                     std::string(kPadding) + "\nDossier courant inutilisable";
+  const std::string reason = systemReason(osError);
+  if (!reason.empty()) {
+    text += " (" + reason + ")";
+  }
+  text += ".";
+  return text;
+}
+
+std::string noEditorText() {
+  return numbered(ErrorNumber::kNoEditor) +
+         "Impossible de lancer l'\xE9"
+         "diteur de texte pour ouvrir \"Notes.txt\" !" +
+         std::string(kPadding);
+}
+
+bool askCloseConfirmation(Shell& shell) {
+  return shell.platform.messageBox({}, closeConfirmationText(shell.state->archiveTitle), kAppTitle,
+                                   kQuestionBox) == platform::IDYES;
+}
+
+bool askClearConfirmation(Shell& shell) {
+  return shell.platform.messageBox({}, kClearConfirmationText, kAppTitle, kQuestionBox) ==
+         platform::IDYES;
+}
+
+void showNotAnArchive(Shell& shell) {
+  showError(shell, kNotAnArchiveText);
+}
+
+void showNoFiles(Shell& shell) {
+  showError(shell, kNoFilesText);
+}
+
+void showAbout(Shell& shell) {
+  // The answer is only "OK".
+  (void)shell.platform.messageBox({}, aboutText(), kAppTitle, kAboutBox);
+}
+
+void showError(Shell& shell, std::string_view text) {
+  (void)shell.platform.messageBox({}, text, kAppTitle, kErrorBox);
+}
+
+void showFailure(Shell& shell, ErrorNumber operation, const engine::Failure& failure) {
+  using engine::FailureKind;
+  if (failure.kind == FailureKind::kPathTooLong ||
+      failure.kind == FailureKind::kNameNotRepresentable) {
+    showError(shell, unusablePathText(failure.path));
+    return;
+  }
+  switch (operation) {
+    case ErrorNumber::kCannotAdd:
+      showError(shell, cannotAddText(failure));
+      return;
+    case ErrorNumber::kBuildFailed:
+      showError(shell, buildFailedText(failure, rowName(shell, failure.row)));
+      return;
+    default:
+      showError(shell, cannotOpenText(failure));
+      return;
+  }
+}
+
+}  // namespace lundrove::shell

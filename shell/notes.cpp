@@ -1,0 +1,60 @@
+// The personal notes file and its editor.
+#include "shell/notes.h"
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "engine/file.h"
+#include "shell/messages.h"
+
+namespace lundrove::shell {
+
+NotesFile prepareNotesFile() {
+  const std::string name(kNotesFileName);
+  engine::File file;
+  int openError = file.openRead(name);
+  if (openError == 0) {
+    // A folder opens too; only a readable file counts.
+    std::array<std::byte, 1> probe{};
+    const engine::IoResult read = file.readAt(0, probe);
+    file.close();
+    if (read.osError == 0) {
+      return {true, 0};
+    }
+    openError = read.osError;
+  }
+
+  // Created only where nothing stands, so a link or an unreadable file is
+  // never written through or emptied.
+  const int createError = file.createExclusive(name);
+  if (createError != 0) {
+    return {false, createError == EEXIST ? openError : createError};
+  }
+  const auto bytes = std::as_bytes(std::span(kNotesFirstText.data(), kNotesFirstText.size()));
+  int writeError = file.writeAll(bytes);
+  if (writeError == 0) {
+    writeError = file.sync();
+  }
+  file.close();
+  if (writeError != 0) {
+    (void)engine::removeFile(name);
+    return {false, writeError};
+  }
+  return {true, 0};
+}
+
+void openNotes(Shell& shell) {
+  const NotesFile notes = prepareNotesFile();
+  if (!notes.ready) {
+    showError(shell, notesFileText(notes.osError));
+    return;
+  }
+  if (!shell.platform.openInTextEditor(kNotesFileName)) {
+    showError(shell, noEditorText());
+  }
+}
+
+}  // namespace lundrove::shell

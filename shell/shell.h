@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "display/progress_text.h"
+#include "engine/entry_table.h"
+#include "shell/platform/platform.h"
+
+namespace lundrove::shell {
+
+inline constexpr std::string_view kAppTitle = "Lundrove Version 1.0";
+
+// Resources of the program.
+inline constexpr std::uint16_t kIconId = 500;
+inline constexpr std::uint16_t kMenuId = 501;
+inline constexpr std::uint16_t kExtractToDialogId = 400;
+
+// Menu commands.
+inline constexpr std::uint32_t kCmdCreatePak = 502;
+inline constexpr std::uint32_t kCmdOpenPak = 503;
+inline constexpr std::uint32_t kCmdClosePak = 504;
+inline constexpr std::uint32_t kCmdQuit = 505;
+inline constexpr std::uint32_t kCmdAbout = 506;
+
+// Work-screen buttons and the file list.
+inline constexpr std::uint32_t kBtnBuildPak = 100;
+inline constexpr std::uint32_t kBtnAddFile = 101;
+inline constexpr std::uint32_t kBtnNotes = 104;
+inline constexpr std::uint32_t kBtnDeleteFile = 105;
+inline constexpr std::uint32_t kBtnClearAll = 106;
+inline constexpr std::uint32_t kBtnExtractOne = 107;
+inline constexpr std::uint32_t kBtnExtractAll = 108;
+inline constexpr std::uint32_t kFileListId = 109;
+
+// Controls of the extract-to dialog.
+inline constexpr std::uint32_t kExtractToLabelId = 401;
+inline constexpr std::uint32_t kExtractToConfirmId = 402;
+inline constexpr std::uint32_t kExtractToCancelId = 403;
+inline constexpr std::uint32_t kExtractToFolderId = 404;
+
+inline constexpr std::size_t kWorkButtonCount = 7;
+
+// The controls of the work screen; all none while no archive is open.
+struct WorkScreen {
+  platform::WindowHandle pathBox;
+  platform::WindowHandle list;
+  std::array<platform::WindowHandle, kWorkButtonCount> buttons{};  // top to bottom
+  [[nodiscard]] bool present() const { return static_cast<bool>(list); }
+};
+
+// Everything the program keeps for its whole run: the archive being edited,
+// the progress line and the handles made at start-up. One per run; tests
+// make a fresh one.
+struct Shell {
+  explicit Shell(platform::Platform& platformLayer)
+      : platform(platformLayer), state(std::make_unique<engine::ArchiveState>()) {}
+
+  platform::Platform& platform;
+  std::unique_ptr<engine::ArchiveState> state;  // the fixed table, allocated once
+  display::ProgressText progressText;
+
+  platform::IconHandle icon;
+  platform::MenuHandle menu;
+  platform::WindowHandle mainWindow;
+  platform::WindowHandle background;
+  platform::BitmapHandle intro;   // splash picture
+  platform::BitmapHandle intro2;  // work background
+  std::array<platform::BitmapHandle, 10> digits{};
+  std::array<platform::WindowHandle, 4> counterCells{};  // thousands first
+  WorkScreen work;
+};
+
+}  // namespace lundrove::shell

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "display/progress_text.h"
+#include "display/progress_window.h"
+#include "engine/progress_reporter.h"
+#include "tests/shell/window/window_test_support.h"
+
+namespace lundrove::shell {
+namespace {
+
+using display::ProgressWindow;
+using engine::kProgressBegin;
+using engine::kProgressEnd;
+using engine::kProgressSetTotal;
+using engine::kProgressStep;
+using engine::kProgressStepTo;
+using platform::Rect;
+
+// The 42-character line: written field, then total field, 10 characters each.
+std::string line(const std::string& written, const std::string& total) {
+  return "Blocks \xE9"
+         "crits: " +
+         written + "  sur  " + total;
+}
+std::string field(const std::string& digits) {
+  return std::string(10 - digits.size(), ' ') + digits;
+}
+
+class ProgressWindowTest : public StartedProgramTest {
+ protected:
+  void SetUp() override {
+    StartedProgramTest::SetUp();
+    reporter = std::make_unique<ProgressWindow>(*platform, text, shell.mainWindow);
+  }
+
+  display::ProgressText text;
+  std::unique_ptr<ProgressWindow> reporter;
+  ProgressWindow& window() { return *reporter; }
+};
+
+TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
+  window().progress(kProgressBegin, 0);
+  ASSERT_TRUE(platform->isWindow(window().window()));
+  const auto main = platform->getWindowRect(shell.mainWindow);
+  ASSERT_TRUE(main.has_value());
+  EXPECT_EQ(platform->getWindowRect(window().window()),
+            (Rect{main->left + 93, main->top + 165, main->left + 393, main->top + 235}));
+  EXPECT_EQ(platform->getWindowText(window().window()).text, "Lundrove Version 1.0");
+  EXPECT_TRUE(platform->isWindowVisible(window().window()));
+  EXPECT_FALSE(driver.hasCloseBox(window().window()));
+  EXPECT_TRUE(driver.hasFixedSize(window().window()));
+
+  EXPECT_EQ(driver.controlRect(window().label()), (Rect{40, 15, 290, 28}));
+  EXPECT_TRUE(platform->isWindowVisible(window().label()));
+  EXPECT_EQ(platform->getWindowText(window().label()).text, "");
+
+  // Owned by the main window: it goes with it.
+  platform->destroyWindow(shell.mainWindow);
+  EXPECT_FALSE(platform->isWindow(window().window()));
+}
+
+TEST_F(ProgressWindowTest, ShowsTheLineAfterTheTotalAndAfterEachRefresh) {
+  struct Step {
+    std::uint32_t code;
+    std::uint32_t value;
+    std::string shown;
+  };
+  const Step steps[] = {
+      {kProgressSetTotal, 12345, line(field("345"), field("12345"))},
+      {kProgressStepTo, 1999, line(field("345"), field("12345"))},
+      {kProgressStepTo, 2000, line(field("2345"), field("12345"))},
+      {kProgressStep, 2001, line(field("2345"), field("12345"))},
+      {kProgressStepTo, 12344, line(field("12345"), field("12345"))},
+      {kProgressStepTo, 12345, line(field("12345"), field("12345"))},
+      {99, 1, line(field("12345"), field("12345"))},  // unknown codes do nothing
+  };
+  window().progress(kProgressBegin, 0);
+  for (const Step& s : steps) {
+    window().progress(s.code, s.value);
+    EXPECT_EQ(platform->getWindowText(window().label()).text, s.shown)
+        << "code " << s.code << " value " << s.value;
+  }
+  // What the widget draws, in the screen's encoding.
+  EXPECT_EQ(driver.shownText(window().label()),
+            "Blocks \xC3\xA9"
+            "crits:      12345  sur       12345");
+}
+
+TEST_F(ProgressWindowTest, PerByteStepsRefreshEvery2000th) {
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 13345);
+  for (std::uint32_t value = 1; value <= 13345; ++value) {
+    window().progress(kProgressStep, value);
+  }
+  // The last refresh was at 12000: the written field stays below the total.
+  EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("12345"), field("13345")));
+}
+
+TEST_F(ProgressWindowTest, ATotalBelow2000KeepsTheFirstLine) {
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 1999);
+  const std::string first = line(field("999"), field("1999"));
+  EXPECT_EQ(platform->getWindowText(window().label()).text, first);
+  window().progress(kProgressStepTo, 1999);
+  EXPECT_EQ(platform->getWindowText(window().label()).text, first);
+}
+
+TEST_F(ProgressWindowTest, RefreshesInABurstArePacedToAboutSixtyPaintsASecond) {
+  // A copy that refreshes about once a millisecond for a quarter second.
+  constexpr std::uint32_t kRefreshes = 200;
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, kRefreshes * 2000);
+  driver.countPaints(window().label());
+  const auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t i = 1; i <= kRefreshes; ++i) {
+    window().progress(kProgressStepTo, i * 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  // Every step was a refresh and the label holds the latest line...
+  EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("400000"), field("400000")));
+  // ...but the screen was refreshed about once per 16 ms, not 200 times. One
+  // refresh may draw the label twice: its pending text, then the repaint.
+  const int paints = driver.paintCount(window().label());
+  const int refreshes = static_cast<int>(elapsed.count() / 16) + 2;
+  EXPECT_LE(paints, 2 * refreshes) << elapsed.count() << " ms";
+  EXPECT_GE(paints, 1);
+}
+
+TEST_F(ProgressWindowTest, EndKeepsTheWindowOpenForHalfASecondThenClosesIt) {
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 0);
+  EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("0"), field("0")));
+  const platform::WindowHandle opened = window().window();
+  const auto start = std::chrono::steady_clock::now();
+  window().progress(kProgressEnd, 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_FALSE(platform->isWindow(opened));
+  EXPECT_FALSE(window().window());
+  EXPECT_FALSE(window().label());
+}
+
+TEST_F(ProgressWindowTest, TheLineOutlivesTheWindow) {
+  // A later operation starts with the written field the last refresh left.
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 6500);
+  window().progress(kProgressStepTo, 6500);
+  window().progress(kProgressEnd, 0);
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 10);
+  EXPECT_EQ(platform->getWindowText(window().label()).text, line("      6 10", field("10")));
+}
+
+TEST_F(ProgressWindowTest, DestroyingAnOpenReporterClosesItsWindow) {
+  platform::WindowHandle opened;
+  {
+    ProgressWindow early(*platform, text, shell.mainWindow);
+    early.progress(kProgressBegin, 0);
+    early.progress(kProgressSetTotal, 10);
+    opened = early.window();
+    ASSERT_TRUE(platform->isWindow(opened));
+  }
+  EXPECT_FALSE(platform->isWindow(opened));
+}
+
+TEST_F(ProgressWindowTest, ASecondBeginKeepsOneWindow) {
+  window().progress(kProgressBegin, 0);
+  const platform::WindowHandle first = window().window();
+  window().progress(kProgressBegin, 0);
+  EXPECT_FALSE(platform->isWindow(first));
+  EXPECT_TRUE(platform->isWindow(window().window()));
+}
+
+}  // namespace
+}  // namespace lundrove::shell

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/work_screen.h"
+#include "tests/shell/window/window_test_support.h"
+
+namespace lundrove::shell {
+namespace {
+
+using platform::Rect;
+using platform::WindowHandle;
+
+struct ControlCase {
+  const char* what;
+  Rect rect;
+  std::uint32_t id;
+  std::string text;
+};
+
+// The work screen as the user sees it: path box, list, seven buttons.
+const std::vector<ControlCase>& expectedControls() {
+  static const std::vector<ControlCase> cases = {
+      {"path box", {7, 28, 299, 48}, 0, ""},
+      // Ends above the file counter's row (337) so that the count stays visible.
+      {"list", {7, 74, 299, 337}, kFileListId, ""},
+      {"build",
+       {312, 28, 472, 53},
+       kBtnBuildPak,
+       "&Cr\xE9"
+       "er le fichier PAK"},
+      {"add", {312, 60, 472, 85}, kBtnAddFile, "&Ajouter un fichier..."},
+      {"notes", {312, 92, 472, 117}, kBtnNotes, "Notes personnelles"},
+      {"delete", {312, 124, 472, 149}, kBtnDeleteFile, "&Supprimer le fichier..."},
+      {"clear", {312, 156, 472, 181}, kBtnClearAll, "&Effacer tous les fichiers"},
+      {"extract one", {312, 188, 472, 213}, kBtnExtractOne, "&Extraire le fichier"},
+      {"extract all", {312, 220, 472, 245}, kBtnExtractAll, "&Extraire tous les fichiers"},
+  };
+  return cases;
+}
+
+std::vector<WindowHandle> controlsOf(const WorkScreen& work) {
+  std::vector<WindowHandle> out{work.pathBox, work.list};
+  out.insert(out.end(), work.buttons.begin(), work.buttons.end());
+  return out;
+}
+
+class WorkScreenTest : public StartedProgramTest {
+ protected:
+  void openWorkScreen() {
+    setBackground(shell, 2);
+    createWorkScreen(shell);
+  }
+};
+
+TEST_F(WorkScreenTest, CreatesEveryControlInPlaceShownWithItsTextAndFocusOnBuild) {
+  openWorkScreen();
+  const std::vector<WindowHandle> controls = controlsOf(shell.work);
+  ASSERT_EQ(controls.size(), expectedControls().size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const ControlCase& c = expectedControls()[i];
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform->isWindow(controls[i]));
+    EXPECT_TRUE(platform->isWindowVisible(controls[i]));
+    EXPECT_EQ(driver.controlRect(controls[i]), c.rect);
+    EXPECT_EQ(platform->getWindowText(controls[i]).text, c.text);
+    if (c.id != 0) {
+      EXPECT_EQ(platform->dialogItem(shell.mainWindow, c.id), controls[i]);
+    }
+  }
+  EXPECT_TRUE(driver.hasFocus(shell.work.buttons[0]));
+  EXPECT_EQ(platform->listCount(shell.work.list), 0);
+  EXPECT_EQ(platform->image(shell.background), shell.intro2);
+}
+
+TEST_F(WorkScreenTest, TeardownLeavesOnlyTheSplashPicture) {
+  const auto before = grabMain();
+  openWorkScreen();
+  WorkScreenView view(shell);
+  view.showCount(42);
+  const std::vector<WindowHandle> controls = controlsOf(shell.work);
+
+  teardownWorkScreen(shell);
+  setBackground(shell, 1);
+  for (const WindowHandle control : controls) {
+    EXPECT_FALSE(platform->isWindow(control));
+  }
+  EXPECT_FALSE(shell.work.present());
+  for (const WindowHandle cell : shell.counterCells) {
+    EXPECT_FALSE(platform->image(cell));
+  }
+  driver.processEvents(20);
+  // Pixel for pixel what start-up showed: no button, list, box or digit left.
+  EXPECT_EQ(grabMain().rgb, before.rgb);
+}
+
+TEST_F(WorkScreenTest, ReopeningGivesExactlyOneFreshSetOfControls) {
+  openWorkScreen();
+  const std::vector<WindowHandle> first = controlsOf(shell.work);
+  teardownWorkScreen(shell);
+  openWorkScreen();
+  const std::vector<WindowHandle> second = controlsOf(shell.work);
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_FALSE(platform->isWindow(first[i])) << expectedControls()[i].what;
+    EXPECT_TRUE(platform->isWindow(second[i])) << expectedControls()[i].what;
+  }
+  for (const ControlCase& c : expectedControls()) {
+    if (c.id != 0) {
+      EXPECT_TRUE(platform->dialogItem(shell.mainWindow, c.id)) << c.what;
+    }
+  }
+}
+
+TEST_F(WorkScreenTest, ASecondCreateReplacesTheControlsAndKeepsTheCount) {
+  openWorkScreen();
+  WorkScreenView view(shell);
+  view.showCount(3);
+  const std::vector<WindowHandle> first = controlsOf(shell.work);
+  createWorkScreen(shell);
+  for (const WindowHandle control : first) {
+    EXPECT_FALSE(platform->isWindow(control));
+  }
+  for (const WindowHandle control : controlsOf(shell.work)) {
+    EXPECT_TRUE(platform->isWindow(control));
+  }
+  EXPECT_EQ(platform->image(shell.counterCells[3]), shell.digits[3]);
+}
+
+TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedUpTo259Characters) {
+  struct Case {
+    const char* what;
+    std::string typedUtf8;
+    std::string expected;
+    bool representable;
+  };
+  const Case cases[] = {
+      {"empty", "", "", true},
+      {"plain path", "/tmp/a.pak", "/tmp/a.pak", true},
+      {"accented", "/tmp/\xC3\xA9t\xC3\xA9.pak", "/tmp/\xE9t\xE9.pak", true},
+      {"too long", std::string(300, 'a'), std::string(259, 'a'), true},
+      {"outside the character set", "/tmp/\xE6\x97\xA5.pak", "", false},
+  };
+  openWorkScreen();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(driver.typeText(shell.work.pathBox, c.typedUtf8)) << c.what;
+    const PathBoxText read = pathBoxText(shell);
+    EXPECT_EQ(read.text, c.expected) << c.what;
+    EXPECT_EQ(read.representable, c.representable) << c.what;
+  }
+  teardownWorkScreen(shell);
+  const PathBoxText none = pathBoxText(shell);
+  EXPECT_TRUE(none.text.empty());
+  EXPECT_TRUE(none.representable);
+}
+
+TEST_F(WorkScreenTest, ViewKeepsListLinesInOrderAndReplacesInPlace) {
+  openWorkScreen();
+  WorkScreenView view(shell);
+  const std::string name56(56, 'n');
+  view.appendRow("a.txt");
+  view.appendRow("b.txt");
+  view.appendRow(name56);
+  view.replaceRow(1, "\xE9t\xE9.txt");
+  view.select(1);
+  const std::vector<std::string> expected = {"a.txt", "\xE9t\xE9.txt", name56};
+  ASSERT_EQ(platform->listCount(shell.work.list), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(platform->listText(shell.work.list, i), expected[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_EQ(view.selectedIndex(), 1);
+  view.select(-1);
+  EXPECT_EQ(view.selectedIndex(), -1);
+  view.resetList();
+  EXPECT_EQ(platform->listCount(shell.work.list), 0);
+}
+
+TEST_F(WorkScreenTest, ViewIsHarmlessWithoutAWorkScreen) {
+  WorkScreenView view(shell);
+  view.resetList();
+  view.appendRow("a.txt");
+  view.replaceRow(0, "b.txt");
+  view.select(0);
+  EXPECT_EQ(view.selectedIndex(), -1);
+  teardownWorkScreen(shell);
+  EXPECT_FALSE(shell.work.present());
+}
+
+}  // namespace
+}  // namespace lundrove::shell
