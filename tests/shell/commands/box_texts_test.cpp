@@ -1,0 +1,65 @@
+// The texts of the boxes, trailing spaces included, and the About box.
+#include <gtest/gtest.h>
+
+#include "shell/messages.h"
+#include "tests/shell/commands/command_test_support.h"
+
+namespace lundrove::shell::testing {
+namespace {
+
+using BoxTextTest = CommandTest;
+
+TEST_F(BoxTextTest, ConfirmationsAndFirstErrorsReadExactly) {
+  EXPECT_EQ(closeConfirmationText("a very long archive title.pak"),
+            "Etes-vous s\xFBr de vouloir fermer le fichier pak \"a very long archive title.pak\" "
+            "?              ");
+  EXPECT_EQ(kClearConfirmationText,
+            "Etes-vous s\xFBr de vouloir supprimer tous les fichiers du pak ?           ");
+  EXPECT_EQ(kNotAnArchiveText,
+            "Erreur 01:  Le fichier ouvert n'est pas un fichier pak valide !            ");
+  EXPECT_EQ(kNoFilesText,
+            "Erreur 02: Le fichier pak ne poss\xE8"
+            "de aucuns fichiers !            ");
+}
+
+TEST_F(BoxTextTest, AboutBoxFromTheMenu) {
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(menu(kCmdAbout));
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const platform::BoxInfo& box = driver->boxesSeen()[0];
+  EXPECT_EQ(box.icon, platform::MB_ICONASTERISK);
+  EXPECT_EQ(box.caption, kAppTitle);
+  EXPECT_EQ(box.text, aboutText());
+  EXPECT_EQ(aboutText(),
+            "Programm\xE9 par l'\xE9quipe Lundrove, 2026               \n"
+            "       Editeur / Extracteur de fichiers Pak.\n"
+            "\n"
+            "          E-Mail:  " +
+                std::string(contactAddress()));
+  EXPECT_FALSE(contactAddress().empty());
+  EXPECT_FALSE(editing());
+}
+
+TEST_F(BoxTextTest, ShownPathsNeverCarryUndefinedBytes) {
+  EXPECT_EQ(shownPath("a\x81"
+                      "b\x9D"),
+            "a?b?");
+  const engine::Failure failure{engine::FailureKind::kCannotOpen, "x\x8F.pak", -1, ENOENT};
+  EXPECT_EQ(cannotOpenText(failure).find('\x8F'), std::string::npos);
+  EXPECT_NE(cannotOpenText(failure).find("introuvable"), std::string::npos);
+}
+
+TEST_F(BoxTextTest, LongExtractionReportsAreCut) {
+  std::vector<ExtractFailureLine> lines;
+  for (int i = 0; i < 25; ++i) {
+    lines.push_back({"f" + std::to_string(i), {engine::FailureKind::kCannotCreate, "", i, 0}});
+  }
+  const std::string text = extractFailedText(lines);
+  EXPECT_EQ(text.rfind("Erreur 08: 25 fichiers", 0), 0u);
+  EXPECT_NE(text.find("\"f19\""), std::string::npos);
+  EXPECT_EQ(text.find("\"f20\""), std::string::npos);
+  EXPECT_NE(text.find("... et 5 autres."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lundrove::shell::testing

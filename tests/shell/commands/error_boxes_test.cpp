@@ -1,0 +1,158 @@
+// Every failure reaches the user as a numbered box, caused here by its fault.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "shell/messages.h"
+#include "tests/shell/commands/command_test_support.h"
+
+namespace lundrove::shell::testing {
+namespace {
+
+using ErrorBoxTest = CommandTest;
+
+const std::vector<PakFile> kTwoFiles = {{"a.txt", "aaaa"}, {"b.txt", "bb"}};
+
+// A header that claims `records` records, with no directory behind it.
+Bytes headerOnly(std::int32_t dirOffset, std::int32_t records) {
+  Bytes out = "PACK";
+  putInt(out, dirOffset);
+  putInt(out, records * 64);
+  return out;
+}
+
+TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
+  struct Case {
+    const char* name;
+    std::function<void(ErrorBoxTest&)> cause;
+    const char* number;  // the start of the one box shown
+    bool editingAfter;
+  };
+  const std::vector<Case> cases = {
+      {"not an archive",
+       [](ErrorBoxTest& t) {
+         t.writeFile("x.pak", "pack in lower case");
+         t.openThroughMenu("x.pak");
+       },
+       "Erreur 01:  ", false},
+      {"file that cannot be opened", [](ErrorBoxTest& t) { t.openThroughMenu("missing.pak"); },
+       "Erreur 03: ", false},
+      {"more than 8000 files",
+       [](ErrorBoxTest& t) {
+         t.writeFile("big.pak", headerOnly(12, 8001));
+         t.openThroughMenu("big.pak");
+       },
+       "Erreur 04: ", false},
+      {"damaged entries",
+       [](ErrorBoxTest& t) {
+         t.writeFile("short.pak", headerOnly(12, 2));
+         t.openThroughMenu("short.pak");
+       },
+       "Erreur 05: ", true},
+      {"file that cannot be added",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.openThroughMenu("game.pak");
+         t.addThroughButton("gone.bin");
+       },
+       "Erreur 06: ", true},
+      {"build into a folder that is a file",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.writeFile("plain", "x");
+         t.openThroughMenu("game.pak");
+         ASSERT_TRUE(t.driver->typeText(t.shell->work.pathBox, t.at("plain") + "/new.pak"));
+         ASSERT_TRUE(t.press(kBtnBuildPak));
+       },
+       "Erreur 07: ", true},
+      {"extraction into a missing folder",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.openThroughMenu("game.pak");
+         ASSERT_TRUE(t.press(kBtnExtractAll));
+         const auto dialogs = t.extractDialogs();
+         ASSERT_EQ(dialogs.size(), 1u);
+         ASSERT_TRUE(t.driver->typeText(t.platformLayer->dialogItem(dialogs[0], kExtractToFolderId),
+                                        t.at("nowhere")));
+         ASSERT_TRUE(t.driver->clickControl(dialogs[0], kExtractToConfirmId));
+       },
+       "Erreur 08: ", true},
+      {"path box with a character outside Windows-1252",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.openThroughMenu("game.pak");
+         ASSERT_TRUE(t.driver->typeText(t.shell->work.pathBox, t.at("\xCE\xA9.pak")));
+         ASSERT_TRUE(t.press(kBtnBuildPak));
+       },
+       "Erreur 09: ", true},
+      {"file dialog choosing a name outside Windows-1252",
+       [](ErrorBoxTest& t) { t.openThroughMenu("\xCE\xA9.pak"); }, "Erreur 09: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    driver->answerNextBox("OK");
+    c.cause(*this);
+    driver->processEvents(20);
+    ASSERT_EQ(driver->boxesSeen().size(), 1u);
+    const platform::BoxInfo& box = driver->boxesSeen()[0];
+    EXPECT_EQ(box.text.rfind(c.number, 0), 0u) << box.text;
+    EXPECT_EQ(box.caption, kAppTitle);
+    EXPECT_EQ(box.icon, platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(editing(), c.editingAfter);
+    if (!c.editingAfter) {
+      EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+      EXPECT_TRUE(menuEnabled(kCmdOpenPak));
+    }
+  }
+}
+
+TEST_F(ErrorBoxTest, FailedBuildLeavesTheArchiveOnDiskAndNamesTheRow) {
+  writeFile("game.pak", builtPak(kTwoFiles));
+  writeFile("add.bin", "123456");
+  openThroughMenu("game.pak");
+  addThroughButton("add.bin");
+  std::filesystem::remove(folder / "add.bin");  // gone before the build
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(press(kBtnBuildPak));
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const std::string& text = driver->boxesSeen()[0].text;
+  EXPECT_EQ(text.rfind("Erreur 07: ", 0), 0u);
+  EXPECT_NE(text.find("\"add.bin\" (ligne 3)"), std::string::npos) << text;
+  EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
+  EXPECT_EQ(listLines().size(), 3u);
+  EXPECT_EQ(shell->state->unsavedFlag, 1);
+}
+
+TEST_F(ErrorBoxTest, ExtractionFailuresComeInOneBoxListingEachFile) {
+  writeFile("game.pak", builtPak(kTwoFiles));
+  openThroughMenu("game.pak");
+  ASSERT_TRUE(press(kBtnExtractAll));
+  const auto dialogs = extractDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  ASSERT_TRUE(
+      driver->typeText(platformLayer->dialogItem(dialogs[0], kExtractToFolderId), at("nowhere")));
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const std::string& text = driver->boxesSeen()[0].text;
+  EXPECT_EQ(text.rfind("Erreur 08: 2 fichiers n'ont pas pu \xEAtre extraits", 0), 0u) << text;
+  EXPECT_NE(text.find("\n\"a.txt\" : "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n\"b.txt\" : "), std::string::npos) << text;
+}
+
+TEST_F(ErrorBoxTest, DamagedEntriesBoxCountsThem) {
+  writeFile("short.pak", headerOnly(12, 3));
+  driver->answerNextBox("OK");
+  openThroughMenu("short.pak");
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  EXPECT_EQ(driver->boxesSeen()[0].text, damagedEntriesText(3));
+  EXPECT_NE(damagedEntriesText(3).find("3 fichiers endommag\xE9s"), std::string::npos);
+  EXPECT_NE(damagedEntriesText(1).find("1 fichier endommag\xE9 "), std::string::npos);
+  EXPECT_EQ(listLines().size(), 3u);
+}
+
+}  // namespace
+}  // namespace lundrove::shell::testing

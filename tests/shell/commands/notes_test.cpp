@@ -1,0 +1,87 @@
+// The personal notes button.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/messages.h"
+#include "shell/notes.h"
+#include "tests/shell/commands/command_test_support.h"
+
+namespace lundrove::shell::testing {
+namespace {
+
+using NotesTest = CommandTest;
+
+// Presses the notes button, answering the box that may come ("OK"); the
+// boxes' texts.
+std::vector<std::string> pressNotes(CommandTest& t) {
+  const std::size_t before = t.driver->boxesSeen().size();
+  std::vector<std::string> texts;
+  t.driver->runLater(30, [&t, &texts] {
+    if (auto box = t.driver->openBox()) {
+      texts.push_back(box->text);
+      t.driver->pressButton("OK");
+    }
+  });
+  EXPECT_TRUE(t.press(kBtnNotes));
+  t.driver->processEvents(60);
+  EXPECT_EQ(t.driver->boxesSeen().size(), before);
+  return texts;
+}
+
+TEST_F(NotesTest, CreatedWithItsFirstTextInTheChosenFolder) {
+  writeFile("games/game.pak", builtPak({{"a", "1"}}));
+  openThroughMenu("games/game.pak");  // the dialog moves the current folder
+  const std::vector<std::string> boxes = pressNotes(*this);
+  EXPECT_EQ(readFile("games/Notes.txt"), std::string(kNotesFirstText));
+  EXPECT_EQ(kNotesFirstText.size(), 36u);
+  EXPECT_FALSE(readFile("Notes.txt").has_value());
+  // The offscreen platform has no desktop to start an editor from.
+  EXPECT_EQ(boxes, std::vector<std::string>{noEditorText()});
+}
+
+TEST_F(NotesTest, ExistingNotesAreKept) {
+  writeFile("game.pak", builtPak({{"a", "1"}}));
+  writeFile("Notes.txt", "mes notes\n");
+  openThroughMenu("game.pak");
+  (void)pressNotes(*this);
+  EXPECT_EQ(readFile("Notes.txt"), "mes notes\n");
+  EXPECT_EQ(shell->state->unsavedFlag, 1) << "notes leave the flag alone";
+}
+
+TEST_F(NotesTest, NotesThatCanBeNeitherOpenedNorCreatedGiveTheirBox) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::filesystem::path& notes);
+  };
+  const std::vector<Case> cases = {
+      {"a folder named Notes.txt",
+       [](const std::filesystem::path& notes) { std::filesystem::create_directory(notes); }},
+      {"a link to nowhere",
+       [](const std::filesystem::path& notes) {
+         std::filesystem::create_symlink("missing/target.txt", notes);
+       }},
+  };
+  writeFile("game.pak", builtPak({{"a", "1"}}));
+  openThroughMenu("game.pak");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path notes = folder / "Notes.txt";
+    std::filesystem::remove_all(notes);
+    c.make(notes);
+    const std::vector<std::string> boxes = pressNotes(*this);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Erreur 10: ", 0), 0u) << boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing")) << "nothing written through a link";
+  }
+  std::filesystem::remove_all(folder / "Notes.txt");
+}
+
+TEST_F(NotesTest, NotesFileTextsAreNumbered) {
+  EXPECT_EQ(notesFileText(EISDIR).rfind("Erreur 10: ", 0), 0u);
+  EXPECT_NE(notesFileText(EISDIR).find("c'est un dossier"), std::string::npos);
+  EXPECT_EQ(noEditorText().rfind("Erreur 11: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace lundrove::shell::testing
