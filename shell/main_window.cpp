@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/commands.h"
+#include "shell/messages.h"
 
 namespace lundrove::shell {
 namespace {
@@ -158,9 +159,7 @@ void setBackground(Shell& shell, int which) {
 int runProgram(platform::Platform& platform) {
   Shell shell(platform);
   if (!startUp(shell)) {
-    (void)platform.messageBox(
-        {}, "Erreur: Le programme ne peut pas d\xE9marrer, ses ressources sont incompl\xE8tes !",
-        kAppTitle, MB_OK | MB_ICONEXCLAMATION);
+    (void)platform.messageBox({}, cannotStartText(), kAppTitle, kErrorBox);
     return 1;
   }
   return platform.runMessageLoop();

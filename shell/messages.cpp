@@ -270,6 +270,12 @@ std::string notesFileText(int osError) {
   return text;
 }
 
+std::string cannotStartText() {
+  return numbered(ErrorNumber::kCannotStart) +
+         "Le programme ne peut pas d\xE9marrer, ses ressources sont incompl\xE8tes !" +
+         std::string(kPadding);
+}
+
 std::string noEditorText() {
   return numbered(ErrorNumber::kNoEditor) +
          "Impossible de lancer l'\xE9"

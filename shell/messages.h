@@ -49,6 +49,7 @@ enum class ErrorNumber : int {
   kUnusablePath = 9,    // a path or name not in Windows-1252, or too long
   kNotesFile = 10,      // the notes file can be neither opened nor created
   kNoEditor = 11,       // the text editor cannot be started
+  kCannotStart = 12,    // the program's own resources are missing or broken
 };
 
 // Why a file operation failed, in French, from the system's error number;
@@ -77,6 +78,7 @@ struct ExtractFailureLine {
 [[nodiscard]] std::string unusablePathText(std::string_view path);
 [[nodiscard]] std::string notesFileText(int osError);
 [[nodiscard]] std::string noEditorText();
+[[nodiscard]] std::string cannotStartText();
 
 // Showing the boxes. The confirmations return whether the answer was Yes (a
 // box that could not be shown counts as No).

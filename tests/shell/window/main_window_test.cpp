@@ -123,5 +123,19 @@ TEST(StartUp, RefusesAPlatformWithoutTheProgramsResourcesAndLeavesNothingShown) 
   EXPECT_FALSE(platform->isWindow(shell.mainWindow));
 }
 
+TEST(StartUp, ProgramWithoutItsResourcesSaysSoAndEndsWithAnError) {
+  static int argc = 1;
+  static char name[] = "window_tests";
+  static char* argv[] = {name, nullptr};
+  auto platform = platform::createQtPlatformWithResources(argc, argv, {});
+  platform::GuiDriver driver(*platform);
+  driver.answerNextBox("OK");
+  EXPECT_EQ(runProgram(*platform), 1);
+  ASSERT_EQ(driver.boxesSeen().size(), 1u);
+  EXPECT_EQ(driver.boxesSeen()[0].caption, kAppTitle);
+  EXPECT_EQ(driver.boxesSeen()[0].text.rfind("Erreur 12: ", 0), 0u);
+  EXPECT_EQ(driver.boxesSeen()[0].icon, platform::MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 }  // namespace lundrove::shell

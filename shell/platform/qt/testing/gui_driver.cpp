@@ -447,10 +447,3 @@ void GuiDriver::processEvents(int milliseconds) {
 }
 
 }  // namespace lundrove::platform
-
-// The system's font configuration library keeps its caches until the process
-// ends; the leak checker of sanitizer builds is told so, for every GUI test
-// program (they all link this file).
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
