@@ -13,110 +13,28 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive_reader.h"
-#include "engine/block_copy.h"
-#include "engine/entry_edits.h"
+#include "bench/bench_fixtures.h"
 #include "engine/entry_table.h"
 #include "engine/extraction.h"
 #include "engine/file.h"
-#include "engine/pak_format.h"
+#include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
-#include "engine/table_view.h"
 
 namespace {
 
 using namespace lundrove::engine;
+using namespace lundrove::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-constexpr int kRebuildRows = 64;
-constexpr std::size_t kRebuildRowBytes = 4 * kMiB;  // 64 rows: 256 MiB
 constexpr int kSmallRows = 8000;
 constexpr std::size_t kSmallRowBytes = 4096;
 constexpr int kRuns = 5;
 
-class NoTableView final : public TableView {
- public:
-  void resetList() override {}
-  void appendRow(std::string_view) override {}
-  void replaceRow(int, std::string_view) override {}
-  void select(int) override {}
-  [[nodiscard]] int selectedIndex() const override { return 0; }
-  void showCount(int) override {}
-};
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "engine_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Appends `size` bytes of a pattern to `out`, 1 MiB at a time so that the
-// set-up does not dominate the peak memory figure.
-void writeFiller(File& out, std::size_t size, unsigned seed) {
-  std::vector<std::byte> block(std::min(size, kMiB));
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    block[i] = static_cast<std::byte>((i * 31 + seed) & 0xFFu);
-  }
-  for (std::size_t done = 0; done < size; done += block.size()) {
-    if (out.writeAll(std::span(block).first(std::min(block.size(), size - done))) != 0) {
-      fail("cannot write the bench files");
-    }
-  }
-}
-
-void writeFillerFile(const std::string& path, std::size_t size, unsigned seed) {
-  File out;
-  if (out.createExclusive(path) != 0) {
-    fail("cannot create " + path);
-  }
-  writeFiller(out, size, seed);
-}
-
-// An archive of `rows` rows of `rowBytes` bytes each, directory at 12.
-void writeArchive(const std::string& path, int rows, std::size_t rowBytes) {
-  File out;
-  if (out.createExclusive(path) != 0) {
-    fail("cannot create " + path);
-  }
-  PakHeader header;
-  header.magic = kPakMagic;
-  header.dirOffset = 12;
-  header.dirLength = rows * 64;
-  std::vector<std::byte> head;
-  const HeaderBytes h = encodeHeader(header);
-  head.insert(head.end(), h.begin(), h.end());
-  std::int32_t position = 12 + rows * 64;
-  for (int i = 0; i < rows; ++i) {
-    PakDirEntry entry;
-    const std::string name = "data/row" + std::to_string(i) + ".bin";
-    std::copy(name.begin(), name.end(), entry.name.begin());
-    entry.filePos = position;
-    entry.fileLen = static_cast<std::int32_t>(rowBytes);
-    position += entry.fileLen;
-    const DirEntryBytes e = encodeDirEntry(entry);
-    head.insert(head.end(), e.begin(), e.end());
-  }
-  if (out.writeAll(head) != 0) {
-    fail("cannot write " + path);
-  }
-  for (int i = 0; i < rows; ++i) {
-    writeFiller(out, rowBytes, static_cast<unsigned>(i));
-  }
-}
-
+// A fresh table with the archive at `path` opened (the load figure times all
+// of it, the allocation included).
 std::unique_ptr<ArchiveState> openState(const std::string& path) {
   auto state = std::make_unique<ArchiveState>();
-  resetArchive(*state);
-  NoTableView view;
-  if (!checkArchive(*state, path).ok() || !loadDirectory(*state, view).status.ok()) {
-    fail("cannot load " + path);
-  }
-  state->archivePath = path;
+  openArchive(*state, path);
   return state;
 }
 
@@ -149,20 +67,12 @@ double best(const std::vector<double>& times) {
 }
 
 void benchRebuild(const std::string& folder) {
-  const int archiveRows = kRebuildRows / 2;
-  const std::string archive = folder + "/big.pak";
-  writeArchive(archive, archiveRows, kRebuildRowBytes);
-  std::vector<std::string> added;
-  for (int i = 0; i < kRebuildRows - archiveRows; ++i) {
-    added.push_back(folder + "/add" + std::to_string(i) + ".bin");
-    writeFillerFile(added.back(), kRebuildRowBytes, static_cast<unsigned>(100 + i));
-  }
-  const double mib =
-      static_cast<double>(kRebuildRows * kRebuildRowBytes) / static_cast<double>(kMiB);
+  const RebuildScenario scenario = writeRebuildScenario(folder);
+  const double mib = RebuildScenario::mib();
 
   // The plain copy moves one file of the same size.
   const std::string plainSource = folder + "/plain.bin";
-  writeFillerFile(plainSource, kRebuildRows * kRebuildRowBytes, 7);
+  writeFillerFile(plainSource, RebuildScenario::kRows * RebuildScenario::kRowBytes, 7);
   std::vector<double> plainTimes;
   std::vector<double> rebuildTimes;
   for (int run = 0; run < kRuns; ++run) {
@@ -170,13 +80,8 @@ void benchRebuild(const std::string& folder) {
     plainCopy(plainSource, folder + "/plain.out");
     plainTimes.push_back(secondsSince(plainStart));
 
-    auto state = openState(archive);
-    NoTableView view;
-    for (const std::string& path : added) {
-      if (!addExternalFile(*state, view, path, fs::path(path).filename().string()).ok()) {
-        fail("cannot add " + path);
-      }
-    }
+    auto state = std::make_unique<ArchiveState>();
+    loadRebuildScenario(*state, scenario);
     SilentProgress progress;
     const auto rebuildStart = Clock::now();
     if (!rebuildArchive(*state, folder + "/rebuilt.pak", progress).ok()) {
@@ -189,12 +94,10 @@ void benchRebuild(const std::string& folder) {
   std::printf("plain_copy_mib_s %.1f\n", plainRate);
   std::printf("rebuild_mib_s %.1f\n", rebuildRate);
   std::printf("rebuild_vs_copy %.3f\n", rebuildRate / plainRate);
-  for (const char* name : {"/big.pak", "/plain.bin", "/plain.out", "/rebuilt.pak"}) {
+  for (const char* name : {"/plain.bin", "/plain.out", "/rebuilt.pak"}) {
     fs::remove(folder + name);
   }
-  for (const std::string& path : added) {
-    fs::remove(path);
-  }
+  removeRebuildScenario(scenario);
 }
 
 // Open, write, close each of the files, reading their bytes from the archive.
@@ -260,14 +163,12 @@ void benchSmallFiles(const std::string& folder) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "lundrove-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    fail("cannot make a temporary folder");
+  setProgramName("engine_bench");
+  {
+    const WorkFolder folder("lundrove-bench-");
+    benchRebuild(folder.path());
+    benchSmallFiles(folder.path());
   }
-  const std::string folder = pattern;
-  benchRebuild(folder);
-  benchSmallFiles(folder);
-  fs::remove_all(folder);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

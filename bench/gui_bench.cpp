@@ -15,21 +15,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "display/progress_window.h"
-#include "engine/archive_reader.h"
-#include "engine/entry_edits.h"
 #include "engine/entry_table.h"
-#include "engine/file.h"
-#include "engine/pak_format.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
-#include "engine/table_view.h"
 #include "shell/main_window.h"
 #include "shell/platform/qt/qt_platform.h"
 #include "shell/shell.h"
@@ -38,24 +33,10 @@ namespace {
 
 using namespace lundrove;
 using namespace lundrove::engine;
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace lundrove::bench;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-constexpr int kRows = 64;
-constexpr std::size_t kRowBytes = 4 * kMiB;
 constexpr int kRuns = 7;
 constexpr int kStartupRuns = 5;
-
-class NoTableView final : public TableView {
- public:
-  void resetList() override {}
-  void appendRow(std::string_view) override {}
-  void replaceRow(int, std::string_view) override {}
-  void select(int) override {}
-  [[nodiscard]] int selectedIndex() const override { return 0; }
-  void showCount(int) override {}
-};
 
 // Passes everything on and keeps apart the time of the closing pause.
 class PauseTimer final : public ProgressReporter {
@@ -76,95 +57,27 @@ class PauseTimer final : public ProgressReporter {
   ProgressReporter& inner_;
 };
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "gui_bench: %s\n", what.c_str());
-  std::exit(1);
-}
-
-double seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
-void writeFiller(File& out, std::size_t size, unsigned seed) {
-  std::vector<std::byte> block(kMiB);
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    block[i] = static_cast<std::byte>((i * 31 + seed) & 0xFFu);
-  }
-  for (std::size_t done = 0; done < size; done += block.size()) {
-    if (out.writeAll(std::span(block).first(std::min(block.size(), size - done))) != 0) {
-      fail("cannot write the bench files");
+// The Qt platform with the main window started, as the program starts it.
+struct StartedShell {
+  StartedShell() {
+    if (!lundrove::shell::startUp(shell)) {
+      fail("the main window cannot start");
     }
   }
-}
 
-void writeArchive(const std::string& path, int rows) {
-  File out;
-  if (out.createExclusive(path) != 0) {
-    fail("cannot create " + path);
-  }
-  PakHeader header;
-  header.magic = kPakMagic;
-  header.dirOffset = 12;
-  header.dirLength = rows * 64;
-  std::vector<std::byte> head;
-  const HeaderBytes h = encodeHeader(header);
-  head.insert(head.end(), h.begin(), h.end());
-  std::int32_t position = 12 + rows * 64;
-  for (int i = 0; i < rows; ++i) {
-    PakDirEntry entry;
-    const std::string name = "data/row" + std::to_string(i) + ".bin";
-    std::copy(name.begin(), name.end(), entry.name.begin());
-    entry.filePos = position;
-    entry.fileLen = static_cast<std::int32_t>(kRowBytes);
-    position += entry.fileLen;
-    const DirEntryBytes e = encodeDirEntry(entry);
-    head.insert(head.end(), e.begin(), e.end());
-  }
-  if (out.writeAll(head) != 0) {
-    fail("cannot write " + path);
-  }
-  for (int i = 0; i < rows; ++i) {
-    writeFiller(out, kRowBytes, static_cast<unsigned>(i));
-  }
-}
-
-// The archive opened with its rows, plus the added files.
-void loadTable(ArchiveState& state, const std::string& archive,
-               const std::vector<std::string>& added) {
-  resetArchive(state);
-  NoTableView view;
-  if (!checkArchive(state, archive).ok() || !loadDirectory(state, view).status.ok()) {
-    fail("cannot load " + archive);
-  }
-  state.archivePath = archive;
-  for (const std::string& path : added) {
-    if (!addExternalFile(state, view, path, fs::path(path).filename().string()).ok()) {
-      fail("cannot add " + path);
-    }
-  }
-}
+  // Qt keeps the argument count and list for the platform's whole life.
+  int argc = 1;
+  char name[10] = "gui_bench";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<lundrove::platform::Platform> platform =
+      lundrove::platform::createQtPlatform(argc, argv);
+  lundrove::shell::Shell shell{*platform};
+};
 
 void benchRebuild(const std::string& folder) {
-  const std::string archive = folder + "/big.pak";
-  writeArchive(archive, kRows / 2);
-  std::vector<std::string> added;
-  for (int i = 0; i < kRows / 2; ++i) {
-    added.push_back(folder + "/add" + std::to_string(i) + ".bin");
-    File out;
-    if (out.createExclusive(added.back()) != 0) {
-      fail("cannot create " + added.back());
-    }
-    writeFiller(out, kRowBytes, static_cast<unsigned>(100 + i));
-  }
-
-  int argc = 1;
-  char name[] = "gui_bench";
-  char* argv[] = {name, nullptr};
-  const auto platform = platform::createQtPlatform(argc, argv);
-  shell::Shell shell(*platform);
-  if (!shell::startUp(shell)) {
-    fail("the main window cannot start");
-  }
+  const RebuildScenario scenario = writeRebuildScenario(folder);
+  StartedShell started;
+  shell::Shell& shell = started.shell;
 
   std::vector<double> engineTimes;
   std::vector<double> windowTimes;
@@ -172,7 +85,7 @@ void benchRebuild(const std::string& folder) {
   // The two kinds alternate which goes first, so that neither always meets
   // the other's write-back.
   const auto silentRun = [&] {
-    loadTable(*shell.state, archive, added);
+    loadRebuildScenario(*shell.state, scenario);
     SilentProgress silent;
     const auto start = Clock::now();
     if (!rebuildArchive(*shell.state, folder + "/silent.pak", silent).ok()) {
@@ -181,8 +94,8 @@ void benchRebuild(const std::string& folder) {
     engineTimes.push_back(seconds(Clock::now() - start));
   };
   const auto windowRun = [&] {
-    loadTable(*shell.state, archive, added);
-    display::ProgressWindow window(*platform, shell.progressText, shell.mainWindow);
+    loadRebuildScenario(*shell.state, scenario);
+    display::ProgressWindow window(*started.platform, shell.progressText, shell.mainWindow);
     PauseTimer timed(window);
     const auto start = Clock::now();
     if (!rebuildArchive(*shell.state, folder + "/shown.pak", timed).ok()) {
@@ -211,16 +124,10 @@ void benchRebuild(const std::string& folder) {
 // The window's own costs, with no copy around them: opening it (begin and
 // the total) and one refreshing step of 1 MiB, as the rebuild makes them.
 void benchWindowCosts() {
-  int argc = 1;
-  char name[] = "gui_bench";
-  char* argv[] = {name, nullptr};
-  const auto platform = platform::createQtPlatform(argc, argv);
-  shell::Shell shell(*platform);
-  if (!shell::startUp(shell)) {
-    fail("the main window cannot start");
-  }
+  StartedShell started;
+  shell::Shell& shell = started.shell;
   constexpr std::uint32_t kSteps = 2048;  // 2 GiB in 1 MiB blocks
-  display::ProgressWindow window(*platform, shell.progressText, shell.mainWindow);
+  display::ProgressWindow window(*started.platform, shell.progressText, shell.mainWindow);
   std::vector<double> openTimes;
   std::vector<double> stepTimes;
   std::vector<double> repaintTimes;
@@ -302,15 +209,12 @@ void benchStartup() {
 }  // namespace
 
 int main() {
+  setProgramName("gui_bench");
   // Qt's offscreen platform unless the caller chose one.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string pattern = (fs::temp_directory_path() / "lundrove-gui-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    fail("cannot make a temporary folder");
-  }
+  const WorkFolder folder("lundrove-gui-bench-");
   benchStartup();
   benchWindowCosts();
-  benchRebuild(pattern);
-  fs::remove_all(pattern);
+  benchRebuild(folder.path());
   return 0;
 }
