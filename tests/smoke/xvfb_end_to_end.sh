@@ -1,0 +1,313 @@
+#!/usr/bin/env bash
+# Drives the built program in a real X server (Xvfb, no window manager) the
+# way a person would, with xdotool: open an archive through the menu and the
+# file dialog, extract all its files into a folder through the extract-to
+# dialog, build it under a new name typed into the path box, and quit.
+# The files on disk are then compared byte for byte with what the archive
+# holds and with the layout the build writes.
+#   xvfb_end_to_end.sh <lundrove> <folder of the digit bitmaps c0.bmp ... c9.bmp>
+# Exit 77 (skipped) only when Xvfb or xdotool is not installed.
+set -euo pipefail
+
+program=$(realpath "$1")
+art=$(realpath "$2")
+title='Lundrove Version 1.0'
+title_pattern='^Lundrove Version 1\.0$'
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it)"
+    exit 77
+  fi
+done
+for tool in import compare convert cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+keep_work=0
+cleanup() {
+  if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  (( keep_work )) || rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "-- $*"; }
+fail() {
+  echo "FAIL: $*"
+  keep_work=1
+  if [[ -n "${DISPLAY:-}" ]] && import -window root "$work/failure.png" 2>/dev/null; then
+    echo "screenshot of the screen: $work/failure.png"
+  fi
+  if [[ -s "$work/program.log" ]]; then
+    echo "program output:"
+    sed 's/^/  /' "$work/program.log"
+  fi
+  exit 1
+}
+
+# ---------------------------------------------------------------------------
+# Fixture bytes, written with printf only.
+
+# Four bytes of a little-endian int32.
+le32() {
+  local v=$1
+  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+}
+# A 64-byte directory record: name NUL-padded to 56 bytes, filePos, fileLen.
+record() {
+  local name=$1 pos=$2 len=$3
+  printf '%s' "$name"
+  head -c $((56 - ${#name})) /dev/zero
+  le32 "$pos"
+  le32 "$len"
+}
+
+mkdir "$work/parts" "$work/data" "$work/run" "$work/home"
+# Every byte value three times, then a tail: binary data with NUL, CR, LF
+# and 0x1A in it.
+every_byte=""
+for value in $(seq 0 255); do every_byte+="\\x$(printf %02x "$value")"; done
+for _ in 1 2 3; do printf '%b' "$every_byte"; done >"$work/parts/start.bsp"
+printf 'end' >>"$work/parts/start.bsp"
+printf 'Bonjour \xe9t\xe9\n' >"$work/parts/readme.txt"  # Windows-1252 text
+: >"$work/parts/empty.dat"
+size() { stat -c %s "$1"; }
+# The names in a folder, sorted, on one line.
+listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '; }
+start_len=$(size "$work/parts/start.bsp")
+readme_len=$(size "$work/parts/readme.txt")
+
+# The archive as another tool may lay it out: data first, in another order
+# than the directory, and the directory at the end of the file.
+readme_pos=12
+start_pos=$((readme_pos + readme_len))
+empty_pos=$((start_pos + start_len))
+dir_pos=$empty_pos
+archive="$work/data/game.pak"
+{
+  printf 'PACK'
+  le32 "$dir_pos"
+  le32 $((3 * 64))
+  cat "$work/parts/readme.txt" "$work/parts/start.bsp"
+  record maps/start.bsp "$start_pos" "$start_len"
+  record readme.txt "$readme_pos" "$readme_len"
+  record empty.dat "$empty_pos" 0
+} >"$archive"
+cp "$archive" "$work/parts/original.pak"
+
+# What the build must write: directory at 12, data behind it in directory
+# order, with no gap.
+data_pos=$((12 + 3 * 64))
+{
+  printf 'PACK'
+  le32 12
+  le32 $((3 * 64))
+  record maps/start.bsp "$data_pos" "$start_len"
+  record readme.txt $((data_pos + start_len)) "$readme_len"
+  record empty.dat $((data_pos + start_len + readme_len)) 0
+  cat "$work/parts/start.bsp" "$work/parts/readme.txt"
+} >"$work/parts/expected.pak"
+
+# ---------------------------------------------------------------------------
+# Helpers for the screen.
+
+# Polls a command until it succeeds; fails with the message after $1 seconds.
+wait_until() {
+  local seconds=$1 message=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended early ($message)"
+    (( SECONDS < deadline )) || fail "$message (waited ${seconds} s)"
+    sleep 0.05
+  done
+}
+
+# Visible top-level windows with the program's title, one id a line.
+titled_windows() {
+  xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true
+}
+# The titled windows other than the main window.
+other_titled_windows() {
+  titled_windows | grep -vx "$main_window" || true
+}
+no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
+some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
+window_gone() { ! titled_windows | grep -qx "$1"; }
+
+# Clicks at a point of the main window's client area (below the menu bar).
+click_client() {
+  xdotool mousemove $((main_x + $1)) $((main_y + menu_bar + $2)) click 1
+}
+
+# A picture of the whole screen, for the checks below.
+take_screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
+# Whether the client pixel $1,$2 of the last screenshot is white.
+client_pixel_white() {
+  convert "$work/screen.png" -crop "1x1+$((main_x + $1))+$((main_y + menu_bar + $2))" txt:- |
+    grep -qi '#FFFFFF'
+}
+# Whether the 6 x 10 counter cell at client x $1 shows the glyph bitmap $2.
+client_cell_shows() {
+  convert "$work/screen.png" -crop "6x10+$((main_x + $1))+$((main_y + menu_bar + 337))" +repage \
+    "$work/cell.png" || return 1
+  [[ "$(compare -metric AE "$work/cell.png" "$2" null: 2>&1 || true)" == "0" ]]
+}
+# The work screen of an archive of three files: the counter shows 3, the
+# path box (7..299 x 28..48) and the list (7..299 x 74..344) are drawn.
+work_screen_shown() {
+  take_screenshot &&
+    client_cell_shows 246 "$art/c3.bmp" &&
+    client_pixel_white 150 30 && client_pixel_white 296 38 &&
+    client_pixel_white 150 300 && client_pixel_white 296 200
+}
+
+# Waits for a progress window to come (it stays at least half a second) and go.
+wait_for_progress_window() {
+  local what=$1
+  wait_until 20 "no progress window appeared for the $what" some_other_titled_window
+  local progress
+  progress=$(other_titled_windows | head -n1)
+  echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
+  wait_until 30 "the progress window of the $what did not close" no_other_titled_window
+}
+
+# ---------------------------------------------------------------------------
+# The display and the program.
+
+step "starting Xvfb"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+deadline=$((SECONDS + 20))
+until [[ -s "$work/display" ]]; do
+  (( SECONDS < deadline )) || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+  sleep 0.05
+done
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+unset QT_QPA_PLATFORM
+# The toolkit keeps the file dialog's settings under the home folder.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+echo "display $DISPLAY"
+
+step "starting $program"
+cd "$work/run"
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+main_window=""
+find_main_window() {
+  main_window=$(titled_windows | head -n1)
+  [[ -n "$main_window" ]]
+}
+wait_until 30 "no window titled \"$title\" appeared" find_main_window
+eval "$(xdotool getwindowgeometry --shell "$main_window")"
+main_x=$X
+main_y=$Y
+menu_bar=$((HEIGHT - 360))
+echo "main window $main_window at $main_x,$main_y, ${WIDTH}x${HEIGHT}"
+(( WIDTH == 480 && menu_bar > 0 )) || fail "the main window is ${WIDTH}x${HEIGHT}, expected 480 wide with a menu bar over 360"
+
+# ---------------------------------------------------------------------------
+step "menu Fichier > Ouvrir un PAK"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key o
+open_dialog=""
+find_open_dialog() {
+  open_dialog=$(xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' 2>/dev/null | head -n1 || true)
+  [[ -n "$open_dialog" ]]
+}
+wait_until 20 "the dialog \"Ouvrir un fichier PAK\" did not appear" find_open_dialog
+
+step "typing the archive's path into the open dialog"
+xdotool windowfocus --sync "$open_dialog"
+xdotool type --delay 5 "$archive"
+xdotool key Return
+open_dialog_gone() { ! xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' >/dev/null 2>&1; }
+wait_until 20 "the open dialog did not close" open_dialog_gone
+
+step "checking the work screen: path box, list, and the counter showing 3"
+wait_until 20 "the work screen of a three-file archive is not shown" work_screen_shown
+
+# ---------------------------------------------------------------------------
+step "pressing \"Extraire tous les fichiers\""
+click_client 392 232
+wait_until 20 "the extract-to dialog did not appear" some_other_titled_window
+extract_dialog=$(other_titled_windows | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$extract_dialog")"
+echo "extract-to dialog $extract_dialog at $X,$Y, ${WIDTH}x${HEIGHT}"
+# Its controls in dialog units of the 126 x 55 template: the folder line at
+# 12,15 (100 x 12), "Valider" at 12,33 (40 x 15).
+folder_x=$((X + WIDTH * 62 / 126))
+folder_y=$((Y + HEIGHT * 21 / 55))
+valider_x=$((X + WIDTH * 32 / 126))
+valider_y=$((Y + HEIGHT * 81 / 110))
+
+step "typing the output folder (without a final /) and pressing \"Valider\""
+out="$work/data/out"
+mkdir "$out"
+xdotool windowfocus --sync "$extract_dialog"
+xdotool mousemove "$folder_x" "$folder_y" click 1
+xdotool key ctrl+a
+xdotool type --delay 5 "$out"
+xdotool mousemove "$valider_x" "$valider_y" click 1
+wait_until 20 "the extract-to dialog did not close" window_gone "$extract_dialog"
+wait_for_progress_window "extraction"
+
+step "checking the extracted files"
+for name in start.bsp readme.txt empty.dat; do
+  [[ -f "$out/$name" ]] || fail "$out/$name was not written"
+  cmp "$work/parts/$name" "$out/$name" || fail "$out/$name differs from the archive's bytes"
+done
+[[ "$(listing "$out")" == "empty.dat readme.txt start.bsp " ]] ||
+  fail "the output folder holds other files: $(listing "$out")"
+echo "three files extracted flat, byte for byte"
+
+# ---------------------------------------------------------------------------
+step "typing a new name into the path box and pressing \"Créer le fichier PAK\""
+copy="$work/data/copy.pak"
+xdotool windowfocus --sync "$main_window"
+click_client 153 38
+xdotool key ctrl+a
+xdotool type --delay 5 "$copy"
+click_client 392 40
+wait_for_progress_window "build"
+
+step "checking the built archive"
+[[ -f "$copy" ]] || fail "$copy was not written"
+cmp "$work/parts/expected.pak" "$copy" || fail "$copy is not the expected layout"
+cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was changed"
+echo "copy.pak: header, directory at 12, data behind it, byte for byte"
+
+# ---------------------------------------------------------------------------
+step "menu Fichier > Quitter"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key q
+status=""
+program_ended() {
+  if kill -0 "$program_pid" 2>/dev/null; then
+    return 1
+  fi
+  status=0
+  wait "$program_pid" || status=$?
+}
+deadline=$((SECONDS + 20))
+until program_ended; do
+  (( SECONDS < deadline )) || fail "the program did not end within 20 s of Quitter"
+  sleep 0.05
+done
+program_pid=""
+(( status == 0 )) || fail "the program ended with status $status"
+[[ "$(listing "$work/data")" == "copy.pak game.pak out " ]] ||
+  fail "files left beside the archives: $(listing "$work/data")"
+echo "PASS: opened, extracted, built under a new name and quit with status 0"
