@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/win1252.h"
@@ -36,6 +38,20 @@ DirectorySpan directoryInside(const PakHeader& header, std::uint32_t records,
   return {offset, static_cast<std::size_t>(std::min(wanted, fileSize - offset))};
 }
 
+// Only a regular file can be an archive: a folder has no bytes and opening a
+// pipe would wait for a writer. 0 or the errno value that tells why not.
+int notARegularFile(const std::string& native) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(native, ec);
+  if (ec) {
+    return ec.value();
+  }
+  if (std::filesystem::is_regular_file(status)) {
+    return 0;
+  }
+  return std::filesystem::is_directory(status) ? EISDIR : EINVAL;
+}
+
 void fillArchiveRow(EntryRow& row, const PakDirEntry& entry) {
   row.entry = entry;
   row.inUse = 1;
@@ -58,6 +74,9 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   const std::optional<std::string> native = nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
+  }
+  if (const int rc = notARegularFile(*native); rc != 0) {
+    return failure(FailureKind::kCannotOpen, path, rc);
   }
   File file;
   if (const int rc = file.openRead(*native); rc != 0) {

@@ -12,9 +12,11 @@ namespace lundrove::engine {
 
 // Opens the file at `path` (Windows-1252) and checks that it starts with
 // "PACK". On success archiveHandle holds the open file and readHeader its
-// header, the bytes a short file lacks read as zero. On failure the file is
-// closed and the state is left as it was: kNameNotRepresentable,
-// kCannotOpen, kReadFailed or kNotAnArchive, with the path.
+// header, the bytes a short file lacks read as zero. Anything but a regular
+// file (a folder, a pipe) is refused with kCannotOpen without being opened.
+// On failure the file is closed and the state is left as it was:
+// kNameNotRepresentable, kCannotOpen, kReadFailed or kNotAnArchive, with the
+// path.
 [[nodiscard]] Status checkArchive(ArchiveState& state, std::string_view path);
 
 // The outcome of loading a directory: whether it loaded, and how many of the

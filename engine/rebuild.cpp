@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/block_copy.h"
+#include "engine/file.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
@@ -158,10 +159,30 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
   return {};
 }
 
-// Brings the table in line with the file just written.
-void adoptNewLayout(EntryTable& table, const Layout& layout) {
+// True when the added row's path now names `written`, the file just renamed
+// into place: the file it was added from has been replaced by the rebuild.
+bool pathNowNamesNewArchive(const EntryRow& row, const FileIdentity& written) {
+  if (isArchiveRow(row) || rowHasNoData(row)) {
+    return false;
+  }
+  const std::optional<std::string> native = nativePath(sourceText(row));
+  FileIdentity id;
+  return native && identityOf(*native, id) == 0 && id == written;
+}
+
+// Brings the table in line with the file just written. An added row whose
+// path now names the new archive (the archive added into itself, or the
+// target chosen at an added file's path) has its bytes only in the new
+// archive, so it becomes an archive row there.
+void adoptNewLayout(EntryTable& table, const Layout& layout, const File& written) {
+  FileIdentity writtenId;
+  const bool known = written.identity(writtenId) == 0;
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
     EntryRow& row = table.rows[i];
+    if (known && pathNowNamesNewArchive(row, writtenId)) {
+      dropRowData(row);
+      row.source[0] = kArchiveMarker;
+    }
     if (!isArchiveRow(row)) {
       continue;
     }
@@ -203,7 +224,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }
   state.archiveHandle = std::move(temp.file());
-  adoptNewLayout(state.table, layout);
+  adoptNewLayout(state.table, layout, state.archiveHandle);
   removeLeftoverTemps(*target);
   state.archivePath = std::string(pathText);
   progress.end();

@@ -19,7 +19,10 @@ namespace lundrove::engine {
 // temporary file is gone and the result names the cause with its row or path.
 // On success archivePath = pathText, the handle is the new file, every live
 // "@" row carries the position written for it and every deleted "@" row loses
-// its source (see rowHasNoData): its bytes are in no file any more.
+// its source (see rowHasNoData): its bytes are in no file any more. An added
+// row whose path now names the new archive (its file was the target) is
+// treated the same way: live, it becomes an "@" row at its new position;
+// deleted, it loses its source.
 [[nodiscard]] Status rebuildArchive(ArchiveState& state, std::string_view pathText,
                                     ProgressReporter& reporter);
 

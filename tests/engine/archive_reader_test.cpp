@@ -1,6 +1,10 @@
 #include "engine/archive_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -89,6 +93,58 @@ TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
     EXPECT_EQ(status.failure().osError, c.osError);
     EXPECT_FALSE(state->archiveHandle.isOpen());
   }
+}
+
+// Only a regular file can be an archive. A pipe is never opened: with no
+// writer the open would wait for ever, and with one its bytes would be taken
+// for an archive that has no size.
+TEST(CheckArchive, SomethingThatIsNotARegularFileCannotBeOpened) {
+  TempFolder folder;
+  fs::create_directory(folder.file("dir.pak"));
+  const std::string pipe = folder.file("pipe.pak");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A writer holding the pipe open with a whole header waiting in it, so
+  // that an open and read of the pipe would not block but succeed.
+  const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  const std::vector<std::byte> header = headerBytes(12, 0);
+  ASSERT_EQ(::write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+  const struct {
+    std::string path;
+    int osError;
+  } cases[] = {
+      {folder.file("dir.pak"), EISDIR},
+      {pipe, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto state = freshState();
+    const Status status = checkArchive(*state, c.path);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failure().kind, FailureKind::kCannotOpen);
+    EXPECT_EQ(status.failure().path, c.path);
+    EXPECT_EQ(status.failure().osError, c.osError);
+    EXPECT_FALSE(state->archiveHandle.isOpen());
+  }
+  ::close(writer);
+}
+
+TEST(CheckArchive, APipeWithoutWriterDoesNotHoldTheProgram) {
+  TempFolder folder;
+  const std::string pipe = folder.file("pipe.pak");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);  // a watchdog against a hang, not a speed limit
+    auto state = freshState();
+    const Status status = checkArchive(*state, pipe);
+    _exit(!status.ok() && status.failure().kind == FailureKind::kCannotOpen ? 0 : 1);
+  }
+  int waitStatus = 0;
+  ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
+  ASSERT_TRUE(WIFEXITED(waitStatus)) << "checkArchive waited for a writer";
+  EXPECT_EQ(WEXITSTATUS(waitStatus), 0);
 }
 
 TEST(CheckArchive, OpensAWindows1252PathByItsUtf8Name) {

@@ -306,6 +306,69 @@ TEST(RebuildSources, ArchiveAddedIntoItselfStoresItsOldBytes) {
             compactArchive({{"x", patternBytes(10)}, {"y", patternBytes(5)}, {"a.pak", old}}));
 }
 
+// An added row whose file is the rebuild's target (the archive added into
+// itself, or the path box changed to an added file's path) has its bytes in
+// the new archive only: its path now names the new file. Later extractions
+// and rebuilds must still give the bytes it was added with.
+TEST(RebuildSources, AddedRowWhoseFileWasReplacedByTheRebuildKeepsItsBytes) {
+  const std::vector<std::byte> x = patternBytes(10, 1);
+  const std::vector<std::byte> added = patternBytes(9, 4);
+  const struct {
+    const char* label;
+    const char* addedFile;  // the file added, then rebuilt over
+    bool throughLink;       // the target is reached through a symbolic link
+  } cases[] = {
+      {"archive added into itself", "a.pak", false},
+      {"path box changed to an added file", "b.bin", false},
+      {"added file rebuilt over through a link", "b.bin", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    writeFile(folder.file("a.pak"), compactArchive({{"x", x}}));
+    writeFile(folder.file("b.bin"), added);
+    auto state = emptyState();
+    openArchive(*state, folder.file("a.pak"));
+    std::string addedPath = folder.file(c.addedFile);
+    if (c.throughLink) {
+      fs::create_symlink(addedPath, folder.file("link"));
+      addedPath = folder.file("link");
+    }
+    const std::vector<std::byte> addedBytes = readBytes(addedPath);
+    addFile(*state, addedPath, "added");
+    const std::vector<std::byte> expected = compactArchive({{"x", x}, {"added", addedBytes}});
+
+    RecordingProgress progress;
+    ASSERT_TRUE(rebuildArchive(*state, addedPath, progress).ok());
+    ASSERT_EQ(readBytes(addedPath), expected);
+
+    const ExtractionReport one = extractRow(*state, 1, folder.file("added.out"), progress);
+    EXPECT_TRUE(one.ok());
+    EXPECT_EQ(readBytes(folder.file("added.out")), addedBytes);
+    ASSERT_TRUE(rebuildArchive(*state, addedPath, progress).ok());
+    EXPECT_EQ(readBytes(addedPath), expected);
+    ASSERT_TRUE(rebuildArchive(*state, folder.file("copy.pak"), progress).ok());
+    EXPECT_EQ(readBytes(folder.file("copy.pak")), expected);
+  }
+}
+
+// A deleted added row whose file a rebuild replaced has no data left.
+TEST(RebuildSources, DeletedAddedRowWhoseFileWasReplacedHasNoData) {
+  TempFolder folder;
+  writeFile(folder.file("b.bin"), patternBytes(9, 4));
+  writeFile(folder.file("c.bin"), patternBytes(5, 2));
+  auto state = emptyState();
+  addFile(*state, folder.file("b.bin"));
+  addFile(*state, folder.file("c.bin"));
+  removeRow(*state, 0);
+  RecordingProgress progress;
+  ASSERT_TRUE(rebuildArchive(*state, folder.file("b.bin"), progress).ok());
+  const ExtractionReport report = extractRow(*state, 0, folder.file("b.out"), progress);
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].kind, FailureKind::kNoArchiveData);
+  EXPECT_FALSE(fs::exists(folder.file("b.out")));
+}
+
 TEST(RebuildSources, TableFollowsTheNewFileAndASecondRebuildIsCorrect) {
   TempFolder folder;
   const std::vector<std::byte> x = patternBytes(10, 1);
