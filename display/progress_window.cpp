@@ -15,7 +15,11 @@ constexpr int kWidth = 300;
 constexpr int kHeight = 70;
 constexpr int kLabelX = 40;
 constexpr int kLabelY = 15;
-constexpr int kLabelWidth = 250;
+// 250 where the default GUI font's digits are 6 pixels wide; this platform's
+// are 7, so the label runs on to the client area's right edge (294 - 40):
+// at 250 a line with two ten-digit numbers would break before its total
+// and show no total at all.
+constexpr int kLabelWidth = 254;
 constexpr int kLabelHeight = 13;
 // How long the last line stays on screen before the window closes.
 constexpr std::uint32_t kClosingPauseMs = 500;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
   EXPECT_FALSE(driver.hasCloseBox(window().window()));
   EXPECT_TRUE(driver.hasFixedSize(window().window()));
 
-  EXPECT_EQ(driver.controlRect(window().label()), (Rect{40, 15, 290, 28}));
+  EXPECT_EQ(driver.controlRect(window().label()), (Rect{40, 15, 294, 28}));
   EXPECT_TRUE(platform->isWindowVisible(window().label()));
   EXPECT_EQ(platform->getWindowText(window().label()).text, "");
 
@@ -89,6 +90,37 @@ TEST_F(ProgressWindowTest, ShowsTheLineAfterTheTotalAndAfterEachRefresh) {
   EXPECT_EQ(driver.shownText(window().label()),
             "Blocks \xC3\xA9"
             "crits:      12345  sur       12345");
+}
+
+// The rightmost column of the label's rows that is not the label's grey, or
+// -1; columns are client pixels of the progress window.
+int rightmostInk(const platform::ClientPixels& grab, const Rect& label) {
+  constexpr std::uint32_t kFace = 0xC0C0C0;
+  int rightmost = -1;
+  for (int y = label.top; y < label.bottom && y < grab.height; ++y) {
+    for (int x = label.left; x < label.right && x < grab.width; ++x) {
+      if (grab.at(x, y) != kFace) {
+        rightmost = std::max(rightmost, x);
+      }
+    }
+  }
+  return rightmost;
+}
+
+TEST_F(ProgressWindowTest, TheLongestLineIsDrawnWholeOnOneRow) {
+  // Ten-digit numbers in both fields: the widest line the label ever shows.
+  window().progress(kProgressBegin, 0);
+  window().progress(kProgressSetTotal, 4294967295U);
+  window().progress(kProgressStepTo, 4294966000U);
+  ASSERT_EQ(platform->getWindowText(window().label()).text, line("4294966295", "4294967295"));
+  platform->sleep(0);  // carries out the repaints the pacing held back
+  const auto label = driver.controlRect(window().label());
+  ASSERT_TRUE(label.has_value());
+  const int ink = rightmostInk(driver.grabClient(window().window()), *label);
+  // The total ends the line: its last digit is drawn near the label's right
+  // end, and not cut by it (a cut glyph leaves ink in the last columns).
+  EXPECT_GE(ink, label->right - 14) << "the line broke before the total";
+  EXPECT_LT(ink, label->right - 1) << "the last digit is cut by the label's edge";
 }
 
 TEST_F(ProgressWindowTest, PerByteStepsRefreshEvery2000th) {
