@@ -96,6 +96,9 @@ void clearAllCommand(Shell& shell) {
   if (!askClearConfirmation(shell) || !stillShown(shell, session)) {
     return;  // No, or the archive was closed while the box was open
   }
+  // A build may have run while the box was open: the emptied table is in no
+  // file yet.
+  shell.state->unsavedFlag = 1;
   WorkScreenView view(shell);
   engine::clearAll(*shell.state, view);
 }

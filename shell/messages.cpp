@@ -63,7 +63,7 @@ std::string rowName(const Shell& shell, int row) {
 std::string closeConfirmationText(std::string_view archiveTitle) {
   std::string text = "Etes-vous s\xFBr de vouloir fermer le fichier pak \"";
   text += archiveTitle;
-  text += "\" ?";
+  text += "\"?";
   text.append(14, ' ');
   return text;
 }

@@ -4,8 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "engine/file.h"
 #include "shell/messages.h"
@@ -14,6 +16,13 @@ namespace lundrove::shell {
 
 NotesFile prepareNotesFile() {
   const std::string name(kNotesFileName);
+  // Only a regular file is opened: opening a pipe or a device for reading
+  // may wait forever. What is missing is created below.
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(name, statusError);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return {false, std::filesystem::is_directory(status) ? EISDIR : EINVAL};
+  }
   engine::File file;
   int openError = file.openRead(name);
   if (openError == 0) {

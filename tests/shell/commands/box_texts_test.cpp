@@ -11,8 +11,10 @@ using BoxTextTest = CommandTest;
 
 TEST_F(BoxTextTest, ConfirmationsAndFirstErrorsReadExactly) {
   EXPECT_EQ(closeConfirmationText("a very long archive title.pak"),
-            "Etes-vous s\xFBr de vouloir fermer le fichier pak \"a very long archive title.pak\" "
-            "?              ");
+            "Etes-vous s\xFBr de vouloir fermer le fichier pak \"a very long archive title.pak\"?"
+            "              ");
+  // No space between the closing quotation mark and the question mark.
+  EXPECT_EQ(closeConfirmationText("x.pak").substr(47), "\"x.pak\"?              ");
   EXPECT_EQ(kClearConfirmationText,
             "Etes-vous s\xFBr de vouloir supprimer tous les fichiers du pak ?           ");
   EXPECT_EQ(kNotAnArchiveText,
@@ -22,6 +24,20 @@ TEST_F(BoxTextTest, ConfirmationsAndFirstErrorsReadExactly) {
             "de aucuns fichiers !            ");
 }
 
+TEST_F(BoxTextTest, ClearConfirmationFromTheButton) {
+  writeFile("game.pak", builtPak({{"a.txt", "a"}}));
+  openThroughMenu("game.pak");
+  driver->answerNextBox("Non");
+  ASSERT_TRUE(press(kBtnClearAll));
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const platform::BoxInfo& box = driver->boxesSeen()[0];
+  EXPECT_EQ(box.text, kClearConfirmationText);
+  EXPECT_EQ(box.caption, kAppTitle);
+  EXPECT_EQ(box.icon, platform::MB_ICONQUESTION);
+  EXPECT_EQ(box.buttons, (std::vector<std::string>{"&Oui", "&Non"}));
+  EXPECT_EQ(listLines(), std::vector<std::string>{"a.txt"});
+}
+
 TEST_F(BoxTextTest, AboutBoxFromTheMenu) {
   driver->answerNextBox("OK");
   ASSERT_TRUE(menu(kCmdAbout));
@@ -29,6 +45,7 @@ TEST_F(BoxTextTest, AboutBoxFromTheMenu) {
   const platform::BoxInfo& box = driver->boxesSeen()[0];
   EXPECT_EQ(box.icon, platform::MB_ICONASTERISK);
   EXPECT_EQ(box.caption, kAppTitle);
+  EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
   EXPECT_EQ(box.text, aboutText());
   EXPECT_EQ(aboutText(),
             "Programm\xE9 par l'\xE9quipe Lundrove, 2026               \n"

@@ -85,6 +85,30 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
          ASSERT_TRUE(t.press(kBtnBuildPak));
        },
        "Erreur 09: ", true},
+      {"extract-to folder with a character outside Windows-1252",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.openThroughMenu("game.pak");
+         ASSERT_TRUE(t.press(kBtnExtractAll));
+         const auto dialogs = t.extractDialogs();
+         ASSERT_EQ(dialogs.size(), 1u);
+         ASSERT_TRUE(t.driver->typeText(t.platformLayer->dialogItem(dialogs[0], kExtractToFolderId),
+                                        t.at("\xCE\xA9")));
+         ASSERT_TRUE(t.driver->clickControl(dialogs[0], kExtractToConfirmId));
+         // Left open so that the folder can be corrected; nothing written.
+         EXPECT_TRUE(t.platformLayer->isWindow(dialogs[0]));
+         EXPECT_FALSE(t.readFile("a.txt").has_value());
+       },
+       "Erreur 09: ", true},
+      {"add dialog choosing a name outside Windows-1252",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         t.writeFile("\xCE\xA9.bin", "x");
+         t.openThroughMenu("game.pak");
+         t.addThroughButton("\xCE\xA9.bin");
+         EXPECT_EQ(t.listLines().size(), 2u);
+       },
+       "Erreur 09: ", true},
       {"file dialog choosing a name outside Windows-1252",
        [](ErrorBoxTest& t) { t.openThroughMenu("\xCE\xA9.pak"); }, "Erreur 09: ", false},
   };

@@ -61,6 +61,9 @@ TEST_F(NotesTest, NotesThatCanBeNeitherOpenedNorCreatedGiveTheirBox) {
        [](const std::filesystem::path& notes) {
          std::filesystem::create_symlink("missing/target.txt", notes);
        }},
+      // Opening a pipe for reading would wait for a writer forever.
+      {"a named pipe",
+       [](const std::filesystem::path& notes) { ASSERT_EQ(mkfifo(notes.c_str(), 0600), 0); }},
   };
   writeFile("game.pak", builtPak({{"a", "1"}}));
   openThroughMenu("game.pak");

@@ -65,6 +65,19 @@ TEST_F(ReentrancyTest, DeleteWhileTheClearConfirmationIsOpenThenNo) {
   EXPECT_EQ(shell->state->table.liveCount(), 1);
 }
 
+TEST_F(ReentrancyTest, BuildWhileTheClearConfirmationIsOpenThenYesStillAsksOnClose) {
+  writeFile("game.pak", builtPak(kTwoFiles));
+  openThroughMenu("game.pak");
+  driver->answerNextBox("Oui", [this] { ASSERT_TRUE(press(kBtnBuildPak)); });
+  ASSERT_TRUE(press(kBtnClearAll));
+  ASSERT_TRUE(listLines().empty());
+  // The file on disk still holds both files: emptying the list is an edit
+  // that is in no file yet.
+  EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
+  EXPECT_TRUE(closeAsks());
+  EXPECT_TRUE(editing());
+}
+
 TEST_F(ReentrancyTest, ExtractToDialogConfirmedAfterCloseExtractsNothing) {
   writeFile("game.pak", builtPak(kTwoFiles));
   openThroughMenu("game.pak");

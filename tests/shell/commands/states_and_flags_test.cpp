@@ -41,6 +41,10 @@ TEST_F(StatesTest, FileCommandsWithoutLiveRowsShowTheNoFilesBox) {
     c.prepare(*this);
     ASSERT_TRUE(editing());
     ASSERT_EQ(shell->state->table.liveCount(), 0);
+    // The build still works and writes the empty archive.
+    ASSERT_TRUE(press(kBtnBuildPak));
+    EXPECT_EQ(readFile(c.name == std::string("new archive") ? "new.pak" : "game.pak"),
+              builtPak({}));
     for (const std::uint32_t button :
          {kBtnDeleteFile, kBtnClearAll, kBtnExtractOne, kBtnExtractAll}) {
       SCOPED_TRACE(button);
@@ -51,11 +55,8 @@ TEST_F(StatesTest, FileCommandsWithoutLiveRowsShowTheNoFilesBox) {
       EXPECT_EQ(driver->boxesSeen().back().icon, platform::MB_ICONEXCLAMATION);
     }
     EXPECT_TRUE(extractDialogs().empty());
-    // The build still works and writes the empty archive.
-    ASSERT_TRUE(press(kBtnBuildPak));
-    EXPECT_EQ(readFile(c.name == std::string("new archive") ? "new.pak" : "game.pak"),
-              builtPak({}));
-    ASSERT_TRUE(menu(kCmdClosePak));  // built: nothing to ask
+    // A failed guard leaves the flag alone: built, so nothing to ask.
+    EXPECT_FALSE(closeAsks());
     ASSERT_FALSE(editing());
     ASSERT_EQ(driver->pendingAnswers(), 0u);
   }

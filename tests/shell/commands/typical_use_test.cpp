@@ -2,6 +2,10 @@
 // the extract-to dialogs.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "shell/file_dialogs.h"
+
 #include "tests/shell/commands/command_test_support.h"
 
 namespace lundrove::shell::testing {
@@ -95,6 +99,62 @@ TEST_F(TypicalUseTest, FileDialogsAskAsDescribed) {
   EXPECT_FALSE(seen[1].fileMustExist);
 }
 
+TEST_F(TypicalUseTest, EachFileDialogHasItsTitleFilterAndFlags) {
+  struct Case {
+    const char* name;
+    std::function<void(TypicalUseTest&)> show;  // shows the dialog, which is cancelled
+    std::function<platform::FileDialogRequest(const Shell&)> request;
+    std::string title;   // UTF-8, as shown
+    std::string filter;  // UTF-8, as shown
+    std::uint32_t flags;
+    bool save;
+    bool wantTitle;
+    bool whileEditing;  // the archive dialogs come from the menu while Idle
+  };
+  const auto button = [](std::uint32_t id) {
+    return [id](TypicalUseTest& t) { ASSERT_TRUE(t.press(id)); };
+  };
+  const std::vector<Case> cases = {
+      {"create", [](TypicalUseTest& t) { ASSERT_TRUE(t.menu(kCmdCreatePak)); },
+       createArchiveRequest,
+       "Cr\xC3\xA9"
+       "er un nouveau fichier PAK",
+       "Fichier PAK (*.pak)", 0x80806, true, true, false},
+      {"open", [](TypicalUseTest& t) { ASSERT_TRUE(t.menu(kCmdOpenPak)); }, openArchiveRequest,
+       "Ouvrir un fichier PAK", "Fichier PAK (*.pak)", 0x80804, false, true, false},
+      {"add", button(kBtnAddFile), addFileRequest, "Ajouter un fichier PAK",
+       "Tous types de Fichiers (*.*)", 0x80804, false, true, true},
+      {"extract one", button(kBtnExtractOne), extractFileRequest, "Extraire un fichier... ",
+       "Tous types de Fichier (*.*)", 0x80806, true, false, true},
+  };
+  writeFile("game.pak", builtPak(kTwoFiles));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.whileEditing && !editing()) {
+      openThroughMenu("game.pak");
+    }
+    const platform::FileDialogRequest request = c.request(*shell);
+    EXPECT_EQ(request.flags, c.flags);
+    EXPECT_EQ(request.defaultExtension, "txt");
+    EXPECT_EQ(request.wantTitle, c.wantTitle);
+    EXPECT_EQ(request.owner, shell->mainWindow);
+
+    const std::size_t before = driver->fileDialogsSeen().size();
+    driver->cancelNextFileDialog();
+    c.show(*this);
+    ASSERT_EQ(driver->fileDialogsSeen().size(), before + 1);
+    const platform::FileDialogInfo& seen = driver->fileDialogsSeen().back();
+    EXPECT_EQ(seen.title, c.title);
+    EXPECT_EQ(seen.save, c.save);
+    EXPECT_EQ(seen.confirmsOverwrite, c.save);
+    EXPECT_FALSE(seen.fileMustExist);
+    EXPECT_EQ(seen.defaultSuffix, "txt");
+    ASSERT_EQ(seen.nameFilters.size(), 1u);
+    EXPECT_EQ(seen.nameFilters[0].rfind(c.filter, 0), 0u) << seen.nameFilters[0];
+    EXPECT_EQ(editing(), c.whileEditing) << "a cancelled dialog changes no state";
+  }
+}
+
 TEST_F(TypicalUseTest, ExtractOneWritesTheSelectedRow) {
   writeFile("game.pak", builtPak(kTwoFiles));
   openThroughMenu("game.pak");
@@ -118,6 +178,20 @@ TEST_F(TypicalUseTest, ExtractToDialogStartsAtTheHomeFolder) {
   ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
   EXPECT_EQ(readFile("start.bsp"), "0123456789");
   EXPECT_EQ(readFile("readme.txt"), "hello");
+}
+
+TEST_F(TypicalUseTest, EmptyFolderTextExtractsIntoTheFolderOfTheLastDialog) {
+  writeFile("games/game.pak", builtPak(kTwoFiles));
+  openThroughMenu("games/game.pak");  // the dialog moves the current folder
+  ASSERT_TRUE(press(kBtnExtractAll));
+  const std::vector<platform::WindowHandle> dialogs = extractDialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  ASSERT_TRUE(driver->typeText(platformLayer->dialogItem(dialogs[0], kExtractToFolderId), ""));
+  ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
+  EXPECT_EQ(readFile("games/start.bsp"), "0123456789");
+  EXPECT_EQ(readFile("games/readme.txt"), "hello");
+  EXPECT_FALSE(readFile("readme.txt").has_value()) << "not the home folder";
+  EXPECT_TRUE(driver->boxesSeen().empty());
 }
 
 TEST_F(TypicalUseTest, TwoExtractToDialogsEachUseTheirOwnFolder) {
