@@ -36,7 +36,7 @@ void buildArchiveCommand(Shell& shell) {
   engine::ArchiveState& state = *shell.state;
   state.unsavedFlag = 0;
   const PathBoxText path = pathBoxText(shell);
-  if (!path.representable) {
+  if (!path.usable) {
     state.unsavedFlag = 1;
     showError(shell, unusablePathText({}));
     return;

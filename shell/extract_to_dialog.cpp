@@ -29,7 +29,8 @@ std::string homeFolder() {
 
 void confirm(Shell& shell, platform::WindowHandle dialog) {
   const platform::TextResult folder = shell.platform.getDialogItemText(dialog, kExtractToFolderId);
-  if (folder.status == platform::TextStatus::NotRepresentable) {
+  if (folder.status == platform::TextStatus::NotRepresentable ||
+      folder.status == platform::TextStatus::TooLong) {
     // The dialog stays open so that the folder can be corrected.
     showError(shell, unusablePathText({}));
     return;

@@ -128,6 +128,7 @@ PathBoxText pathBoxText(const Shell& shell) {
     case TextStatus::Ok:
       return {read.text, true};
     case TextStatus::NotRepresentable:
+    case TextStatus::TooLong:
       return {{}, false};
     case TextStatus::NoWindow:
       break;

@@ -17,11 +17,11 @@ void createWorkScreen(Shell& shell);
 void teardownWorkScreen(Shell& shell);
 
 // The path box text, at most 259 characters; empty when there is no work
-// screen. `representable` is false when the user typed a character that
-// Windows-1252 lacks.
+// screen. `usable` is false when the user typed a character that
+// Windows-1252 lacks or more than 259 characters (`text` is empty then).
 struct PathBoxText {
   std::string text;
-  bool representable = true;
+  bool usable = true;
 };
 [[nodiscard]] PathBoxText pathBoxText(const Shell& shell);
 

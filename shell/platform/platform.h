@@ -107,6 +107,7 @@ enum class TextStatus : std::uint8_t {
   Ok,
   NoWindow,          // the handle names no live window
   NotRepresentable,  // the text holds a character Windows-1252 lacks
+  TooLong,           // an edit line longer than 259 characters
 };
 struct TextResult {
   TextStatus status = TextStatus::NoWindow;
@@ -184,9 +185,11 @@ class Platform {
   // mnemonic unless SS_NOPREFIX). False when the handle is dead.
   virtual bool setWindowText(WindowHandle window, std::string_view text) = 0;
 
-  // The caption, control text or edit line, cut to 259 characters as a
-  // 260-byte buffer would. A list box has no text (empty). An edit line the
-  // user typed a character into that Windows-1252 lacks is NotRepresentable.
+  // The caption or control text, cut to 259 characters as a 260-byte buffer
+  // would. A list box has no text (empty). An edit line is never cut: one
+  // longer than 259 characters is TooLong, one the user typed a character
+  // into that Windows-1252 lacks is NotRepresentable (so a path is never
+  // silently shortened into another path).
   [[nodiscard]] virtual TextResult getWindowText(WindowHandle window) const = 0;
 
   // The outer rectangle in screen coordinates; nullopt when dead.

@@ -520,7 +520,10 @@ TextResult QtPlatform::getWindowText(WindowHandle window) const {
     if (!text) {
       return {TextStatus::NotRepresentable, {}};
     }
-    return {TextStatus::Ok, cutText(*text)};
+    if (text->size() > kMaxTextLength) {
+      return {TextStatus::TooLong, {}};
+    }
+    return {TextStatus::Ok, *text};
   }
   return {TextStatus::Ok, cutText(entry->text)};
 }

@@ -85,6 +85,18 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
          ASSERT_TRUE(t.press(kBtnBuildPak));
        },
        "Erreur 09: ", true},
+      {"path box longer than 259 characters, whose first 259 name another file",
+       [](ErrorBoxTest& t) {
+         t.writeFile("game.pak", builtPak(kTwoFiles));
+         const std::string victim(259 - t.at("").size(), 'v');
+         t.writeFile(victim, "keep");
+         t.openThroughMenu("game.pak");
+         ASSERT_TRUE(t.driver->typeText(t.shell->work.pathBox, t.at(victim) + "z"));
+         ASSERT_TRUE(t.press(kBtnBuildPak));
+         // Never shortened into the other file's path.
+         EXPECT_EQ(t.readFile(victim), "keep");
+       },
+       "Erreur 09: ", true},
       {"extract-to folder with a character outside Windows-1252",
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));

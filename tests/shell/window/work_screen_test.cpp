@@ -128,18 +128,19 @@ TEST_F(WorkScreenTest, ASecondCreateReplacesTheControlsAndKeepsTheCount) {
   EXPECT_EQ(platform->image(shell.counterCells[3]), shell.digits[3]);
 }
 
-TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedUpTo259Characters) {
+TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedAndRefusedPast259Characters) {
   struct Case {
     const char* what;
     std::string typedUtf8;
     std::string expected;
-    bool representable;
+    bool usable;
   };
   const Case cases[] = {
       {"empty", "", "", true},
       {"plain path", "/tmp/a.pak", "/tmp/a.pak", true},
       {"accented", "/tmp/\xC3\xA9t\xC3\xA9.pak", "/tmp/\xE9t\xE9.pak", true},
-      {"too long", std::string(300, 'a'), std::string(259, 'a'), true},
+      {"259 characters", std::string(259, 'a'), std::string(259, 'a'), true},
+      {"too long", std::string(260, 'a'), "", false},
       {"outside the character set", "/tmp/\xE6\x97\xA5.pak", "", false},
   };
   openWorkScreen();
@@ -147,12 +148,12 @@ TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedUpTo259Characters) {
     ASSERT_TRUE(driver.typeText(shell.work.pathBox, c.typedUtf8)) << c.what;
     const PathBoxText read = pathBoxText(shell);
     EXPECT_EQ(read.text, c.expected) << c.what;
-    EXPECT_EQ(read.representable, c.representable) << c.what;
+    EXPECT_EQ(read.usable, c.usable) << c.what;
   }
   teardownWorkScreen(shell);
   const PathBoxText none = pathBoxText(shell);
   EXPECT_TRUE(none.text.empty());
-  EXPECT_TRUE(none.representable);
+  EXPECT_TRUE(none.usable);
 }
 
 TEST_F(WorkScreenTest, ViewKeepsListLinesInOrderAndReplacesInPlace) {

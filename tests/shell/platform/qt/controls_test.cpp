@@ -94,11 +94,20 @@ TEST_F(ControlTest, TheBytes80To9FShowAsTheirWindows1252Characters) {
   EXPECT_EQ(platform->getWindowText(edit).text, bytes);
 }
 
-TEST_F(ControlTest, TextReadBackIsCutTo259AndUnrepresentableTypingIsReported) {
+TEST_F(ControlTest, TextReadBackIsCutTo259AndEditLinesTooLongOrUnrepresentableAreReported) {
   const WindowHandle main = makeWindow();
+  const WindowHandle label = makeControl(main, "STATIC", SS_LEFT, 0, "");
+  ASSERT_TRUE(platform->setWindowText(label, std::string(300, 'a')));
+  EXPECT_EQ(platform->getWindowText(label).text, std::string(259, 'a'));
+
+  // An edit line is a path the user typed: never cut into another path.
   const WindowHandle edit = makeControl(main, "EDIT", ES_AUTOHSCROLL, 0, "", WS_EX_CLIENTEDGE);
-  ASSERT_TRUE(platform->setWindowText(edit, std::string(300, 'a')));
+  ASSERT_TRUE(platform->setWindowText(edit, std::string(259, 'a')));
   EXPECT_EQ(platform->getWindowText(edit).text, std::string(259, 'a'));
+  ASSERT_TRUE(platform->setWindowText(edit, std::string(260, 'a')));
+  const TextResult tooLong = platform->getWindowText(edit);
+  EXPECT_EQ(tooLong.status, TextStatus::TooLong);
+  EXPECT_TRUE(tooLong.text.empty());
 
   // The user may type what the program's character set cannot hold.
   ASSERT_TRUE(driver.typeText(edit, "/tmp/\u0416.pak"));
