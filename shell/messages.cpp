@@ -100,6 +100,9 @@ std::string systemReason(int osError) {
       return "fichier trop grand";
     case EISDIR:
       return "c'est un dossier";
+    case EINVAL:
+      // What the program itself gives for a pipe, a device or a socket.
+      return "ce n'est pas un fichier ordinaire";
     case ENOTDIR:
       return "une partie du chemin n'est pas un dossier";
     case EROFS:
@@ -231,7 +234,11 @@ std::string extractFailedText(const std::vector<ExtractFailureLine>& lines) {
   const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
   for (std::size_t i = 0; i < listed; ++i) {
     const ExtractFailureLine& line = lines[i];
-    text += "\n" + quoted(line.name) + " : " + causeWithReason(line.failure);
+    text += "\n";
+    if (!line.name.empty()) {
+      text += quoted(line.name) + " : ";
+    }
+    text += causeWithReason(line.failure);
     if (line.failure.kind == engine::FailureKind::kSourceShort) {
       text += ", fichier incomplet";
     } else {

@@ -118,8 +118,8 @@ void createWorkScreen(Shell& shell) {
 }
 
 void teardownWorkScreen(Shell& shell) {
-  removeControls(shell);
   counterOf(shell).blankCounter();
+  removeControls(shell);
 }
 
 PathBoxText pathBoxText(const Shell& shell) {

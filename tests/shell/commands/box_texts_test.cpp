@@ -78,5 +78,17 @@ TEST_F(BoxTextTest, LongExtractionReportsAreCut) {
   EXPECT_NE(text.find("... et 5 autres."), std::string::npos);
 }
 
+// A failure that concerns no named row reads as its cause alone, and the
+// system's reasons are French words, not numbers.
+TEST_F(BoxTextTest, ExtractionLinesWithoutANameAndSystemReasons) {
+  const std::string noRow = extractFailedText({{"", {engine::FailureKind::kNoSuchRow, "", -1, 0}}});
+  EXPECT_EQ(noRow.find("\"\""), std::string::npos);
+  EXPECT_NE(noRow.find("\n" + failureCause({engine::FailureKind::kNoSuchRow, "", -1, 0})),
+            std::string::npos);
+  for (const int error : {ENOENT, EACCES, ENOSPC, EFBIG, EISDIR, EINVAL, ENOTDIR, EROFS}) {
+    EXPECT_EQ(systemReason(error).find("erreur syst\xE8me"), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 }  // namespace lundrove::shell::testing
