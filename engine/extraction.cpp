@@ -127,15 +127,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_vie
     return f;
   }
   OutputFile out;
-  int rc = out.createFresh(outNative);
-  if (rc == EEXIST) {
-    // Something stands at the output: never the archive or a source, and
-    // replaced only once the new bytes are complete.
-    if (job.protectedFiles.holds(outNative)) {
-      return failure(FailureKind::kOutputIsSource, outText, index);
-    }
-    rc = out.createReplacing(outNative);
-  }
+  int rc = out.create(outNative);
   if (rc != 0) {
     return failure(FailureKind::kCannotCreate, outText, index, rc);
   }
@@ -147,7 +139,16 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_vie
   if (copy.readError != 0) {
     return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
-  if (rc = out.commit(); rc != 0) {
+  rc = out.commit();
+  if (rc == EEXIST) {
+    // Something stands at the output: never the archive or a source, and
+    // replaced only now that the new bytes are complete.
+    if (job.protectedFiles.holds(outNative)) {
+      return failure(FailureKind::kOutputIsSource, outText, index);
+    }
+    rc = out.commitReplacing();
+  }
+  if (rc != 0) {
     return failure(FailureKind::kWriteFailed, outText, index, rc);
   }
   ++job.report.filesWritten;

@@ -69,8 +69,9 @@ class File {
 [[nodiscard]] int removeFile(const std::string& path);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
-// Whether anything, a dangling link included, stands at `path`.
-[[nodiscard]] bool somethingAt(const std::string& path);
+// Gives the file at `from` the second name `to`; EEXIST when anything, a link
+// included, stands at `to`. Links are not followed.
+[[nodiscard]] int linkPath(const std::string& from, const std::string& to);
 // Makes a completed rename in `folder` durable.
 [[nodiscard]] int syncFolder(const std::string& folder);
 

@@ -135,9 +135,8 @@ int identityOf(const std::string& path, FileIdentity& out) {
   return 0;
 }
 
-bool somethingAt(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+int linkPath(const std::string& from, const std::string& to) {
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0 ? errno : 0;
 }
 
 int syncFolder(const std::string& folder) {

@@ -1,55 +1,100 @@
-// Extracted files: linked in complete when the name is free, else replaced.
+// Extracted files: complete before they get their name.
 #include "engine/output_file.h"
 
 #include <cerrno>
 
+#include "engine/temp_file.h"
+
 namespace lundrove::engine {
+namespace {
+
+constexpr int kNameAttempts = 64;
+
+}  // namespace
 
 OutputFile::~OutputFile() {
   discard();
 }
 
-int OutputFile::createFresh(const std::string& path) {
+int OutputFile::create(const std::string& path, Naming naming) {
   discard();
-  if (somethingAt(path)) {
-    return EEXIST;
+  finalPath_ = path;
+  if (naming == Naming::kUnnamedWhereSupported) {
+    const int rc = file_.createUnnamedIn(folderOf(path));
+    if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
+      return rc;
+    }
   }
-  const int rc = unnamed_.createUnnamedIn(folderOf(path));
-  if (rc == EOPNOTSUPP || rc == EISDIR || rc == EINVAL) {
-    return createReplacing(path);
+  // No unnamed files here: write under a temporary name instead.
+  int created = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && created == EEXIST; ++attempt) {
+    tempPath_ = tempNameFor(path);
+    created = file_.createExclusive(tempPath_);
   }
-  if (rc == 0) {
-    usesTemp_ = false;
-    finalPath_ = path;
+  if (created != 0) {
+    tempPath_.clear();
   }
-  return rc;
-}
-
-int OutputFile::createReplacing(const std::string& path) {
-  discard();
-  usesTemp_ = true;
-  return replacing_.create(path);
-}
-
-File& OutputFile::file() {
-  return usesTemp_ ? replacing_.file() : unnamed_;
+  return created;
 }
 
 int OutputFile::commit() {
-  if (usesTemp_) {
-    return replacing_.commit(false);
+  if (!file_.isOpen()) {
+    return EBADF;
   }
-  const int rc = unnamed_.linkAs(finalPath_);
-  unnamed_.close();
-  finalPath_.clear();
-  return rc;
+  if (tempPath_.empty()) {
+    const int rc = file_.linkAs(finalPath_);
+    if (rc == 0) {
+      file_.close();
+    }
+    return rc;
+  }
+  // Linking (unlike renaming) never replaces what stands at the name.
+  if (const int rc = linkPath(tempPath_, finalPath_); rc != 0) {
+    return rc;
+  }
+  (void)removeFile(tempPath_);
+  tempPath_.clear();
+  file_.close();
+  return 0;
+}
+
+int OutputFile::commitReplacing() {
+  if (!file_.isOpen()) {
+    return EBADF;
+  }
+  if (tempPath_.empty()) {
+    if (const int rc = nameTemporarily(); rc != 0) {
+      return rc;
+    }
+  }
+  if (const int rc = renameReplacing(tempPath_, finalPath_); rc != 0) {
+    discard();
+    return rc;
+  }
+  tempPath_.clear();
+  file_.close();
+  return 0;
 }
 
 void OutputFile::discard() {
-  replacing_.discard();
   // An unnamed file vanishes with its descriptor.
-  unnamed_.close();
-  finalPath_.clear();
+  file_.close();
+  if (!tempPath_.empty()) {
+    (void)removeFile(tempPath_);
+    tempPath_.clear();
+  }
+}
+
+int OutputFile::nameTemporarily() {
+  int rc = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && rc == EEXIST; ++attempt) {
+    std::string candidate = tempNameFor(finalPath_);
+    rc = file_.linkAs(candidate);
+    if (rc == 0) {
+      tempPath_ = std::move(candidate);
+    }
+  }
+  return rc;
 }
 
 }  // namespace lundrove::engine

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "engine/file.h"
-#include "engine/temp_file.h"
 
 namespace lundrove::engine {
 
 // An extracted file being written. Its bytes never appear under the final
-// name before they are complete: when nothing stands at the output path the
-// file is made without a name in the output's folder and linked in at
-// commit(); when something does (or the file system cannot make unnamed
-// files), the bytes go to a temporary file beside it that is renamed over it
-// at commit(). A discarded output leaves nothing under its name but what
-// stood there before, and nothing is written through a link.
+// name before they are complete: the file is made without a name in the
+// output's folder (or, where the file system cannot, under a temporary name
+// beside it) and only given its final name at commit. Nothing is written
+// through a link at the output path; a discarded output leaves nothing
+// behind.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -21,22 +19,30 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Prepares a new file for `path`; EEXIST when something stands there.
-  [[nodiscard]] int createFresh(const std::string& path);
-  // Prepares a file that is to replace whatever stands at `path`.
-  [[nodiscard]] int createReplacing(const std::string& path);
+  // How the file is held until commit: unnamed where the file system allows
+  // it, else (or when asked) under a temporary name beside the output.
+  enum class Naming { kUnnamedWhereSupported, kTemporaryName };
 
-  [[nodiscard]] File& file();
-  // Puts the written file under its final name. Returns 0 or the errno.
+  // Prepares the file that is to stand at `path`. Returns 0 or the errno.
+  [[nodiscard]] int create(const std::string& path, Naming naming = Naming::kUnnamedWhereSupported);
+
+  [[nodiscard]] File& file() { return file_; }
+
+  // Gives the complete file its final name when nothing stands there;
+  // EEXIST when something does (the file is kept for commitReplacing).
   [[nodiscard]] int commit();
-  // Drops what this object created.
+  // Gives the complete file its final name, replacing what stands there.
+  [[nodiscard]] int commitReplacing();
+  // Drops what this object made.
   void discard();
 
  private:
-  File unnamed_;
+  // Links the unnamed file under a fresh temporary name beside the output.
+  [[nodiscard]] int nameTemporarily();
+
+  File file_;
   std::string finalPath_;
-  TempFile replacing_;
-  bool usesTemp_ = false;
+  std::string tempPath_;  // empty while the file has no name
 };
 
 }  // namespace lundrove::engine

@@ -93,6 +93,10 @@ void removeLeftoverTemps(const std::string& finalPath) {
   }
 }
 
+std::string tempNameFor(const std::string& finalPath) {
+  return tempPrefixFor(finalPath) + randomSuffix();
+}
+
 TempFile::~TempFile() {
   discard();
 }
@@ -103,10 +107,9 @@ int TempFile::create(const std::string& finalPath) {
   if (name.empty() || name == "." || name == "..") {
     return EISDIR;
   }
-  const std::string prefix = tempPrefixFor(finalPath);
   int rc = EEXIST;
   for (int attempt = 0; attempt < kCreateAttempts && rc == EEXIST; ++attempt) {
-    std::string candidate = prefix + randomSuffix();
+    std::string candidate = tempNameFor(finalPath);
     rc = file_.createExclusive(candidate);
     if (rc == 0) {
       tempPath_ = std::move(candidate);

@@ -53,6 +53,10 @@ class TempFile {
 // The recognisable prefix of every temporary name made for `finalPath`.
 [[nodiscard]] std::string tempPrefixFor(const std::string& finalPath);
 
+// A new candidate temporary name for `finalPath`: the prefix and a random
+// suffix. The caller creates or links it exclusively and retries on EEXIST.
+[[nodiscard]] std::string tempNameFor(const std::string& finalPath);
+
 // Removes the temporary files for `finalPath` that an interrupted earlier
 // run left beside it (regular files named exactly like the ones create()
 // makes). Called once the final file is in place; a leftover that cannot be
