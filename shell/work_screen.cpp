@@ -118,8 +118,8 @@ void createWorkScreen(Shell& shell) {
 }
 
 void teardownWorkScreen(Shell& shell) {
-  counterOf(shell).blankCounter();
   removeControls(shell);
+  counterOf(shell).blankCounter();
 }
 
 PathBoxText pathBoxText(const Shell& shell) {
