@@ -1,0 +1,498 @@
+#pragma once
+
+// A platform for tests that forwards every operation to a real Qt platform
+// and writes down, in order, the calls that shape what is on screen: classes,
+// windows and their parameters, showing and destroying, pictures, texts,
+// repaints, fonts, focus, menus, resources and pauses. Queries (rectangles,
+// texts read back, list contents, ...) are forwarded without a record, but
+// every operation, recorded or not, is counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/platform/platform.h"
+#include "shell/platform/qt/qt_platform.h"
+#include "tests/shell/window/window_test_support.h"
+
+namespace lundrove::platform {
+
+enum class CallKind : std::uint8_t {
+  RegisterClass,
+  CreateWindow,
+  ShowWindow,
+  DestroyWindow,
+  SetImage,
+  SetWindowText,
+  UpdateWindow,
+  SetDefaultGuiFont,
+  SetFocus,
+  SetMenu,
+  LoadBitmap,
+  LoadMenu,
+  LoadIcon,
+  EnableMenuItem,
+  Sleep,
+};
+
+// A registered class as the recorder keeps it: the procedure can only be
+// told apart by whether there is one.
+struct RecordedClass {
+  std::string name;
+  std::uint32_t style = 0;
+  bool hasProcedure = false;
+  IconHandle icon;
+  std::uint32_t cursor = 0;
+  std::uint32_t background = 0;
+  friend bool operator==(const RecordedClass&, const RecordedClass&) = default;
+};
+
+// The parameters of one createWindow.
+struct RecordedParams {
+  std::uint32_t exStyle = 0;
+  std::string className;
+  std::string text;
+  std::uint32_t style = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  WindowHandle parent;
+  std::uint32_t id = 0;
+  friend bool operator==(const RecordedParams&, const RecordedParams&) = default;
+};
+
+inline RecordedParams recordOf(const WindowParams& params) {
+  return {params.exStyle, params.className, params.text,   params.style,  params.x,
+          params.y,       params.width,     params.height, params.parent, params.id};
+}
+
+// One recorded call. Only the fields of its kind are set; the others keep
+// their defaults, so two calls compare equal exactly when they did the same.
+struct PlatformCall {
+  CallKind kind = CallKind::Sleep;
+  WindowHandle window;        // the window acted on; for CreateWindow the one made
+  MenuHandle menu;            // SetMenu, EnableMenuItem; LoadMenu's result
+  BitmapHandle bitmap;        // SetImage's picture; LoadBitmap's result
+  IconHandle icon;            // LoadIcon's result
+  std::string text;           // SetWindowText's text; LoadBitmap's name
+  int command = 0;            // ShowWindow's show command
+  std::uint32_t number = 0;   // Sleep's milliseconds; LoadMenu, LoadIcon, EnableMenuItem's id
+  std::uint32_t state = 0;    // EnableMenuItem's state
+  bool ok = false;            // what RegisterClass, DestroyWindow, SetWindowText, SetMenu returned
+  RecordedParams params;      // CreateWindow
+  RecordedClass windowClass;  // RegisterClass
+  friend bool operator==(const PlatformCall&, const PlatformCall&) = default;
+};
+
+// The expected calls of a test, written as the shell should make them. The
+// bool-returning calls are expected to succeed unless told otherwise.
+namespace calls {
+
+inline PlatformCall registerClass(RecordedClass windowClass, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::RegisterClass;
+  call.windowClass = std::move(windowClass);
+  call.ok = ok;
+  return call;
+}
+inline PlatformCall createWindow(RecordedParams params, WindowHandle made) {
+  PlatformCall call;
+  call.kind = CallKind::CreateWindow;
+  call.params = std::move(params);
+  call.window = made;
+  return call;
+}
+inline PlatformCall showWindow(WindowHandle window, int command) {
+  PlatformCall call;
+  call.kind = CallKind::ShowWindow;
+  call.window = window;
+  call.command = command;
+  return call;
+}
+inline PlatformCall destroyWindow(WindowHandle window, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::DestroyWindow;
+  call.window = window;
+  call.ok = ok;
+  return call;
+}
+inline PlatformCall setImage(WindowHandle control, BitmapHandle bitmap) {
+  PlatformCall call;
+  call.kind = CallKind::SetImage;
+  call.window = control;
+  call.bitmap = bitmap;
+  return call;
+}
+inline PlatformCall setWindowText(WindowHandle window, std::string text, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::SetWindowText;
+  call.window = window;
+  call.text = std::move(text);
+  call.ok = ok;
+  return call;
+}
+inline PlatformCall updateWindow(WindowHandle window) {
+  PlatformCall call;
+  call.kind = CallKind::UpdateWindow;
+  call.window = window;
+  return call;
+}
+inline PlatformCall setDefaultGuiFont(WindowHandle control) {
+  PlatformCall call;
+  call.kind = CallKind::SetDefaultGuiFont;
+  call.window = control;
+  return call;
+}
+inline PlatformCall setFocus(WindowHandle window) {
+  PlatformCall call;
+  call.kind = CallKind::SetFocus;
+  call.window = window;
+  return call;
+}
+inline PlatformCall setMenu(WindowHandle window, MenuHandle menu, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::SetMenu;
+  call.window = window;
+  call.menu = menu;
+  call.ok = ok;
+  return call;
+}
+inline PlatformCall loadBitmap(std::string name, BitmapHandle loaded) {
+  PlatformCall call;
+  call.kind = CallKind::LoadBitmap;
+  call.text = std::move(name);
+  call.bitmap = loaded;
+  return call;
+}
+inline PlatformCall loadMenu(std::uint16_t templateId, MenuHandle loaded) {
+  PlatformCall call;
+  call.kind = CallKind::LoadMenu;
+  call.number = templateId;
+  call.menu = loaded;
+  return call;
+}
+inline PlatformCall loadIcon(std::uint16_t groupId, IconHandle loaded) {
+  PlatformCall call;
+  call.kind = CallKind::LoadIcon;
+  call.number = groupId;
+  call.icon = loaded;
+  return call;
+}
+inline PlatformCall enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) {
+  PlatformCall call;
+  call.kind = CallKind::EnableMenuItem;
+  call.menu = menu;
+  call.number = id;
+  call.state = state;
+  return call;
+}
+inline PlatformCall sleep(std::uint32_t milliseconds) {
+  PlatformCall call;
+  call.kind = CallKind::Sleep;
+  call.number = milliseconds;
+  return call;
+}
+
+}  // namespace calls
+
+inline std::string_view kindName(CallKind kind) {
+  switch (kind) {
+    case CallKind::RegisterClass:
+      return "registerClass";
+    case CallKind::CreateWindow:
+      return "createWindow";
+    case CallKind::ShowWindow:
+      return "showWindow";
+    case CallKind::DestroyWindow:
+      return "destroyWindow";
+    case CallKind::SetImage:
+      return "setImage";
+    case CallKind::SetWindowText:
+      return "setWindowText";
+    case CallKind::UpdateWindow:
+      return "updateWindow";
+    case CallKind::SetDefaultGuiFont:
+      return "setDefaultGuiFont";
+    case CallKind::SetFocus:
+      return "setFocus";
+    case CallKind::SetMenu:
+      return "setMenu";
+    case CallKind::LoadBitmap:
+      return "loadBitmap";
+    case CallKind::LoadMenu:
+      return "loadMenu";
+    case CallKind::LoadIcon:
+      return "loadIcon";
+    case CallKind::EnableMenuItem:
+      return "enableMenuItem";
+    case CallKind::Sleep:
+      return "sleep";
+  }
+  return "?";
+}
+
+// A text in quotes, bytes outside printable ASCII as \xNN.
+inline std::string quoted(std::string_view text) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Shows a call the way a failing test reports it: handles as #number, style
+// bits in hexadecimal, texts quoted.
+inline void PrintTo(const PlatformCall& call, std::ostream* out) {
+  std::ostream& os = *out;
+  const auto flags = os.flags();
+  os << kindName(call.kind) << "(";
+  switch (call.kind) {
+    case CallKind::RegisterClass: {
+      const RecordedClass& c = call.windowClass;
+      os << quoted(c.name) << " style=0x" << std::hex << c.style << std::dec
+         << (c.hasProcedure ? " procedure" : " no-procedure") << " icon=#" << c.icon.value
+         << " cursor=" << c.cursor << " background=" << c.background << ") -> " << call.ok;
+      break;
+    }
+    case CallKind::CreateWindow: {
+      const RecordedParams& p = call.params;
+      os << "ex=0x" << std::hex << p.exStyle << " " << quoted(p.className) << " " << quoted(p.text)
+         << " style=0x" << p.style << std::dec << " at " << p.x << "," << p.y << " " << p.width
+         << "x" << p.height << " parent=#" << p.parent.value << " id=" << p.id << ") -> #"
+         << call.window.value;
+      break;
+    }
+    case CallKind::ShowWindow:
+      os << "#" << call.window.value << ", " << call.command << ")";
+      break;
+    case CallKind::DestroyWindow:
+      os << "#" << call.window.value << ") -> " << call.ok;
+      break;
+    case CallKind::SetImage:
+      os << "#" << call.window.value << ", bitmap #" << call.bitmap.value << ")";
+      break;
+    case CallKind::SetWindowText:
+      os << "#" << call.window.value << ", " << quoted(call.text) << ") -> " << call.ok;
+      break;
+    case CallKind::UpdateWindow:
+    case CallKind::SetDefaultGuiFont:
+    case CallKind::SetFocus:
+      os << "#" << call.window.value << ")";
+      break;
+    case CallKind::SetMenu:
+      os << "#" << call.window.value << ", menu #" << call.menu.value << ") -> " << call.ok;
+      break;
+    case CallKind::LoadBitmap:
+      os << quoted(call.text) << ") -> #" << call.bitmap.value;
+      break;
+    case CallKind::LoadMenu:
+      os << call.number << ") -> #" << call.menu.value;
+      break;
+    case CallKind::LoadIcon:
+      os << call.number << ") -> #" << call.icon.value;
+      break;
+    case CallKind::EnableMenuItem:
+      os << "menu #" << call.menu.value << ", " << call.number << ", " << call.state << ")";
+      break;
+    case CallKind::Sleep:
+      os << call.number << ")";
+      break;
+  }
+  os.flags(flags);
+}
+
+inline std::ostream& operator<<(std::ostream& os, const PlatformCall& call) {
+  PrintTo(call, &os);
+  return os;
+}
+
+// The decorator. The real platform it forwards to is made on construction,
+// as for the other window tests, unless one is handed in; inner() gives it
+// to helpers that need the Qt backend itself.
+class RecordingPlatform final : public Platform {
+ public:
+  RecordingPlatform() : inner_(shell::makeWindowTestPlatform()) {}
+  explicit RecordingPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
+
+  [[nodiscard]] Platform& inner() { return *inner_; }
+  [[nodiscard]] const std::vector<PlatformCall>& recorded() const { return calls_; }
+  // Every operation forwarded so far, recorded or not.
+  [[nodiscard]] std::size_t operations() const { return operations_; }
+  // Forgets the calls so far, so that a test looks only at what follows.
+  void clear() {
+    calls_.clear();
+    operations_ = 0;
+  }
+
+  bool registerClass(const WindowClass& windowClass) override {
+    const bool ok = count().registerClass(windowClass);
+    PlatformCall call = calls::registerClass(
+        {windowClass.name, windowClass.style, static_cast<bool>(windowClass.procedure),
+         windowClass.icon, windowClass.cursor, windowClass.background},
+        ok);
+    calls_.push_back(std::move(call));
+    return ok;
+  }
+  WindowHandle createWindow(const WindowParams& params) override {
+    const WindowHandle made = count().createWindow(params);
+    calls_.push_back(calls::createWindow(recordOf(params), made));
+    return made;
+  }
+  bool destroyWindow(WindowHandle window) override {
+    const bool ok = count().destroyWindow(window);
+    calls_.push_back(calls::destroyWindow(window, ok));
+    return ok;
+  }
+  bool isWindow(WindowHandle window) const override { return count().isWindow(window); }
+  void showWindow(WindowHandle window, int command) override {
+    count().showWindow(window, command);
+    calls_.push_back(calls::showWindow(window, command));
+  }
+  bool isWindowVisible(WindowHandle window) const override {
+    return count().isWindowVisible(window);
+  }
+  void updateWindow(WindowHandle window) override {
+    count().updateWindow(window);
+    calls_.push_back(calls::updateWindow(window));
+  }
+
+  bool setWindowText(WindowHandle window, std::string_view text) override {
+    const bool ok = count().setWindowText(window, text);
+    calls_.push_back(calls::setWindowText(window, std::string(text), ok));
+    return ok;
+  }
+  TextResult getWindowText(WindowHandle window) const override {
+    return count().getWindowText(window);
+  }
+  std::optional<Rect> getWindowRect(WindowHandle window) const override {
+    return count().getWindowRect(window);
+  }
+  std::optional<Size> clientSize(WindowHandle window) const override {
+    return count().clientSize(window);
+  }
+  void setFocus(WindowHandle window) override {
+    count().setFocus(window);
+    calls_.push_back(calls::setFocus(window));
+  }
+  Size screenSize() const override { return count().screenSize(); }
+  void setDefaultGuiFont(WindowHandle control) override {
+    count().setDefaultGuiFont(control);
+    calls_.push_back(calls::setDefaultGuiFont(control));
+  }
+
+  BitmapHandle setImage(WindowHandle control, BitmapHandle bitmap) override {
+    const BitmapHandle before = count().setImage(control, bitmap);
+    calls_.push_back(calls::setImage(control, bitmap));
+    return before;
+  }
+  BitmapHandle image(WindowHandle control) const override { return count().image(control); }
+
+  void listReset(WindowHandle list) override { count().listReset(list); }
+  int listAdd(WindowHandle list, std::string_view text) override {
+    return count().listAdd(list, text);
+  }
+  int listInsert(WindowHandle list, int index, std::string_view text) override {
+    return count().listInsert(list, index, text);
+  }
+  int listDelete(WindowHandle list, int index) override { return count().listDelete(list, index); }
+  int listSelection(WindowHandle list) const override { return count().listSelection(list); }
+  bool listSetSelection(WindowHandle list, int index) override {
+    return count().listSetSelection(list, index);
+  }
+  int listCount(WindowHandle list) const override { return count().listCount(list); }
+  std::optional<std::string> listText(WindowHandle list, int index) const override {
+    return count().listText(list, index);
+  }
+
+  MenuHandle loadMenu(std::uint16_t templateId) override {
+    const MenuHandle loaded = count().loadMenu(templateId);
+    calls_.push_back(calls::loadMenu(templateId, loaded));
+    return loaded;
+  }
+  bool setMenu(WindowHandle window, MenuHandle menu) override {
+    const bool ok = count().setMenu(window, menu);
+    calls_.push_back(calls::setMenu(window, menu, ok));
+    return ok;
+  }
+  int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override {
+    const int before = count().enableMenuItem(menu, id, state);
+    calls_.push_back(calls::enableMenuItem(menu, id, state));
+    return before;
+  }
+  int menuItemState(MenuHandle menu, std::uint32_t id) const override {
+    return count().menuItemState(menu, id);
+  }
+  BitmapHandle loadBitmap(std::string_view name) override {
+    const BitmapHandle loaded = count().loadBitmap(name);
+    calls_.push_back(calls::loadBitmap(std::string(name), loaded));
+    return loaded;
+  }
+  std::optional<Size> bitmapSize(BitmapHandle bitmap) const override {
+    return count().bitmapSize(bitmap);
+  }
+  IconHandle loadIcon(std::uint16_t groupId) override {
+    const IconHandle loaded = count().loadIcon(groupId);
+    calls_.push_back(calls::loadIcon(groupId, loaded));
+    return loaded;
+  }
+
+  int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
+                 std::uint32_t type) override {
+    return count().messageBox(owner, text, caption, type);
+  }
+  FileDialogResult getOpenFileName(const FileDialogRequest& request) override {
+    return count().getOpenFileName(request);
+  }
+  FileDialogResult getSaveFileName(const FileDialogRequest& request) override {
+    return count().getSaveFileName(request);
+  }
+  WindowHandle createDialog(std::uint16_t templateId, WindowHandle parent,
+                            WindowProcedure procedure) override {
+    return count().createDialog(templateId, parent, std::move(procedure));
+  }
+  WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override {
+    return count().dialogItem(dialog, id);
+  }
+  TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override {
+    return count().getDialogItemText(dialog, id);
+  }
+  bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override {
+    return count().setDialogItemText(dialog, id, text);
+  }
+
+  void sleep(std::uint32_t milliseconds) override {
+    count().sleep(milliseconds);
+    calls_.push_back(calls::sleep(milliseconds));
+  }
+  bool openInTextEditor(std::string_view path) override { return count().openInTextEditor(path); }
+  int runMessageLoop() override { return count().runMessageLoop(); }
+  void postQuitMessage(int code) override { count().postQuitMessage(code); }
+
+ private:
+  // The real platform, with the operation counted.
+  Platform& count() const {
+    ++operations_;
+    return *inner_;
+  }
+
+  std::unique_ptr<Platform> inner_;
+  std::vector<PlatformCall> calls_;
+  mutable std::size_t operations_ = 0;
+};
+
+}  // namespace lundrove::platform
