@@ -1,11 +1,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -135,6 +140,25 @@ inline std::vector<std::string> folderNames(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs `body` in a child process whose files may not grow past `limitBytes`
+// (a full disk, as root sees one too); true when the child ran and `body`
+// returned true. A write past the limit then fails with EFBIG.
+inline bool holdsUnderFileSizeLimit(rlim_t limitBytes, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child < 0) {
+    return false;
+  }
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limitBytes, limitBytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(body() ? 0 : 1);
+  }
+  int waitStatus = 0;
+  return waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus) &&
+         WEXITSTATUS(waitStatus) == 0;
 }
 
 }  // namespace lundrove::engine

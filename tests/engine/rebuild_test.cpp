@@ -251,28 +251,18 @@ TEST(RebuildFailure, FullDiskLeavesTheOldArchiveByteIdentical) {
   writeFile(folder.file("old.pak"), old);
   writeFile(folder.file("big.bin"), patternBytes(256 * 1024));
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(holdsUnderFileSizeLimit(64 * 1024, [&] {
     auto state = emptyState();
     RecordingTableView view;
-    bool expected = checkArchive(*state, folder.file("old.pak")).ok() &&
-                    loadDirectory(*state, view).status.ok() &&
-                    addExternalFile(*state, view, folder.file("big.bin"), "big.bin").ok();
+    const bool ready = checkArchive(*state, folder.file("old.pak")).ok() &&
+                       loadDirectory(*state, view).status.ok() &&
+                       addExternalFile(*state, view, folder.file("big.bin"), "big.bin").ok();
     state->archivePath = folder.file("old.pak");
     SilentProgress progress;
     const Status status = rebuildArchive(*state, folder.file("old.pak"), progress);
-    expected = expected && !status.ok() && status.failure().kind == FailureKind::kWriteFailed &&
-               status.failure().osError == EFBIG && state->archivePath == folder.file("old.pak");
-    _exit(expected ? 0 : 1);
-  }
-  int waitStatus = 0;
-  ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
-  ASSERT_TRUE(WIFEXITED(waitStatus));
-  EXPECT_EQ(WEXITSTATUS(waitStatus), 0);
+    return ready && !status.ok() && status.failure().kind == FailureKind::kWriteFailed &&
+           status.failure().osError == EFBIG && state->archivePath == folder.file("old.pak");
+  }));
   EXPECT_EQ(readBytes(folder.file("old.pak")), old);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"big.bin", "old.pak"}));
 }

@@ -30,29 +30,19 @@ TEST(FaultTable, FullDiskDuringExtractionLeavesOldOutputsWhole) {
   fs::create_directory(folder.file("out"));
   writeFile(folder.file("out/big"), textBytes("old big"));
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  EXPECT_TRUE(holdsUnderFileSizeLimit(64 * 1024, [&] {
     auto state = emptyState();
     RecordingTableView view;
-    bool expected = checkArchive(*state, folder.file("data.pak")).ok() &&
-                    loadDirectory(*state, view).status.ok();
+    const bool ready = checkArchive(*state, folder.file("data.pak")).ok() &&
+                       loadDirectory(*state, view).status.ok();
     SilentProgress progress;
     const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
-    expected = expected && report.failures.size() == 2 &&
-               report.failures[0].kind == FailureKind::kWriteFailed &&
-               report.failures[0].row == 1 && report.failures[0].osError == EFBIG &&
-               report.failures[1].kind == FailureKind::kWriteFailed &&
-               report.failures[1].row == 2 && report.filesWritten == 1;
-    _exit(expected ? 0 : 1);
-  }
-  int waitStatus = 0;
-  ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
-  ASSERT_TRUE(WIFEXITED(waitStatus));
-  EXPECT_EQ(WEXITSTATUS(waitStatus), 0);
+    return ready && report.failures.size() == 2 &&
+           report.failures[0].kind == FailureKind::kWriteFailed && report.failures[0].row == 1 &&
+           report.failures[0].osError == EFBIG &&
+           report.failures[1].kind == FailureKind::kWriteFailed && report.failures[1].row == 2 &&
+           report.filesWritten == 1;
+  }));
   EXPECT_EQ(readBytes(folder.file("out/big")), textBytes("old big"));
   EXPECT_EQ(readBytes(folder.file("out/small")), patternBytes(100));
   EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"big", "small"}));
