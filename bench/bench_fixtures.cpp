@@ -42,6 +42,10 @@ double secondsSince(Clock::time_point start) {
   return seconds(Clock::now() - start);
 }
 
+double best(const std::vector<double>& figures) {
+  return *std::min_element(figures.begin(), figures.end());
+}
+
 void writeFiller(File& out, std::size_t size, unsigned seed) {
   std::vector<std::byte> block(std::min(size, kMiB));
   for (std::size_t i = 0; i < block.size(); ++i) {
@@ -67,14 +71,16 @@ void writeArchive(const std::string& path, int rows, std::size_t rowBytes) {
   if (out.createExclusive(path) != 0) {
     fail("cannot create " + path);
   }
+  constexpr auto kHeader = static_cast<std::int32_t>(engine::kHeaderSize);
+  constexpr auto kRecord = static_cast<std::int32_t>(engine::kDirEntrySize);
   engine::PakHeader header;
   header.magic = engine::kPakMagic;
-  header.dirOffset = 12;
-  header.dirLength = rows * 64;
+  header.dirOffset = kHeader;
+  header.dirLength = rows * kRecord;
   std::vector<std::byte> head;
   const engine::HeaderBytes h = engine::encodeHeader(header);
   head.insert(head.end(), h.begin(), h.end());
-  std::int32_t position = 12 + rows * 64;
+  std::int32_t position = kHeader + rows * kRecord;
   for (int i = 0; i < rows; ++i) {
     engine::PakDirEntry entry;
     const std::string name = "data/row" + std::to_string(i) + ".bin";

@@ -28,6 +28,8 @@ void setProgramName(const char* name);
 
 [[nodiscard]] double seconds(Clock::duration d);
 [[nodiscard]] double secondsSince(Clock::time_point start);
+// The smallest of the figures of several runs (at least one).
+[[nodiscard]] double best(const std::vector<double>& figures);
 
 // Appends `size` bytes of a pattern to `out`, 1 MiB at a time so that the
 // set-up does not dominate the peak memory figure.

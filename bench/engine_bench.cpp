@@ -3,7 +3,6 @@
 // the end and prints one "name value" line per figure.
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "engine/entry_table.h"
 #include "engine/extraction.h"
 #include "engine/file.h"
+#include "engine/pak_format.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
 
@@ -62,10 +62,6 @@ void plainCopy(const std::string& from, const std::string& to) {
   }
 }
 
-double best(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
 void benchRebuild(const std::string& folder) {
   const RebuildScenario scenario = writeRebuildScenario(folder);
   const double mib = RebuildScenario::mib();
@@ -109,7 +105,7 @@ void plainSmallCopies(const std::string& archive, const std::string& outFolder) 
   std::vector<std::byte> block(kSmallRowBytes);
   for (int i = 0; i < kSmallRows; ++i) {
     const std::uint64_t offset =
-        12 + kSmallRows * 64 + static_cast<std::uint64_t>(i) * kSmallRowBytes;
+        kHeaderSize + kSmallRows * kDirEntrySize + static_cast<std::uint64_t>(i) * kSmallRowBytes;
     const IoResult r = in.readAt(offset, block);
     File out;
     if (r.osError != 0 ||

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -113,8 +112,8 @@ void benchRebuild(const std::string& folder) {
       silentRun();
     }
   }
-  const double engine = *std::min_element(engineTimes.begin(), engineTimes.end());
-  const double shown = *std::min_element(windowTimes.begin(), windowTimes.end());
+  const double engine = best(engineTimes);
+  const double shown = best(windowTimes);
   std::printf("gui_rebuild_engine_s %.3f\n", engine);
   std::printf("gui_rebuild_window_s %.3f\n", shown);
   std::printf("gui_rebuild_closing_pause_s %.3f\n", pause);
@@ -148,11 +147,9 @@ void benchWindowCosts() {
     repaintTimes.push_back(seconds(Clock::now() - drawn) * 1000.0);
     window.progress(kProgressEnd, 0);
   }
-  std::printf("progress_open_ms %.2f\n", *std::min_element(openTimes.begin(), openTimes.end()));
-  std::printf("progress_block_step_us %.2f\n",
-              *std::min_element(stepTimes.begin(), stepTimes.end()));
-  std::printf("progress_repaint_ms %.2f\n",
-              *std::min_element(repaintTimes.begin(), repaintTimes.end()));
+  std::printf("progress_open_ms %.2f\n", best(openTimes));
+  std::printf("progress_block_step_us %.2f\n", best(stepTimes));
+  std::printf("progress_repaint_ms %.2f\n", best(repaintTimes));
 }
 
 // Starts the program with the start-up hook and waits for its report line.
@@ -203,7 +200,7 @@ void benchStartup() {
   for (int run = 0; run < kStartupRuns; ++run) {
     times.push_back(startupOnce());
   }
-  std::printf("startup_ms %.1f\n", *std::min_element(times.begin(), times.end()));
+  std::printf("startup_ms %.1f\n", best(times));
 }
 
 }  // namespace

@@ -34,10 +34,7 @@ ProgressWindow::~ProgressWindow() {
   // An operation that left early must not leave its window behind; there is
   // nothing left to show, so no pause.
   if (window_ || label_) {
-    platform_.destroyWindow(label_);
-    platform_.destroyWindow(window_);
-    label_ = {};
-    window_ = {};
+    destroyWindows();
   }
 }
 
@@ -66,8 +63,7 @@ void ProgressWindow::progress(std::uint32_t code, std::uint32_t value) {
 void ProgressWindow::begin() {
   if (window_) {
     // Begin twice without an end: keep one window only.
-    platform_.destroyWindow(label_);
-    platform_.destroyWindow(window_);
+    destroyWindows();
   }
   const std::optional<platform::Rect> frame = platform_.getWindowRect(owner_);
   const platform::Rect origin = frame.value_or(platform::Rect{});
@@ -116,6 +112,10 @@ void ProgressWindow::end() {
   // The pause carries out any repaint the pacing held back, so the latest
   // line is on screen for the whole pause.
   platform_.sleep(kClosingPauseMs);
+  destroyWindows();
+}
+
+void ProgressWindow::destroyWindows() {
   platform_.destroyWindow(label_);
   platform_.destroyWindow(window_);
   label_ = {};

@@ -27,6 +27,8 @@ class ProgressWindow final : public engine::ProgressReporter {
   void setTotal(std::uint32_t total);
   void stepTo(std::uint32_t value, bool bulk);
   void end();
+  // Destroys the label, then the window, and forgets both handles.
+  void destroyWindows();
   void showText();
   void repaint();
 

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "engine/file.h"
 #include "engine/win1252.h"
 
 namespace lundrove::engine {
@@ -38,20 +37,6 @@ DirectorySpan directoryInside(const PakHeader& header, std::uint32_t records,
   return {offset, static_cast<std::size_t>(std::min(wanted, fileSize - offset))};
 }
 
-// Only a regular file can be an archive: a folder has no bytes and opening a
-// pipe would wait for a writer. 0 or the errno value that tells why not.
-int notARegularFile(const std::string& native) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(native, ec);
-  if (ec) {
-    return ec.value();
-  }
-  if (std::filesystem::is_regular_file(status)) {
-    return 0;
-  }
-  return std::filesystem::is_directory(status) ? EISDIR : EINVAL;
-}
-
 void fillArchiveRow(EntryRow& row, const PakDirEntry& entry) {
   row.entry = entry;
   row.inUse = 1;
@@ -75,7 +60,7 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
-  if (const int rc = notARegularFile(*native); rc != 0) {
+  if (const int rc = checkRegularFile(*native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
   File file;

@@ -31,8 +31,6 @@ class ProgressCounter {
   // End; also done by the destructor when begin() was called and end() not.
   void end();
 
-  [[nodiscard]] std::uint64_t done() const { return done_; }
-
  private:
   ProgressReporter& reporter_;
   std::uint64_t done_ = 0;

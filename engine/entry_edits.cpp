@@ -2,11 +2,8 @@
 #include "engine/entry_edits.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "engine/file.h"
 #include "engine/win1252.h"
@@ -18,17 +15,10 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
   return Status(Failure{kind, std::string(path), -1, osError});
 }
 
-// Measures the file at `native`. Only a regular file is measured: a folder
-// has no bytes to store and opening a pipe would wait for a writer.
+// Measures the file at `native`; only a regular file is measured.
 Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
-  std::error_code ec;
-  const std::filesystem::file_status status = std::filesystem::status(native, ec);
-  if (ec) {
-    return failure(FailureKind::kCannotOpen, path, ec.value());
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    const int reason = std::filesystem::is_directory(status) ? EISDIR : EINVAL;
-    return failure(FailureKind::kCannotOpen, path, reason);
+  if (const int rc = checkRegularFile(native); rc != 0) {
+    return failure(FailureKind::kCannotOpen, path, rc);
   }
   File file;
   if (const int rc = file.openRead(native); rc != 0) {

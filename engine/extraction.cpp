@@ -23,29 +23,20 @@ Failure failure(FailureKind kind, std::string_view path, int row, int osError = 
 }
 
 // The files an extraction must never write onto: the open archive and the
-// source of every live row (and of the row being extracted).
+// source of every live row (and of the row being extracted). Gathered when
+// first asked, as only an output that meets an existing file needs them.
 class ProtectedFiles {
  public:
-  ProtectedFiles(const ArchiveState& state, int alsoRow) {
-    FileIdentity id;
-    if (state.archiveHandle.isOpen() && state.archiveHandle.identity(id) == 0) {
-      ids_.push_back(id);
-    }
-    const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
-    for (std::size_t i = 0; i < rowCount; ++i) {
-      const EntryRow& row = state.table.rows[i];
-      if (row.inUse == 1 || static_cast<int>(i) == alsoRow) {
-        addSource(row);
-      }
-    }
-    std::sort(ids_.begin(), ids_.end(), less);
-  }
+  ProtectedFiles(const ArchiveState& state, int alsoRow) : state_(state), alsoRow_(alsoRow) {}
 
   // True when `nativeOut` names (through links too) one of the files.
-  [[nodiscard]] bool holds(const std::string& nativeOut) const {
+  [[nodiscard]] bool holds(const std::string& nativeOut) {
     FileIdentity id;
     if (identityOf(nativeOut, id) != 0) {
       return false;
+    }
+    if (!gathered_) {
+      gather();
     }
     return std::binary_search(ids_.begin(), ids_.end(), id, less);
   }
@@ -53,6 +44,22 @@ class ProtectedFiles {
  private:
   static bool less(const FileIdentity& a, const FileIdentity& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+
+  void gather() {
+    FileIdentity id;
+    if (state_.archiveHandle.isOpen() && state_.archiveHandle.identity(id) == 0) {
+      ids_.push_back(id);
+    }
+    const auto rowCount = static_cast<std::size_t>(std::max(state_.table.rowCount, 0));
+    for (std::size_t i = 0; i < rowCount; ++i) {
+      const EntryRow& row = state_.table.rows[i];
+      if (row.inUse == 1 || static_cast<int>(i) == alsoRow_) {
+        addSource(row);
+      }
+    }
+    std::sort(ids_.begin(), ids_.end(), less);
+    gathered_ = true;
   }
 
   void addSource(const EntryRow& row) {
@@ -66,73 +73,41 @@ class ProtectedFiles {
     }
   }
 
+  const ArchiveState& state_;
+  int alsoRow_;
+  bool gathered_ = false;
   std::vector<FileIdentity> ids_;
 };
 
 // Everything one extraction works with.
 struct ExtractionJob {
   const ArchiveState& state;
-  const ProtectedFiles& protectedFiles;
+  ProtectedFiles& protectedFiles;
   CopyBuffer& buffer;
   ProgressCounter& progress;
   ExtractionReport& report;
 };
 
-// Where a row's bytes are read from.
-struct RowSource {
-  File external;
-  const File* file = nullptr;
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-  bool damaged = false;  // the row's range cannot lie in any file
-  std::string_view path;
-};
-
-std::optional<Failure> openSource(const ArchiveState& state, int index, RowSource& source) {
-  const EntryRow& row = state.table.rows[static_cast<std::size_t>(index)];
-  source.length = static_cast<std::uint64_t>(std::max(row.entry.fileLen, 0));
-  source.damaged = row.entry.fileLen < 0;
-  if (rowHasNoData(row) || (isArchiveRow(row) && !state.archiveHandle.isOpen())) {
-    return failure(FailureKind::kNoArchiveData, {}, index);
-  }
-  if (isArchiveRow(row)) {
-    source.path = state.archivePath;
-    source.file = &state.archiveHandle;
-    if (row.entry.filePos < 0) {
-      source.damaged = true;
-      source.length = 0;
-    } else {
-      source.offset = static_cast<std::uint64_t>(row.entry.filePos);
-    }
-    return std::nullopt;
-  }
-  source.path = sourceText(row);
-  const std::optional<std::string> native = nativePath(source.path);
-  if (!native) {
-    return failure(FailureKind::kNameNotRepresentable, source.path, index);
-  }
-  if (const int rc = source.external.openRead(*native); rc != 0) {
-    return failure(FailureKind::kCannotOpen, source.path, index, rc);
-  }
-  source.file = &source.external;
-  return std::nullopt;
-}
-
 // Copies one row to `outText` (program path) / `outNative` (file name).
 // Returns the failure, if any; a damaged row is written and still reported.
 std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_view outText,
                                   const std::string& outNative) {
-  RowSource source;
-  if (std::optional<Failure> f = openSource(job.state, index, source)) {
+  RowSourceFile source;
+  if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return f;
   }
+  // A negative length or "@" position lies in no file: such a row is written
+  // empty and reported short.
+  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  const bool damaged = row.entry.fileLen < 0 || (isArchiveRow(row) && row.entry.filePos < 0);
+  const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
   OutputFile out;
   int rc = out.create(outNative);
   if (rc != 0) {
     return failure(FailureKind::kCannotCreate, outText, index, rc);
   }
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, source.length, out.file(), job.buffer, job.progress);
+      copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, outText, index, copy.writeError);
   }
@@ -152,7 +127,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_vie
     return failure(FailureKind::kWriteFailed, outText, index, rc);
   }
   ++job.report.filesWritten;
-  if (source.damaged || copy.copied < source.length) {
+  if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, source.path, index);
   }
   return std::nullopt;
@@ -201,7 +176,7 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
     report.failures.push_back(std::move(*f));
     return report;
   }
-  const ProtectedFiles protectedFiles(state, index);
+  ProtectedFiles protectedFiles(state, index);
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(static_cast<std::uint64_t>(
@@ -226,7 +201,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     report.failures.push_back(std::move(*f));
     return report;
   }
-  const ProtectedFiles protectedFiles(state, -1);
+  ProtectedFiles protectedFiles(state, -1);
   const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < rowCount; ++i) {

@@ -9,6 +9,14 @@
 
 namespace lundrove::engine {
 
+// Every output is written in full before it gets its name (see OutputFile):
+// it is linked in when the name is free, else renamed over what stands there.
+// Nothing is written through a link at the output path, and an output that
+// fails is removed, so no half-written file stays under the final name. An
+// existing output that is the open archive or the source of a live row (same
+// device and inode, links followed) is left untouched and reported as
+// kOutputIsSource.
+
 // What an extraction did: every row that could not be written in full, with
 // its kind, row and path. A damaged row (its source holds fewer bytes than
 // its length) is written with what the source holds and listed as
@@ -21,7 +29,8 @@ struct [[nodiscard]] ExtractionReport {
 
 // Copies row `index` to `outPath` (a Windows-1252 program path). The row's
 // inUse flag is not consulted; a deleted "@" row whose bytes a rebuild
-// dropped fails with kNoArchiveData. An index outside the table reads nothing.
+// dropped fails with kNoArchiveData. An index outside the table reads nothing
+// and fails with kNoSuchRow.
 [[nodiscard]] ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
                                           ProgressReporter& reporter);
 
@@ -30,13 +39,5 @@ struct [[nodiscard]] ExtractionReport {
 // are written. When two rows have the same title the later one remains.
 [[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                                           ProgressReporter& reporter);
-
-// An output whose name is free is created there exclusively; one that replaces
-// an existing file is written to a temporary file beside it and renamed into
-// place. Nothing is written through a link at the output path, and an output
-// that fails is removed, so no half-written file stays under the final name.
-// An existing output that is the open archive or the source of a live row
-// (same device and inode, links followed) is left untouched and reported as
-// kOutputIsSource.
 
 }  // namespace lundrove::engine

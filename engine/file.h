@@ -67,6 +67,10 @@ class File {
 // Path operations. Each returns 0 or the errno value of the failure.
 [[nodiscard]] int renameReplacing(const std::string& from, const std::string& to);
 [[nodiscard]] int removeFile(const std::string& path);
+// Whether `path` names a regular file, links followed: EISDIR for a folder,
+// EINVAL for anything else (a pipe, a device). Check before opening: a folder
+// has no bytes and opening a pipe would wait for a writer.
+[[nodiscard]] int checkRegularFile(const std::string& path);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
 // Gives the file at `from` the second name `to`; EEXIST when anything, a link

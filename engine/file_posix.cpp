@@ -126,6 +126,17 @@ int removeFile(const std::string& path) {
   return ::unlink(path.c_str()) != 0 ? errno : 0;
 }
 
+int checkRegularFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno;
+  }
+  if (S_ISREG(st.st_mode)) {
+    return 0;
+  }
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 int identityOf(const std::string& path, FileIdentity& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

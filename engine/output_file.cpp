@@ -6,11 +6,6 @@
 #include "engine/temp_file.h"
 
 namespace lundrove::engine {
-namespace {
-
-constexpr int kNameAttempts = 64;
-
-}  // namespace
 
 OutputFile::~OutputFile() {
   discard();
@@ -26,15 +21,9 @@ int OutputFile::create(const std::string& path, Naming naming) {
     }
   }
   // No unnamed files here: write under a temporary name instead.
-  int created = EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && created == EEXIST; ++attempt) {
-    tempPath_ = tempNameFor(path);
-    created = file_.createExclusive(tempPath_);
-  }
-  if (created != 0) {
-    tempPath_.clear();
-  }
-  return created;
+  return claimTempName(
+      path, [this](const std::string& candidate) { return file_.createExclusive(candidate); },
+      tempPath_);
 }
 
 int OutputFile::commit() {
@@ -86,15 +75,9 @@ void OutputFile::discard() {
 }
 
 int OutputFile::nameTemporarily() {
-  int rc = EEXIST;
-  for (int attempt = 0; attempt < kNameAttempts && rc == EEXIST; ++attempt) {
-    std::string candidate = tempNameFor(finalPath_);
-    rc = file_.linkAs(candidate);
-    if (rc == 0) {
-      tempPath_ = std::move(candidate);
-    }
-  }
-  return rc;
+  return claimTempName(
+      finalPath_, [this](const std::string& candidate) { return file_.linkAs(candidate); },
+      tempPath_);
 }
 
 }  // namespace lundrove::engine

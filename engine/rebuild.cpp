@@ -101,43 +101,25 @@ struct RebuildJob {
 
 // Copies one live row's bytes into the new file.
 Status copyRow(RebuildJob& job, int index) {
+  RowSourceFile source;
+  if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
+    return Status(std::move(*f));
+  }
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  if (isArchiveRow(row) && row.entry.filePos < 0) {
+    return failed(FailureKind::kSourceShort, source.path, index);
+  }
   const auto length = static_cast<std::uint64_t>(row.entry.fileLen);
-  File external;
-  const File* source = &job.state.archiveHandle;
-  std::uint64_t offset = 0;
-  std::string_view sourcePath = job.state.archivePath;
-  if (rowHasNoData(row)) {
-    return failed(FailureKind::kNoArchiveData, {}, index);
-  }
-  if (isArchiveRow(row)) {
-    if (!job.state.archiveHandle.isOpen()) {
-      return failed(FailureKind::kNoArchiveData, {}, index);
-    }
-    if (row.entry.filePos < 0) {
-      return failed(FailureKind::kSourceShort, sourcePath, index);
-    }
-    offset = static_cast<std::uint64_t>(row.entry.filePos);
-  } else {
-    sourcePath = sourceText(row);
-    const std::optional<std::string> native = nativePath(sourcePath);
-    if (!native) {
-      return failed(FailureKind::kNameNotRepresentable, sourcePath, index);
-    }
-    if (const int rc = external.openRead(*native); rc != 0) {
-      return failed(FailureKind::kCannotOpen, sourcePath, index, rc);
-    }
-    source = &external;
-  }
-  const CopyResult copy = copyBlocks(*source, offset, length, job.out, job.buffer, job.progress);
+  const CopyResult copy =
+      copyBlocks(*source.file, source.offset, length, job.out, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, copy.writeError);
   }
   if (copy.readError != 0) {
-    return failed(FailureKind::kReadFailed, sourcePath, index, copy.readError);
+    return failed(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
   if (copy.copied < length) {
-    return failed(FailureKind::kSourceShort, sourcePath, index);
+    return failed(FailureKind::kSourceShort, source.path, index);
   }
   return {};
 }

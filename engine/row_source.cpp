@@ -2,6 +2,9 @@
 #include "engine/row_source.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/win1252.h"
 
 namespace lundrove::engine {
 
@@ -20,6 +23,29 @@ bool rowHasNoData(const EntryRow& row) {
 
 void dropRowData(EntryRow& row) {
   row.source.fill('\0');
+}
+
+std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSourceFile& source) {
+  const EntryRow& row = state.table.rows[static_cast<std::size_t>(index)];
+  if (rowHasNoData(row) || (isArchiveRow(row) && !state.archiveHandle.isOpen())) {
+    return Failure{FailureKind::kNoArchiveData, {}, index};
+  }
+  if (isArchiveRow(row)) {
+    source.file = &state.archiveHandle;
+    source.path = state.archivePath;
+    source.offset = static_cast<std::uint64_t>(std::max(row.entry.filePos, 0));
+    return std::nullopt;
+  }
+  source.path = sourceText(row);
+  const std::optional<std::string> native = nativePath(source.path);
+  if (!native) {
+    return Failure{FailureKind::kNameNotRepresentable, std::string(source.path), index};
+  }
+  if (const int rc = source.external.openRead(*native); rc != 0) {
+    return Failure{FailureKind::kCannotOpen, std::string(source.path), index, rc};
+  }
+  source.file = &source.external;
+  return std::nullopt;
 }
 
 }  // namespace lundrove::engine

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "engine/entry_table.h"
+#include "engine/failure.h"
+#include "engine/file.h"
 
 namespace lundrove::engine {
 
@@ -18,5 +22,26 @@ namespace lundrove::engine {
 
 // Marks a row as holding no data (see rowHasNoData).
 void dropRowData(EntryRow& row);
+
+// The open file that holds a row's bytes. Neither copied nor moved: `file`
+// may point at `external`.
+struct RowSourceFile {
+  RowSourceFile() = default;
+  RowSourceFile(const RowSourceFile&) = delete;
+  RowSourceFile& operator=(const RowSourceFile&) = delete;
+
+  File external;               // the row's own file, for a row that is not "@"
+  const File* file = nullptr;  // the open archive or `external`
+  std::uint64_t offset = 0;    // where the row's bytes start in *file
+  std::string_view path;       // the file's program path, for failures
+};
+
+// Opens the file that holds the bytes of row `index`: the open archive for an
+// "@" row, else the row's file. kNoArchiveData when the bytes are in no file
+// (or no archive is open); kNameNotRepresentable or kCannotOpen for the
+// row's file. An "@" row's position is not checked here: a negative one
+// leaves offset 0, and each caller decides what such a row gives.
+[[nodiscard]] std::optional<Failure> openRowSource(const ArchiveState& state, int index,
+                                                   RowSourceFile& source);
 
 }  // namespace lundrove::engine

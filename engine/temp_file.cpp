@@ -12,7 +12,7 @@ namespace {
 
 // Keeps temporary names well inside the 255-byte limit of a file name.
 constexpr std::size_t kMaxNameBytesInTemp = 64;
-constexpr int kCreateAttempts = 64;
+constexpr int kNameAttempts = 64;
 constexpr std::string_view kTempMarker = ".lundrove-";
 constexpr std::string_view kSuffixAlphabet =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -93,8 +93,18 @@ void removeLeftoverTemps(const std::string& finalPath) {
   }
 }
 
-std::string tempNameFor(const std::string& finalPath) {
-  return tempPrefixFor(finalPath) + randomSuffix();
+int claimTempName(const std::string& finalPath, const std::function<int(const std::string&)>& claim,
+                  std::string& claimed) {
+  const std::string prefix = tempPrefixFor(finalPath);
+  int rc = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && rc == EEXIST; ++attempt) {
+    std::string candidate = prefix + randomSuffix();
+    rc = claim(candidate);
+    if (rc == 0) {
+      claimed = std::move(candidate);
+    }
+  }
+  return rc;
 }
 
 TempFile::~TempFile() {
@@ -107,15 +117,12 @@ int TempFile::create(const std::string& finalPath) {
   if (name.empty() || name == "." || name == "..") {
     return EISDIR;
   }
-  int rc = EEXIST;
-  for (int attempt = 0; attempt < kCreateAttempts && rc == EEXIST; ++attempt) {
-    std::string candidate = tempNameFor(finalPath);
-    rc = file_.createExclusive(candidate);
-    if (rc == 0) {
-      tempPath_ = std::move(candidate);
-      finalPath_ = finalPath;
-      committed_ = false;
-    }
+  const int rc = claimTempName(
+      finalPath, [this](const std::string& candidate) { return file_.createExclusive(candidate); },
+      tempPath_);
+  if (rc == 0) {
+    finalPath_ = finalPath;
+    committed_ = false;
   }
   return rc;
 }

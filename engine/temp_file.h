@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/file.h"
@@ -53,9 +54,13 @@ class TempFile {
 // The recognisable prefix of every temporary name made for `finalPath`.
 [[nodiscard]] std::string tempPrefixFor(const std::string& finalPath);
 
-// A new candidate temporary name for `finalPath`: the prefix and a random
-// suffix. The caller creates or links it exclusively and retries on EEXIST.
-[[nodiscard]] std::string tempNameFor(const std::string& finalPath);
+// Finds a free temporary name for `finalPath`: the prefix and a random
+// suffix, tried with `claim` (which creates or links that name exclusively
+// and returns 0 or the errno value) until one is not taken. On success
+// `claimed` holds the name. Returns 0 or the errno value of the last attempt.
+[[nodiscard]] int claimTempName(const std::string& finalPath,
+                                const std::function<int(const std::string&)>& claim,
+                                std::string& claimed);
 
 // Removes the temporary files for `finalPath` that an interrupted earlier
 // run left beside it (regular files named exactly like the ones create()
