@@ -13,19 +13,16 @@
 namespace lundrove::shell {
 namespace {
 
+// No rows listed any more; what they held stays until overwritten.
+void forgetRows(engine::ArchiveState& state) {
+  state.table.rowCount = 0;
+  state.table.deletedCount = 0;
+}
+
 // The start of Create and Open: an empty table, before the dialog.
 void resetTable(Shell& shell) {
   engine::resetArchive(*shell.state);
-  shell.state->table.rowCount = 0;
-  shell.state->table.deletedCount = 0;
-}
-
-// Whether the dialog gave a path; a refused one is told to the user.
-bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
-  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
-    showError(shell, unusablePathText({}));
-  }
-  return chosen.outcome == platform::FileDialogOutcome::Confirmed;
+  forgetRows(*shell.state);
 }
 
 void showOpenFailure(Shell& shell, const engine::Failure& failure) {
@@ -89,8 +86,7 @@ void openArchiveCommand(Shell& shell) {
     // Nothing usable was read: back to Idle before telling the user.
     state.archiveHandle.close();
     state.unsavedFlag = 0;
-    state.table.rowCount = 0;
-    state.table.deletedCount = 0;
+    forgetRows(state);
     enterIdle(shell);
     showOpenFailure(shell, loaded.status.failure());
     return;
@@ -114,8 +110,7 @@ void closeArchiveCommand(Shell& shell) {
   state.archiveHandle.close();
   state.unsavedFlag = 0;
   enterIdle(shell);
-  state.table.rowCount = 0;
-  state.table.deletedCount = 0;
+  forgetRows(state);
 }
 
 }  // namespace lundrove::shell

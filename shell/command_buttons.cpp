@@ -63,11 +63,7 @@ void addFileCommand(Shell& shell) {
   }
   shell.state->unsavedFlag = 1;
   const platform::FileDialogResult chosen = askAddFile(shell);
-  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
-    showError(shell, unusablePathText({}));
-    return;
-  }
-  if (chosen.outcome != platform::FileDialogOutcome::Confirmed || !stillShown(shell, session)) {
+  if (!confirmedPath(shell, chosen) || !stillShown(shell, session)) {
     return;
   }
   WorkScreenView view(shell);
@@ -109,11 +105,7 @@ void extractOneCommand(Shell& shell) {
     return;
   }
   const platform::FileDialogResult chosen = askExtractPath(shell);
-  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
-    showError(shell, unusablePathText({}));
-    return;
-  }
-  if (chosen.outcome != platform::FileDialogOutcome::Confirmed || !stillShown(shell, session)) {
+  if (!confirmedPath(shell, chosen) || !stillShown(shell, session)) {
     return;
   }
   const int index = WorkScreenView(shell).selectedIndex();

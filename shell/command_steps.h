@@ -34,6 +34,9 @@ void enterIdle(Shell& shell);
 // Whether the work screen of `session` is still the one shown.
 [[nodiscard]] bool stillShown(const Shell& shell, platform::WindowHandle session);
 
+// Whether a file dialog gave a path; a refused one is told to the user.
+[[nodiscard]] bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen);
+
 // Extracts every live row into `folder` (ending in "/" or empty) with a
 // progress window, then shows one box listing the files that failed.
 void extractAllInto(Shell& shell, std::string_view folder);

@@ -31,6 +31,13 @@ bool stillShown(const Shell& shell, platform::WindowHandle session) {
   return session && currentSession(shell) == session;
 }
 
+bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
+  if (chosen.outcome == platform::FileDialogOutcome::Refused) {
+    showError(shell, unusablePathText({}));
+  }
+  return chosen.outcome == platform::FileDialogOutcome::Confirmed;
+}
+
 void enterEditing(Shell& shell) {
   setBackground(shell, 2);
   createWorkScreen(shell);

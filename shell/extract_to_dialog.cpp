@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "display/progress_window.h"
-#include "engine/extraction.h"
 #include "engine/win1252.h"
 #include "shell/command_steps.h"
 #include "shell/messages.h"

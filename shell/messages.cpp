@@ -1,6 +1,7 @@
 // The program's message boxes: their texts and how they are shown.
 #include "shell/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -40,14 +41,24 @@ std::string countOf(long long count, std::string_view singular, std::string_view
   return std::to_string(count) + " " + std::string(count > 1 ? plural : singular);
 }
 
-// The cause with the system's reason in brackets when there is one.
-std::string causeWithReason(const engine::Failure& failure) {
-  std::string text = failureCause(failure);
-  const std::string reason = systemReason(failure.osError);
+// The text with the system's reason in brackets when there is one.
+std::string withReason(std::string text, int osError) {
+  const std::string reason = systemReason(osError);
   if (!reason.empty()) {
     text += " (" + reason + ")";
   }
   return text;
+}
+
+std::string causeWithReason(const engine::Failure& failure) {
+  return withReason(failureCause(failure), failure.osError);
+}
+
+// A box about one file: what could not be done to it, then why.
+std::string fileFailureText(ErrorNumber number, std::string_view what,
+                            const engine::Failure& failure) {
+  return numbered(number) + std::string(what) + " " + quoted(failure.path) + " !" +
+         std::string(kPadding) + "\n" + causeWithReason(failure) + ".";
 }
 
 }  // namespace
@@ -186,9 +197,7 @@ std::string shownPath(std::string_view path) {
 }
 
 std::string cannotOpenText(const engine::Failure& failure) {
-  return numbered(ErrorNumber::kCannotOpen) + "Impossible d'ouvrir le fichier " +
-         quoted(failure.path) + " !" + std::string(kPadding) + "\n" + causeWithReason(failure) +
-         ".";
+  return fileFailureText(ErrorNumber::kCannotOpen, "Impossible d'ouvrir le fichier", failure);
 }
 
 std::string tooManyFilesText(std::string_view path, std::uint32_t records) {
@@ -206,9 +215,7 @@ std::string damagedEntriesText(int damagedRows) {
 }
 
 std::string cannotAddText(const engine::Failure& failure) {
-  return numbered(ErrorNumber::kCannotAdd) + "Impossible d'ajouter le fichier " +
-         quoted(failure.path) + " !" + std::string(kPadding) + "\n" + causeWithReason(failure) +
-         ".";
+  return fileFailureText(ErrorNumber::kCannotAdd, "Impossible d'ajouter le fichier", failure);
 }
 
 std::string buildFailedText(const engine::Failure& failure, std::string_view name) {
@@ -265,16 +272,11 @@ std::string unusablePathText(std::string_view path) {
 }
 
 std::string notesFileText(int osError) {
-  std::string text = numbered(ErrorNumber::kNotesFile) +
-                     "Impossible d'ouvrir ou de cr\xE9"
-                     "er le fichier \"Notes.txt\" !" +
-                     std::string(kPadding) + "\nDossier courant inutilisable";
-  const std::string reason = systemReason(osError);
-  if (!reason.empty()) {
-    text += " (" + reason + ")";
-  }
-  text += ".";
-  return text;
+  const std::string text = numbered(ErrorNumber::kNotesFile) +
+                           "Impossible d'ouvrir ou de cr\xE9"
+                           "er le fichier \"Notes.txt\" !" +
+                           std::string(kPadding) + "\nDossier courant inutilisable";
+  return withReason(text, osError) + ".";
 }
 
 std::string cannotStartText() {

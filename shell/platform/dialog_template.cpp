@@ -1,5 +1,6 @@
 #include "shell/platform/byte_reader.h"
 #include "shell/platform/resource_templates.h"
+#include "shell/platform/win32_constants.h"
 
 namespace lundrove::platform {
 namespace {
@@ -74,7 +75,8 @@ std::optional<DialogTemplate> parseDialogTemplateEx(std::span<const std::byte> d
       !reader.text(dialog.caption)) {
     return std::nullopt;
   }
-  if ((dialog.style & kDialogStyleSetFont) != 0 && !readFont(reader, dialog)) {
+  // DS_SETFONT puts the font fields after the caption.
+  if ((dialog.style & DS_SETFONT) != 0 && !readFont(reader, dialog)) {
     return std::nullopt;
   }
   // Each control takes at least its 24 fixed bytes: refuse counts the data

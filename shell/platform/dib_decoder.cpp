@@ -174,7 +174,7 @@ std::size_t rowOfStored(const Header& h, int storedRow) {
 }
 
 bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layout, Bitmap& out) {
-  const std::size_t stride = (static_cast<std::size_t>(h.width) * h.bitCount + 31) / 32 * 4;
+  const std::size_t stride = dibRowStride(h.width, h.bitCount);
   const auto width = static_cast<std::size_t>(h.width);
   for (int stored = 0; stored < h.height; ++stored) {
     std::span<const std::byte> row;
@@ -258,6 +258,10 @@ bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout, Bitma
 
 }  // namespace
 
+std::size_t dibRowStride(int width, std::uint16_t bitCount) {
+  return (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+}
+
 std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool iconImage) {
   ByteReader reader(data);
   Header h;
@@ -268,7 +272,7 @@ std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool i
   }
   if (h.compression != kCompressionRle8) {
     // Check the pixels are all there before making room for them.
-    const std::size_t stride = (static_cast<std::size_t>(h.width) * h.bitCount + 31) / 32 * 4;
+    const std::size_t stride = dibRowStride(h.width, h.bitCount);
     if (stride * static_cast<std::size_t>(h.height) > reader.remaining()) {
       return std::nullopt;
     }

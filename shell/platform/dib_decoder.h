@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -13,6 +14,9 @@ struct DecodedDib {
   Bitmap bitmap;
   std::size_t end = 0;
 };
+
+// The bytes of one stored row of pixels: rows are padded to 32 bits.
+[[nodiscard]] std::size_t dibRowStride(int width, std::uint16_t bitCount);
 
 // Decodes a DIB (header, colour table, pixels). For an icon image the
 // header's height counts the colour image and the mask; the bitmap gets half

@@ -13,7 +13,7 @@ constexpr std::uint16_t kIconType = 1;
 // The 1-bit AND mask after an icon's colour pixels, bottom row first.
 bool readMask(std::span<const std::byte> data, std::size_t start, int width, int height,
               std::vector<bool>& out) {
-  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  const std::size_t stride = dibRowStride(width, 1);
   const auto w = static_cast<std::size_t>(width);
   const auto h = static_cast<std::size_t>(height);
   if (start > data.size() || stride * h > data.size() - start) {

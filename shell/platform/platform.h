@@ -16,6 +16,7 @@
 // - Style bits, messages and results are the numbers of
 //   shell/platform/win32_constants.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,6 +102,10 @@ struct WindowParams {
   WindowHandle parent;   // the parent of a WS_CHILD, else the owner
   std::uint32_t id = 0;  // a child's identifier
 };
+
+// The longest text read back from a window and the longest path a file
+// dialog gives: what a 260-byte buffer holds with its NUL.
+inline constexpr std::size_t kMaxTextLength = 259;
 
 // The result of reading a text back from a window.
 enum class TextStatus : std::uint8_t {

@@ -36,11 +36,6 @@ inline constexpr std::uint16_t kClassAtomButton = 0x0080;
 inline constexpr std::uint16_t kClassAtomEdit = 0x0081;
 inline constexpr std::uint16_t kClassAtomStatic = 0x0082;
 inline constexpr std::uint16_t kClassAtomListBox = 0x0083;
-inline constexpr std::uint16_t kClassAtomScrollBar = 0x0084;
-inline constexpr std::uint16_t kClassAtomComboBox = 0x0085;
-
-// The dialog style bit that puts font fields in the template.
-inline constexpr std::uint32_t kDialogStyleSetFont = 0x00000040;
 
 struct DialogControl {
   std::uint32_t helpId = 0;
@@ -87,7 +82,7 @@ struct Bitmap {
   int width = 0;
   int height = 0;
   std::uint16_t bitCount = 0;
-  std::uint32_t compression = 0;   // 0 uncompressed, 1 RLE8
+  std::uint32_t compression = 0;   // kCompressionNone, kCompressionRle8 or kCompressionBitFields
   std::vector<std::uint32_t> rgb;  // 0xRRGGBB, top row first, width × height
 };
 

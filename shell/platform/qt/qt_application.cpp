@@ -95,7 +95,7 @@ QtPlatform::QtPlatform(std::optional<ResourceFile> resources) : resources_(std::
 QtPlatform::~QtPlatform() {
   std::vector<QPointer<QWidget>> owned;
   for (auto& [value, entry] : windows_) {
-    if (entry.kind == WindowKind::TopLevel || entry.kind == WindowKind::Dialog) {
+    if (isTopLevel(entry.kind)) {
       owned.push_back(entry.widget);
     }
   }

@@ -33,6 +33,11 @@ inline constexpr int kMenuBarHeight = 19;
 
 enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, Button };
 
+// Whether windows of this kind have a frame of their own (not a control).
+[[nodiscard]] constexpr bool isTopLevel(WindowKind kind) {
+  return kind == WindowKind::TopLevel || kind == WindowKind::Dialog;
+}
+
 // The control kind of a control class name ("STATIC", "EDIT", "LISTBOX",
 // "BUTTON", any case); nullopt for other names.
 [[nodiscard]] std::optional<WindowKind> controlKindOf(std::string_view className);
@@ -104,9 +109,6 @@ class QtPlatform final : public Platform {
  private:
   using Clock = std::chrono::steady_clock;
 
-  struct ClassEntry {
-    WindowClass windowClass;
-  };
   struct WindowEntry {
     WindowKind kind = WindowKind::TopLevel;
     QPointer<QWidget> widget;  // top-level frame or the control itself
@@ -136,7 +138,7 @@ class QtPlatform final : public Platform {
   std::intptr_t deliver(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                         std::intptr_t lParam);
 
-  WindowHandle createTopLevel(const WindowParams& params, const ClassEntry& windowClass);
+  WindowHandle createTopLevel(const WindowParams& params, const WindowClass& windowClass);
   WindowHandle createControl(WindowKind kind, const WindowParams& params, const QFont* font);
   void layoutFrame(WindowEntry& entry);
   void repaintNow(WindowHandle window);
@@ -145,7 +147,7 @@ class QtPlatform final : public Platform {
   [[nodiscard]] const ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
 
   std::optional<ResourceFile> resources_;
-  std::map<std::string, ClassEntry> classes_;  // by upper-case name
+  std::map<std::string, WindowClass> classes_;  // by upper-case name
   std::map<std::uint32_t, WindowEntry> windows_;
   std::map<std::uint32_t, MenuEntry> menus_;
   std::map<std::uint32_t, QImage> bitmaps_;

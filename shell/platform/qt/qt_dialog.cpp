@@ -21,24 +21,25 @@ DialogBaseUnits baseUnitsOf(const QFont& font) {
 }
 
 QFont fontOf(const DialogTemplate& dialog) {
-  if ((dialog.style & DS_SETFONT) == 0) {
-    return dialogFont(QString(), 8);
-  }
-  return dialogFont(QString::fromStdU16String(dialog.typeface), dialog.pointSize);
+  return dialogFont((dialog.style & DS_SETFONT) != 0 ? dialog.pointSize : 8);
 }
 
-std::optional<std::string> controlClass(const DialogControl& control) {
+// The kind of a template control, by class atom or by class name; nullopt
+// for a class the layer does not make.
+std::optional<WindowKind> controlKind(const DialogControl& control) {
   switch (control.classAtom) {
     case kClassAtomButton:
-      return "BUTTON";
+      return WindowKind::Button;
     case kClassAtomEdit:
-      return "EDIT";
+      return WindowKind::Edit;
     case kClassAtomStatic:
-      return "STATIC";
+      return WindowKind::Static;
     case kClassAtomListBox:
-      return "LISTBOX";
-    case 0:
-      return fromQString(QString::fromStdU16String(control.className));
+      return WindowKind::ListBox;
+    case 0: {
+      const auto name = fromQString(QString::fromStdU16String(control.className));
+      return name ? controlKindOf(*name) : std::nullopt;
+    }
     default:
       return std::nullopt;
   }
@@ -47,7 +48,7 @@ std::optional<std::string> controlClass(const DialogControl& control) {
 }  // namespace
 
 DialogBaseUnits qtDialogBaseUnits() {
-  return baseUnitsOf(dialogFont(QString(), 8));
+  return baseUnitsOf(dialogFont(8));
 }
 
 WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle parent,
@@ -105,7 +106,7 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
   window.client = frame;
   window.procedure = std::move(procedure);
   window.parent = parent;
-  window.style = dialog->style & ~WS_VISIBLE;
+  window.style = dialog->style;
   window.exStyle = dialog->exStyle;
   window.text = *caption;
   const WindowHandle handle = addWindow(std::move(window));
@@ -113,16 +114,15 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
 
   WindowHandle firstTabStop;
   for (const DialogControl& control : dialog->controls) {
-    const auto className = controlClass(control);
+    const auto kind = controlKind(control);
     const auto text = fromQString(QString::fromStdU16String(control.text));
-    if (!className || !controlKindOf(*className) || !text) {
+    if (!kind || !text) {
       destroyWindow(handle);
       return {};
     }
     const Rect at = dialogUnitsToPixels(units, control.x, control.y, control.cx, control.cy);
     WindowParams params;
     params.exStyle = control.exStyle;
-    params.className = *className;
     params.text = *text;
     params.style = control.style | WS_CHILD;
     params.x = at.left;
@@ -131,7 +131,7 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
     params.height = at.height();
     params.parent = handle;
     params.id = control.id;
-    const WindowHandle item = createControl(*controlKindOf(*className), params, &font);
+    const WindowHandle item = createControl(*kind, params, &font);
     if (!item) {
       destroyWindow(handle);
       return {};

@@ -13,8 +13,6 @@
 namespace lundrove::platform {
 namespace {
 
-constexpr std::size_t kMaxPathLength = 259;
-
 // Refuses a name whose folder does not exist when the flags require it.
 class CheckedFileDialog final : public QFileDialog {
  public:
@@ -107,7 +105,7 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
 
   const QString chosen = QFileInfo(files.first()).absoluteFilePath();
   const auto path = pathFromQString(chosen);
-  if (!path || path->size() > kMaxPathLength) {
+  if (!path || path->size() > kMaxTextLength) {
     return {FileDialogOutcome::Refused, {}, {}};
   }
   if ((request.flags & OFN_NOCHANGEDIR) == 0) {

@@ -18,10 +18,7 @@ QFont defaultGuiFont() {
   return dejaVuSans(8);
 }
 
-QFont dialogFont(const QString& typeface, int pointSize) {
-  // "MS Sans Serif", "MS Shell Dlg" and any other face map to the one sans
-  // serif face that is known to be installed.
-  (void)typeface;
+QFont dialogFont(int pointSize) {
   return dejaVuSans(pointSize);
 }
 

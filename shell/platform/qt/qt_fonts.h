@@ -4,14 +4,15 @@
 // serif faces so that rendering is the same on every machine.
 
 #include <QFont>
-#include <QString>
 
 namespace lundrove::platform {
 
 // DejaVu Sans 8 pt: the default GUI font.
 [[nodiscard]] QFont defaultGuiFont();
 
-// The stand-in for a dialog template's typeface at its point size.
-[[nodiscard]] QFont dialogFont(const QString& typeface, int pointSize);
+// The font of a dialog at its template's point size (8 when none): every
+// typeface ("MS Sans Serif", "MS Shell Dlg", ...) maps to the one sans serif
+// face that is known to be installed.
+[[nodiscard]] QFont dialogFont(int pointSize);
 
 }  // namespace lundrove::platform

@@ -22,7 +22,6 @@
 namespace lundrove::platform {
 namespace {
 
-constexpr std::size_t kMaxTextLength = 259;                       // a 260-byte buffer with its NUL
 constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
 
 std::string upperCase(std::string_view name) {
@@ -55,6 +54,17 @@ bool hasCaption(std::uint32_t style) {
   return (style & WS_POPUP) == 0 || (style & WS_CAPTION) == WS_CAPTION;
 }
 
+// The bands between a top-level window's outer rectangle and its widget:
+// the classic frame for a captioned window, none for a bare pop-up.
+struct FrameBands {
+  int border = 0;  // left, right and bottom
+  int top = 0;     // caption including the top edge
+};
+
+FrameBands frameBandsOf(std::uint32_t style) {
+  return hasCaption(style) ? FrameBands{kFrameBorder, kCaptionBand} : FrameBands{};
+}
+
 QColor brushColour(std::uint32_t brush) {
   switch (brush) {
     case WHITE_BRUSH:
@@ -74,6 +84,12 @@ QString captionText(const QString& text) {
   // "[*]" is Qt's modified-mark placeholder; doubled it shows as itself.
   QString out = text;
   return out.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+// What a static control draws for its text: "&" marks a mnemonic unless
+// SS_NOPREFIX.
+QString staticText(std::uint32_t style, const QString& text) {
+  return (style & SS_NOPREFIX) != 0 ? text : withoutMnemonics(text);
 }
 
 std::string cutText(std::string text) {
@@ -98,7 +114,7 @@ QWidget* QtPlatform::clientWidget(WindowHandle window) const {
 std::vector<WindowHandle> QtPlatform::topLevelWindows() const {
   std::vector<WindowHandle> out;
   for (const auto& [value, entry] : windows_) {
-    if (entry.kind == WindowKind::TopLevel || entry.kind == WindowKind::Dialog) {
+    if (isTopLevel(entry.kind)) {
       out.push_back(WindowHandle{value});
     }
   }
@@ -156,7 +172,7 @@ bool QtPlatform::registerClass(const WindowClass& windowClass) {
   if (controlKindOf(key) || classes_.contains(key)) {
     return false;
   }
-  classes_.emplace(key, ClassEntry{windowClass});
+  classes_.emplace(key, windowClass);
   return true;
 }
 
@@ -177,7 +193,8 @@ WindowHandle QtPlatform::createWindow(const WindowParams& params) {
   return createTopLevel(params, it->second);
 }
 
-WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassEntry& windowClass) {
+WindowHandle QtPlatform::createTopLevel(const WindowParams& params,
+                                        const WindowClass& windowClass) {
   QWidget* owner = nullptr;
   if (params.parent) {
     const WindowEntry* ownerEntry = find(params.parent);
@@ -187,8 +204,7 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassE
     owner = ownerEntry->widget;
   }
   Qt::WindowFlags flags = Qt::Window;
-  const bool captioned = hasCaption(params.style);
-  if (captioned) {
+  if (hasCaption(params.style)) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((params.style & WS_SYSMENU) != 0) {
       flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -202,14 +218,14 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassE
   }
   auto* frame = new FrameWidget(owner, flags);
   frame->setWindowTitle(captionText(toQString(params.text)));
-  if (windowClass.windowClass.icon) {
-    const auto icon = icons_.find(windowClass.windowClass.icon.value);
+  if (windowClass.icon) {
+    const auto icon = icons_.find(windowClass.icon.value);
     if (icon != icons_.end())
       frame->setWindowIcon(icon->second);
   }
   auto* client = new QWidget(frame);
   QPalette palette = client->palette();
-  palette.setColor(QPalette::Window, brushColour(windowClass.windowClass.background));
+  palette.setColor(QPalette::Window, brushColour(windowClass.background));
   client->setPalette(palette);
   client->setAutoFillBackground(true);
   client->setCursor(Qt::ArrowCursor);
@@ -218,7 +234,7 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassE
   entry.kind = WindowKind::TopLevel;
   entry.widget = frame;
   entry.client = client;
-  entry.procedure = windowClass.windowClass.procedure;
+  entry.procedure = windowClass.procedure;
   entry.parent = params.parent;
   entry.style = params.style;
   entry.exStyle = params.exStyle;
@@ -230,11 +246,10 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params, const ClassE
       layoutFrame(*resized);
   });
 
-  const int border = captioned ? kFrameBorder : 0;
-  const int band = captioned ? kCaptionBand : 0;
-  const int width = std::max(0, params.width - 2 * border);
-  const int height = std::max(0, params.height - band - border);
-  frame->setGeometry(params.x + border, params.y + band, width, height);
+  const FrameBands bands = frameBandsOf(params.style);
+  const int width = std::max(0, params.width - 2 * bands.border);
+  const int height = std::max(0, params.height - bands.top - bands.border);
+  frame->setGeometry(params.x + bands.border, params.y + bands.top, width, height);
   if ((params.style & WS_THICKFRAME) == 0) {
     frame->setFixedSize(width, height);
   }
@@ -278,9 +293,7 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       if (type == SS_BITMAP) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       } else {
-        const QString shown =
-            (params.style & SS_NOPREFIX) != 0 ? toQString(text) : withoutMnemonics(toQString(text));
-        label->setText(shown);
+        label->setText(staticText(params.style, toQString(text)));
         label->setWordWrap(true);
         const Qt::Alignment horizontal = type == SS_CENTER  ? Qt::AlignHCenter
                                          : type == SS_RIGHT ? Qt::AlignRight
@@ -362,8 +375,7 @@ bool QtPlatform::destroyWindow(WindowHandle window) {
   std::vector<WindowHandle> children;
   for (const auto& [value, other] : windows_) {
     if (other.parent == window) {
-      const bool topLevel = other.kind == WindowKind::TopLevel || other.kind == WindowKind::Dialog;
-      (topLevel ? owned : children).push_back(WindowHandle{value});
+      (isTopLevel(other.kind) ? owned : children).push_back(WindowHandle{value});
     }
   }
   for (const WindowHandle handle : owned) {
@@ -381,8 +393,7 @@ bool QtPlatform::destroyWindow(WindowHandle window) {
     return true;
   }
   QPointer<QWidget> widget = it->second.widget;
-  const bool topLevel =
-      it->second.kind == WindowKind::TopLevel || it->second.kind == WindowKind::Dialog;
+  const bool topLevel = isTopLevel(it->second.kind);
   for (auto& [value, menu] : menus_) {
     if (menu.attachedTo == window) {
       menu.attachedTo = {};  // the menu goes with its window
@@ -420,11 +431,6 @@ void QtPlatform::showWindow(WindowHandle window, int command) {
     return;
   }
   entry->widget->setVisible(command != SW_HIDE);
-  if (command == SW_HIDE) {
-    entry->style &= ~WS_VISIBLE;
-  } else {
-    entry->style |= WS_VISIBLE;
-  }
 }
 
 bool QtPlatform::isWindowVisible(WindowHandle window) const {
@@ -490,8 +496,7 @@ bool QtPlatform::setWindowText(WindowHandle window, std::string_view text) {
       break;
     case WindowKind::Static:
       if ((entry->style & SS_TYPEMASK) != SS_BITMAP) {
-        static_cast<QLabel*>(entry->widget.data())
-            ->setText((entry->style & SS_NOPREFIX) != 0 ? shown : withoutMnemonics(shown));
+        static_cast<QLabel*>(entry->widget.data())->setText(staticText(entry->style, shown));
       }
       break;
     case WindowKind::Edit:
@@ -534,13 +539,12 @@ std::optional<Rect> QtPlatform::getWindowRect(WindowHandle window) const {
     return std::nullopt;
   }
   const QWidget* widget = entry->widget;
-  if (entry->kind == WindowKind::TopLevel || entry->kind == WindowKind::Dialog) {
+  if (isTopLevel(entry->kind)) {
     const QRect inner = widget->geometry();
-    const bool captioned = hasCaption(entry->style);
-    const int border = captioned ? kFrameBorder : 0;
-    const int band = captioned ? kCaptionBand : 0;
-    return Rect{inner.x() - border, inner.y() - band, inner.x() + inner.width() + border,
-                inner.y() + inner.height() + border};
+    const FrameBands bands = frameBandsOf(entry->style);
+    return Rect{inner.x() - bands.border, inner.y() - bands.top,
+                inner.x() + inner.width() + bands.border,
+                inner.y() + inner.height() + bands.border};
   }
   const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
   return Rect{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
@@ -614,7 +618,7 @@ WindowHandle QtPlatform::dialogItem(WindowHandle dialog, std::uint32_t id) const
   }
   for (const auto& [value, entry] : windows_) {
     if (entry.parent == dialog && entry.id == id && !entry.widget.isNull() &&
-        entry.kind != WindowKind::TopLevel && entry.kind != WindowKind::Dialog) {
+        !isTopLevel(entry.kind)) {
       return WindowHandle{value};
     }
   }

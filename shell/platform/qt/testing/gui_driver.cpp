@@ -100,6 +100,10 @@ bool pressIn(QWidget* window, const QString& text) {
   return false;
 }
 
+bool hasWindowFlag(const QWidget* widget, Qt::WindowType flag) {
+  return widget != nullptr && widget->windowFlags().testFlag(flag);
+}
+
 // Counts paint events of watched widgets.
 class PaintCounter final : public QObject {
  public:
@@ -346,18 +350,15 @@ bool GuiDriver::typeText(WindowHandle edit, std::string_view utf8Text) {
 }
 
 bool GuiDriver::hasCloseBox(WindowHandle window) const {
-  const QWidget* widget = impl_->platform_->widget(window);
-  return widget != nullptr && widget->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+  return hasWindowFlag(impl_->platform_->widget(window), Qt::WindowCloseButtonHint);
 }
 
 bool GuiDriver::hasMinimizeBox(WindowHandle window) const {
-  const QWidget* widget = impl_->platform_->widget(window);
-  return widget != nullptr && widget->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+  return hasWindowFlag(impl_->platform_->widget(window), Qt::WindowMinimizeButtonHint);
 }
 
 bool GuiDriver::hasMaximizeBox(WindowHandle window) const {
-  const QWidget* widget = impl_->platform_->widget(window);
-  return widget != nullptr && widget->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+  return hasWindowFlag(impl_->platform_->widget(window), Qt::WindowMaximizeButtonHint);
 }
 
 bool GuiDriver::hasFixedSize(WindowHandle window) const {
