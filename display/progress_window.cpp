@@ -6,7 +6,6 @@
 namespace lundrove::display {
 namespace {
 
-constexpr std::string_view kClassName = "PACKPROGRESS";
 constexpr std::string_view kCaption = "Lundrove Version 1.0";
 // 93 and 165 centre a 300 x 70 window on the 486 x 400 main window.
 constexpr int kOffsetX = 93;
@@ -69,7 +68,7 @@ void ProgressWindow::begin() {
   const platform::Rect origin = frame.value_or(platform::Rect{});
 
   platform::WindowParams window;
-  window.className = std::string(kClassName);
+  window.className = std::string(kProgressClassName);
   window.text = std::string(kCaption);
   window.style = platform::WS_VISIBLE | platform::WS_CAPTION;
   window.x = origin.left + kOffsetX;

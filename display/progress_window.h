@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "display/progress_text.h"
 #include "engine/progress_reporter.h"
 #include "shell/platform/platform.h"
 
 namespace lundrove::display {
+
+// The window class of the progress window, registered at start-up.
+inline constexpr std::string_view kProgressClassName = "PACKPROGRESS";
 
 // The small captioned window over the main window that shows the progress
 // line while a copy runs. Opened by begin, closed by end.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "display/progress_window.h"
 #include "shell/commands.h"
 #include "shell/messages.h"
 
@@ -12,7 +13,6 @@ namespace {
 using namespace platform;
 
 constexpr std::string_view kMainClass = "LUNDROVE";
-constexpr std::string_view kProgressClass = "PACKPROGRESS";
 constexpr Size kMainWindowSize{486, 400};
 constexpr Size kPictureSize{480, 360};
 
@@ -60,7 +60,7 @@ bool registerClasses(Shell& shell) {
   // The progress window ignores every message: it is drawn by explicit
   // repaints while a copy runs.
   WindowClass progressClass;
-  progressClass.name = std::string(kProgressClass);
+  progressClass.name = std::string(display::kProgressClassName);
   progressClass.style = CS_DBLCLKS;
   progressClass.cursor = IDC_ARROW;
   progressClass.background = LTGRAY_BRUSH;
