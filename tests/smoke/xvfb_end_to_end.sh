@@ -167,13 +167,32 @@ work_screen_shown() {
     client_pixel_white 150 300 && client_pixel_white 296 200
 }
 
-# Waits for a progress window to come (it stays at least half a second) and go.
+# Whether the progress window $1 shows its line: the label (40, 15, 254 x 13)
+# holds dark text on the light grey face, and nothing white of what stood on
+# the screen before it was drawn.
+progress_line_drawn() {
+  import -window "$1" "$work/progress.png" 2>/dev/null || return 1
+  convert "$work/progress.png" -crop 254x13+40+15 +repage txt:- >"$work/label.txt" 2>/dev/null ||
+    return 1
+  ! grep -qi '#FFFFFF' "$work/label.txt" &&
+    grep -qE '#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]' "$work/label.txt"
+}
+
+# Waits for a progress window to come (it stays at least half a second), to
+# be drawn, and to go.
 wait_for_progress_window() {
   local what=$1
   wait_until 20 "no progress window appeared for the $what" some_other_titled_window
-  local progress
+  local progress drawn=no
   progress=$(other_titled_windows | head -n1)
   echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
+  while some_other_titled_window; do
+    if progress_line_drawn "$progress"; then
+      drawn=yes
+      break
+    fi
+  done
+  [[ $drawn == yes ]] || fail "the progress window of the $what never showed its line"
   wait_until 30 "the progress window of the $what did not close" no_other_titled_window
 }
 
