@@ -206,6 +206,20 @@ class CommandTest : public ::testing::Test {
     return platformLayer->menuItemState(shell->menu, id) == static_cast<int>(platform::MF_ENABLED);
   }
 
+  // Presses "&Extraire tous les fichiers" and gives the one extract-to
+  // dialog it opens; none, and a failed test, when it opens none or several.
+  [[nodiscard]] platform::WindowHandle openExtractToDialog() {
+    EXPECT_TRUE(press(kBtnExtractAll));
+    const std::vector<platform::WindowHandle> dialogs = extractDialogs();
+    EXPECT_EQ(dialogs.size(), 1u);
+    return dialogs.size() == 1 ? dialogs[0] : platform::WindowHandle{};
+  }
+  // Types the folder (UTF-8) into an extract-to dialog and presses "&Valider".
+  bool confirmExtractTo(platform::WindowHandle dialog, const std::string& utf8Folder) {
+    return driver->typeText(platformLayer->dialogItem(dialog, kExtractToFolderId), utf8Folder) &&
+           driver->clickControl(dialog, kExtractToConfirmId);
+  }
+
   // The extract-to dialogs open now, found one by one.
   [[nodiscard]] std::vector<platform::WindowHandle> extractDialogs() {
     std::vector<platform::WindowHandle> found;

@@ -69,12 +69,9 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));
          t.openThroughMenu("game.pak");
-         ASSERT_TRUE(t.press(kBtnExtractAll));
-         const auto dialogs = t.extractDialogs();
-         ASSERT_EQ(dialogs.size(), 1u);
-         ASSERT_TRUE(t.driver->typeText(t.platformLayer->dialogItem(dialogs[0], kExtractToFolderId),
-                                        t.at("nowhere")));
-         ASSERT_TRUE(t.driver->clickControl(dialogs[0], kExtractToConfirmId));
+         const platform::WindowHandle dialog = t.openExtractToDialog();
+         ASSERT_TRUE(dialog);
+         ASSERT_TRUE(t.confirmExtractTo(dialog, t.at("nowhere")));
        },
        "Erreur 08: ", true},
       {"path box with a character outside Windows-1252",
@@ -101,14 +98,11 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));
          t.openThroughMenu("game.pak");
-         ASSERT_TRUE(t.press(kBtnExtractAll));
-         const auto dialogs = t.extractDialogs();
-         ASSERT_EQ(dialogs.size(), 1u);
-         ASSERT_TRUE(t.driver->typeText(t.platformLayer->dialogItem(dialogs[0], kExtractToFolderId),
-                                        t.at("\xCE\xA9")));
-         ASSERT_TRUE(t.driver->clickControl(dialogs[0], kExtractToConfirmId));
+         const platform::WindowHandle dialog = t.openExtractToDialog();
+         ASSERT_TRUE(dialog);
+         ASSERT_TRUE(t.confirmExtractTo(dialog, t.at("\xCE\xA9")));
          // Left open so that the folder can be corrected; nothing written.
-         EXPECT_TRUE(t.platformLayer->isWindow(dialogs[0]));
+         EXPECT_TRUE(t.platformLayer->isWindow(dialog));
          EXPECT_FALSE(t.readFile("a.txt").has_value());
        },
        "Erreur 09: ", true},
@@ -165,13 +159,10 @@ TEST_F(ErrorBoxTest, FailedBuildLeavesTheArchiveOnDiskAndNamesTheRow) {
 TEST_F(ErrorBoxTest, ExtractionFailuresComeInOneBoxListingEachFile) {
   writeFile("game.pak", builtPak(kTwoFiles));
   openThroughMenu("game.pak");
-  ASSERT_TRUE(press(kBtnExtractAll));
-  const auto dialogs = extractDialogs();
-  ASSERT_EQ(dialogs.size(), 1u);
-  ASSERT_TRUE(
-      driver->typeText(platformLayer->dialogItem(dialogs[0], kExtractToFolderId), at("nowhere")));
+  const platform::WindowHandle dialog = openExtractToDialog();
+  ASSERT_TRUE(dialog);
   driver->answerNextBox("OK");
-  ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
+  ASSERT_TRUE(confirmExtractTo(dialog, at("nowhere")));
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
   const std::string& text = driver->boxesSeen()[0].text;
   EXPECT_EQ(text.rfind("Erreur 08: 2 fichiers n'ont pas pu \xEAtre extraits", 0), 0u) << text;

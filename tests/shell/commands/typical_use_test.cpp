@@ -34,14 +34,11 @@ TEST_F(TypicalUseTest, OpenAddBuildAndExtractAll) {
   const std::vector<PakFile> built = {kTwoFiles[0], kTwoFiles[1], {"extra.dat", "EXTRA!"}};
   EXPECT_EQ(readFile("game.pak"), builtPak(built));
 
-  ASSERT_TRUE(press(kBtnExtractAll));
-  const std::vector<platform::WindowHandle> dialogs = extractDialogs();
-  ASSERT_EQ(dialogs.size(), 1u);
+  const platform::WindowHandle dialog = openExtractToDialog();
+  ASSERT_TRUE(dialog);
   std::filesystem::create_directory(folder / "out");
-  ASSERT_TRUE(driver->typeText(platformLayer->dialogItem(dialogs[0], kExtractToFolderId),
-                               at("out")));  // no "/": the dialog adds it
-  ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
-  EXPECT_FALSE(platformLayer->isWindow(dialogs[0]));
+  ASSERT_TRUE(confirmExtractTo(dialog, at("out")));  // no "/": the dialog adds it
+  EXPECT_FALSE(platformLayer->isWindow(dialog));
   EXPECT_EQ(readFile("out/start.bsp"), "0123456789");
   EXPECT_EQ(readFile("out/readme.txt"), "hello");
   EXPECT_EQ(readFile("out/extra.dat"), "EXTRA!");
@@ -183,11 +180,9 @@ TEST_F(TypicalUseTest, ExtractToDialogStartsAtTheHomeFolder) {
 TEST_F(TypicalUseTest, EmptyFolderTextExtractsIntoTheFolderOfTheLastDialog) {
   writeFile("games/game.pak", builtPak(kTwoFiles));
   openThroughMenu("games/game.pak");  // the dialog moves the current folder
-  ASSERT_TRUE(press(kBtnExtractAll));
-  const std::vector<platform::WindowHandle> dialogs = extractDialogs();
-  ASSERT_EQ(dialogs.size(), 1u);
-  ASSERT_TRUE(driver->typeText(platformLayer->dialogItem(dialogs[0], kExtractToFolderId), ""));
-  ASSERT_TRUE(driver->clickControl(dialogs[0], kExtractToConfirmId));
+  const platform::WindowHandle dialog = openExtractToDialog();
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(confirmExtractTo(dialog, ""));
   EXPECT_EQ(readFile("games/start.bsp"), "0123456789");
   EXPECT_EQ(readFile("games/readme.txt"), "hello");
   EXPECT_FALSE(readFile("readme.txt").has_value()) << "not the home folder";
