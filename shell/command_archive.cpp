@@ -33,39 +33,43 @@ void showOpenFailure(Shell& shell, const engine::Failure& failure) {
   }
 }
 
+// The start shared by Create and Open, reachable only while Idle: an empty
+// table, then the dialog. True when a path was chosen and nothing opened an
+// archive meanwhile; the path and title are then the archive's.
+bool chooseArchive(Shell& shell, platform::FileDialogResult (*ask)(Shell&)) {
+  if (currentSession(shell)) {
+    return false;
+  }
+  resetTable(shell);
+  const platform::FileDialogResult chosen = ask(shell);
+  if (!confirmedPath(shell, chosen) || currentSession(shell)) {
+    return false;
+  }
+  shell.state->archivePath = chosen.path;
+  shell.state->archiveTitle = chosen.title;
+  return true;
+}
+
 }  // namespace
 
 void createArchiveCommand(Shell& shell) {
-  if (currentSession(shell)) {
-    return;  // only reachable while Idle
-  }
-  resetTable(shell);
-  const platform::FileDialogResult chosen = askCreatePath(shell);
-  if (!confirmedPath(shell, chosen) || currentSession(shell)) {
+  if (!chooseArchive(shell, askCreatePath)) {
     return;
   }
   engine::ArchiveState& state = *shell.state;
-  state.archivePath = chosen.path;
-  state.archiveTitle = chosen.title;
   state.unsavedFlag = 1;
   WorkScreenView(shell).showCount(0);
   enterEditing(shell);
 }
 
 void openArchiveCommand(Shell& shell) {
-  if (currentSession(shell)) {
-    return;
-  }
-  resetTable(shell);
-  const platform::FileDialogResult chosen = askOpenPath(shell);
-  if (!confirmedPath(shell, chosen) || currentSession(shell)) {
+  if (!chooseArchive(shell, askOpenPath)) {
     return;
   }
   engine::ArchiveState& state = *shell.state;
-  state.archivePath = chosen.path;
-  state.archiveTitle = chosen.title;
   state.archiveHandle.close();
-  if (const engine::Status checked = engine::checkArchive(state, chosen.path); !checked.ok()) {
+  if (const engine::Status checked = engine::checkArchive(state, state.archivePath);
+      !checked.ok()) {
     showOpenFailure(shell, checked.failure());
     return;
   }
