@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 namespace lundrove::display {
 

@@ -5,7 +5,7 @@
 
 #include "display/progress_text.h"
 #include "engine/progress_reporter.h"
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 namespace lundrove::display {
 

@@ -14,7 +14,7 @@
 //   operation says what it does then (false, empty, -1, nothing).
 // - Everything runs on the one thread that created the platform.
 // - Style bits, messages and results are the numbers of
-//   shell/platform/win32_constants.h.
+//   platform/win32_constants.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/platform/win32_constants.h"
+#include "platform/win32_constants.h"
 
 namespace lundrove::platform {
 

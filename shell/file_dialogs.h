@@ -4,7 +4,7 @@
 // uses the filter and the default extension "txt" of its use, and leaves the
 // current folder at the chosen file's folder when confirmed.
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 
 namespace lundrove::shell {

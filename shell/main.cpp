@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/qt/qt_platform.h"
 #include "shell/main_window.h"
-#include "shell/platform/qt/qt_platform.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int reportStartup(lundrove::platform::Platform& platform) {
 
 int main(int argc, char** argv) {
   int platformArgc = argc > 0 ? 1 : 0;
-  auto platform = lundrove::platform::createQtPlatform(platformArgc, argv);
+  auto platform = lundrove::platform::qt::createQtPlatform(platformArgc, argv);
   if (!platform) {
     std::fputs("lundrove: l'interface graphique ne peut pas d\xC3\xA9marrer\n", stderr);
     return 1;

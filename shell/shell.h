@@ -8,7 +8,7 @@
 
 #include "display/progress_text.h"
 #include "engine/entry_table.h"
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
 namespace lundrove::shell {
 

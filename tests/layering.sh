@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Holds the layers to their walls, from what their files include:
-# - the engine and the progress-line logic use the standard library and their
-#   own headers only; the system's file calls stand in engine/file_posix.cpp;
-# - no file outside shell/platform/qt/ (and the tests of that backend)
-#   includes Qt;
-# - the layers point down only: the engine includes nothing above it, the
-#   display nothing of the shell.
+# Holds the layers to their walls, from what their files include. Each layer
+# may include its own headers and those of the layers below it:
+#
+#   shell/         the program: everything below, one backend in main.cpp
+#   display/       the contract and the engine
+#   cli/           the engine only
+#   platform/qt/   the contract, the resource reader and the engine
+#   platform/win32/ as the Qt backend
+#   platform/res/  the contract and the engine's character set only
+#   platform/      (the contract) nothing but itself
+#   engine/        nothing but itself
+#
+# and, for the headers between angle brackets:
+# - the engine, the resource reader, the contract and the progress-line logic
+#   use the standard library only; the system's file calls stand in the
+#   engine's file layer (file_posix.cpp, file_win32.cpp);
+# - Qt is included only in platform/qt/ and its tests;
+# - windows.h only in platform/win32/, the engine's Windows file layer and
+#   their tests.
 #   bash tests/layering.sh <repository root>
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -16,36 +28,73 @@ fault() {
   faults=$((faults + 1))
 }
 
-# Lines `file:#include <x>` or `file:#include "x"` of the given files.
-includes() {
-  grep -H -E '^[[:space:]]*#[[:space:]]*include' "$@" 2>/dev/null
+# The C++ files of the checkout, committed or not, under the given folders.
+sources() {
+  git ls-files --cached --others --exclude-standard -- "$@" 2>/dev/null | grep -E '\.(h|cpp)$'
 }
 
-pure_files=$(ls engine/*.h engine/*.cpp display/progress_text.* display/counter_digits.* |
-  grep -v '^engine/file_posix.cpp$')
-while IFS= read -r line; do
-  header=${line#*include}
-  header=$(echo "$header" | tr -d '[:space:]')
-  case "$header" in
-    \<*\>)
-      [[ "$header" =~ ^\<[a-z_]+\>$ ]] || fault "${line%%:*} includes $header, not a standard C++ header"
-      ;;
-    \"engine/*\") ;;
-    \"display/progress_text.h\" | \"display/counter_digits.h\") ;;
-    *) fault "${line%%:*} includes $header from outside its layer" ;;
-  esac
-done < <(includes $pure_files)
+# Lines `file:header` for every #include of the given files, the header with
+# its quotes or angle brackets.
+includes() {
+  [[ $# -gt 0 ]] || return 0
+  grep -H -E '^[[:space:]]*#[[:space:]]*include' "$@" 2>/dev/null |
+    sed -E 's/^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*([<"][^>"]*[>"]).*/\1:\2/'
+}
+
+# wall <name> <allowed quoted prefixes (regex)> <files...>: every quoted
+# include of the files must match the allowed prefixes.
+wall() {
+  local name="$1" allowed="$2"
+  shift 2
+  while IFS= read -r line; do
+    local file=${line%%:*} header=${line#*:}
+    case "$header" in
+      \"*\")
+        [[ "${header:1:-1}" =~ ^($allowed) ]] || fault "$file ($name) includes $header"
+        ;;
+    esac
+  done < <(includes "$@")
+}
+
+# standard_only <files...>: every angle-bracket include is a standard C++
+# header (lower-case letters and underscores, no extension).
+standard_only() {
+  while IFS= read -r line; do
+    local file=${line%%:*} header=${line#*:}
+    case "$header" in
+      \<*\>)
+        [[ "$header" =~ ^\<[a-z_]+\>$ ]] || fault "$file includes $header, not a standard C++ header"
+        ;;
+    esac
+  done < <(includes "$@")
+}
+
+mapfile -t engine < <(sources engine | grep -v -E '^engine/file_(posix|win32)\.cpp$')
+mapfile -t engine_files < <(sources engine)
+mapfile -t contract < <(sources 'platform/*.h' | grep -E '^platform/[^/]+$')
+mapfile -t res < <(sources platform/res)
+mapfile -t backends < <(sources platform/qt platform/win32)
+mapfile -t progress_text < <(sources 'display/progress_text.*' 'display/counter_digits.*')
+mapfile -t display < <(sources display)
+mapfile -t cli < <(sources cli)
+
+wall engine 'engine/' "${engine_files[@]}"
+wall contract 'platform/(platform|win32_constants)\.h' "${contract[@]}"
+wall 'resource reader' 'platform/res/|platform/(platform|win32_constants)\.h|engine/win1252\.h' \
+  "${res[@]}"
+wall backend 'platform/|engine/' "${backends[@]}"
+wall display 'display/|platform/(platform|win32_constants)\.h|engine/' "${display[@]}"
+wall cli 'cli/|engine/' "${cli[@]}"
+standard_only "${engine[@]}" "${contract[@]}" "${res[@]}" "${progress_text[@]}"
 
 while IFS= read -r line; do
-  fault "${line%%:*} includes the shell: ${line#*include}"
-done < <(includes engine/* display/* | grep -E '"shell/(commands|main_window|work_screen|shell|messages)')
+  fault "${line%%:*} includes Qt outside platform/qt/: ${line#*:}"
+done < <(includes $(sources . | grep -v -E '^(platform/qt/|tests/platform/qt/)') | grep -E ':<Q')
 
-qt_outside=$(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' 2>/dev/null |
-  grep -v -E '^(shell/platform/qt/|tests/shell/platform/qt/)' |
-  xargs grep -l -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' 2>/dev/null)
-for file in $qt_outside; do
-  fault "$file includes Qt outside shell/platform/qt/"
-done
+while IFS= read -r line; do
+  fault "${line%%:*} includes windows.h outside the Windows layers: ${line#*:}"
+done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|engine/file_win32\.cpp|tests/engine/win32/)') |
+  grep -i -E ':<windows\.h>')
 
 if ((faults > 0)); then
   echo "layering: $faults fault(s)" >&2

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/platform/platform.h"
-#include "shell/platform/qt/qt_platform.h"
-#include "shell/platform/qt/testing/gui_driver.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/testing/gui_driver.h"
 
 using namespace lundrove::platform;
+using namespace lundrove::platform::qt;
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -24,8 +24,8 @@
 #include "engine/entry_table.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
+#include "platform/qt/qt_platform.h"
 #include "shell/main_window.h"
-#include "shell/platform/qt/qt_platform.h"
 #include "shell/shell.h"
 
 namespace {
@@ -69,7 +69,7 @@ struct StartedShell {
   char name[10] = "gui_bench";
   char* argv[2] = {name, nullptr};
   std::unique_ptr<lundrove::platform::Platform> platform =
-      lundrove::platform::createQtPlatform(argc, argv);
+      lundrove::platform::qt::createQtPlatform(argc, argv);
   lundrove::shell::Shell shell{*platform};
 };
 

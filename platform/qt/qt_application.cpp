@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_fonts.h"
-#include "shell/platform/qt/qt_platform.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 // The Qt application lives for the rest of the process once started: Qt
@@ -67,13 +67,13 @@ void startApplication(int& argc, char** argv) {
   }
 }
 
-std::optional<ResourceFile> readEmbeddedResources() {
+std::optional<res::ResourceFile> readEmbeddedResources() {
   QFile file(QStringLiteral(":/lundrove/lundrove.res"));
   if (!file.open(QIODevice::ReadOnly)) {
     return std::nullopt;
   }
   const QByteArray bytes = file.readAll();
-  return ResourceFile::parse(
+  return res::ResourceFile::parse(
       std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }
 
@@ -87,10 +87,11 @@ std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv) {
 std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
                                                         std::span<const std::byte> resourceFile) {
   startApplication(argc, argv);
-  return std::make_unique<QtPlatform>(ResourceFile::parse(resourceFile));
+  return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile));
 }
 
-QtPlatform::QtPlatform(std::optional<ResourceFile> resources) : resources_(std::move(resources)) {}
+QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources)
+    : resources_(std::move(resources)) {}
 
 QtPlatform::~QtPlatform() {
   std::vector<QPointer<QWidget>> owned;
@@ -139,4 +140,4 @@ bool QtPlatform::openInTextEditor(std::string_view path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*native).absoluteFilePath()));
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -1,6 +1,6 @@
 #pragma once
 
-// The Qt backend's class. Internal to shell/platform/qt/ and its test driver;
+// The Qt backend's class. Internal to platform/qt/ and its test driver;
 // everyone else uses the Platform contract.
 
 #include <QFont>
@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/platform.h"
-#include "shell/platform/resource_file.h"
+#include "platform/platform.h"
+#include "platform/res/resource_file.h"
 
 class QAction;
 class QEventLoop;
 class QMenuBar;
 class QWidget;
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 // Classic frame metrics: a top-level window's outer size is its client size
 // plus these bands.
@@ -44,7 +44,7 @@ enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, 
 
 class QtPlatform final : public Platform {
  public:
-  explicit QtPlatform(std::optional<ResourceFile> resources);
+  explicit QtPlatform(std::optional<res::ResourceFile> resources);
   ~QtPlatform() override;
 
   bool registerClass(const WindowClass& windowClass) override;
@@ -144,9 +144,9 @@ class QtPlatform final : public Platform {
   void repaintNow(WindowHandle window);
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
-  [[nodiscard]] const ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
+  [[nodiscard]] const res::ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
 
-  std::optional<ResourceFile> resources_;
+  std::optional<res::ResourceFile> resources_;
   std::map<std::string, WindowClass> classes_;  // by upper-case name
   std::map<std::uint32_t, WindowEntry> windows_;
   std::map<std::uint32_t, MenuEntry> menus_;
@@ -162,4 +162,4 @@ class QtPlatform final : public Platform {
   int quitCode_ = 0;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -3,38 +3,38 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "shell/platform/dialog_units.h"
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_fonts.h"
-#include "shell/platform/qt/qt_frame.h"
-#include "shell/platform/qt/qt_text.h"
-#include "shell/platform/resource_templates.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_frame.h"
+#include "platform/qt/qt_text.h"
+#include "platform/res/dialog_units.h"
+#include "platform/res/resource_templates.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
-DialogBaseUnits baseUnitsOf(const QFont& font) {
+res::DialogBaseUnits baseUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
   const int advance = metrics.horizontalAdvance(
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return baseUnitsFromFont(advance, metrics.height());
+  return res::baseUnitsFromFont(advance, metrics.height());
 }
 
-QFont fontOf(const DialogTemplate& dialog) {
+QFont fontOf(const res::DialogTemplate& dialog) {
   return dialogFont((dialog.style & DS_SETFONT) != 0 ? dialog.pointSize : 8);
 }
 
 // The kind of a template control, by class atom or by class name; nullopt
 // for a class the layer does not make.
-std::optional<WindowKind> controlKind(const DialogControl& control) {
+std::optional<WindowKind> controlKind(const res::DialogControl& control) {
   switch (control.classAtom) {
-    case kClassAtomButton:
+    case res::kClassAtomButton:
       return WindowKind::Button;
-    case kClassAtomEdit:
+    case res::kClassAtomEdit:
       return WindowKind::Edit;
-    case kClassAtomStatic:
+    case res::kClassAtomStatic:
       return WindowKind::Static;
-    case kClassAtomListBox:
+    case res::kClassAtomListBox:
       return WindowKind::ListBox;
     case 0: {
       const auto name = fromQString(QString::fromStdU16String(control.className));
@@ -47,17 +47,17 @@ std::optional<WindowKind> controlKind(const DialogControl& control) {
 
 }  // namespace
 
-DialogBaseUnits qtDialogBaseUnits() {
+res::DialogBaseUnits qtDialogBaseUnits() {
   return baseUnitsOf(dialogFont(8));
 }
 
 WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle parent,
                                       WindowProcedure procedure) {
-  const ResourceEntry* entry = resource(kResourceTypeDialog, templateId);
+  const res::ResourceEntry* entry = resource(res::kResourceTypeDialog, templateId);
   if (entry == nullptr || (parent && find(parent) == nullptr)) {
     return {};
   }
-  const auto dialog = parseDialogTemplateEx(entry->data);
+  const auto dialog = res::parseDialogTemplateEx(entry->data);
   if (!dialog) {
     return {};
   }
@@ -66,8 +66,8 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
     return {};
   }
   const QFont font = fontOf(*dialog);
-  const DialogBaseUnits units = baseUnitsOf(font);
-  const Rect client = dialogUnitsToPixels(units, dialog->x, dialog->y, dialog->cx, dialog->cy);
+  const res::DialogBaseUnits units = baseUnitsOf(font);
+  const Rect client = res::dialogUnitsToPixels(units, dialog->x, dialog->y, dialog->cx, dialog->cy);
 
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if ((dialog->style & WS_SYSMENU) != 0) {
@@ -113,14 +113,14 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
   frame->setCloseRequest([this, handle] { deliver(handle, WM_CLOSE, 0, 0); });
 
   WindowHandle firstTabStop;
-  for (const DialogControl& control : dialog->controls) {
+  for (const res::DialogControl& control : dialog->controls) {
     const auto kind = controlKind(control);
     const auto text = fromQString(QString::fromStdU16String(control.text));
     if (!kind || !text) {
       destroyWindow(handle);
       return {};
     }
-    const Rect at = dialogUnitsToPixels(units, control.x, control.y, control.cx, control.cy);
+    const Rect at = res::dialogUnitsToPixels(units, control.x, control.y, control.cx, control.cy);
     WindowParams params;
     params.exStyle = control.exStyle;
     params.text = *text;
@@ -155,4 +155,4 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
   return handle;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -7,10 +7,10 @@
 #include <QMessageBox>
 
 #include "engine/file_title.h"
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 // Refuses a name whose folder does not exist when the flags require it.
@@ -118,4 +118,4 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
   return result;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

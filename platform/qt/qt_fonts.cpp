@@ -1,7 +1,7 @@
 // Font choices of the Qt backend.
-#include "shell/platform/qt/qt_fonts.h"
+#include "platform/qt/qt_fonts.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 QFont dejaVuSans(int pointSize) {
@@ -22,4 +22,4 @@ QFont dialogFont(int pointSize) {
   return dejaVuSans(pointSize);
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

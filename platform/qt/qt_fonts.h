@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 // DejaVu Sans 8 pt: the default GUI font.
 [[nodiscard]] QFont defaultGuiFont();
@@ -15,4 +15,4 @@ namespace lundrove::platform {
 // face that is known to be installed.
 [[nodiscard]] QFont dialogFont(int pointSize);
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

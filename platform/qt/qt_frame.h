@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 class FrameWidget final : public QWidget {
  public:
@@ -37,4 +37,4 @@ class FrameWidget final : public QWidget {
   std::function<void()> onResize_;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -2,10 +2,10 @@
 // text so that it reads back exactly as it was given.
 #include <QListWidget>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 constexpr int kTextRole = Qt::UserRole + 1;
@@ -112,4 +112,4 @@ std::optional<std::string> QtPlatform::listText(WindowHandle list, int index) co
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

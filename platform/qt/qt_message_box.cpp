@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 struct BoxButton {
@@ -101,4 +101,4 @@ int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::strin
   return result;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -8,10 +8,10 @@
 #include <optional>
 #include <span>
 
-#include "shell/platform/dialog_units.h"
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
+#include "platform/res/dialog_units.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 // Makes the Qt backend: starts the Qt application on first use (the
 // arguments are copied), loads the French translation of the standard
@@ -26,6 +26,6 @@ namespace lundrove::platform {
 
 // The dialog base units of the dialog font ("MS Sans Serif" 8 pt, drawn with
 // its DejaVu Sans stand-in) as the backend measures them.
-[[nodiscard]] DialogBaseUnits qtDialogBaseUnits();
+[[nodiscard]] res::DialogBaseUnits qtDialogBaseUnits();
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -5,18 +5,18 @@
 #include <QMenuBar>
 #include <QPixmap>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_text.h"
-#include "shell/platform/resource_templates.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
+#include "platform/res/resource_templates.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 QString fromUtf16(const std::u16string& text) {
   return QString::fromStdU16String(text);
 }
 
-QImage imageFromBitmap(const Bitmap& bitmap) {
+QImage imageFromBitmap(const res::Bitmap& bitmap) {
   QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
   for (int y = 0; y < bitmap.height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -28,7 +28,7 @@ QImage imageFromBitmap(const Bitmap& bitmap) {
   return image;
 }
 
-QImage imageFromIcon(const IconImage& icon) {
+QImage imageFromIcon(const res::IconImage& icon) {
   QImage image = imageFromBitmap(icon.colour).convertToFormat(QImage::Format_ARGB32);
   const int width = icon.colour.width;
   for (int y = 0; y < icon.colour.height; ++y) {
@@ -43,7 +43,7 @@ QImage imageFromIcon(const IconImage& icon) {
   return image;
 }
 
-bool wellSized(const Bitmap& bitmap) {
+bool wellSized(const res::Bitmap& bitmap) {
   return bitmap.width > 0 && bitmap.height > 0 &&
          bitmap.rgb.size() ==
              static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
@@ -51,16 +51,16 @@ bool wellSized(const Bitmap& bitmap) {
 
 }  // namespace
 
-const ResourceEntry* QtPlatform::resource(std::uint16_t type, std::uint16_t number) const {
+const res::ResourceEntry* QtPlatform::resource(std::uint16_t type, std::uint16_t number) const {
   return resources_ ? resources_->find(type, number) : nullptr;
 }
 
 MenuHandle QtPlatform::loadMenu(std::uint16_t templateId) {
-  const ResourceEntry* entry = resource(kResourceTypeMenu, templateId);
+  const res::ResourceEntry* entry = resource(res::kResourceTypeMenu, templateId);
   if (entry == nullptr) {
     return {};
   }
-  const auto menuTemplate = parseMenuTemplate(entry->data);
+  const auto menuTemplate = res::parseMenuTemplate(entry->data);
   if (!menuTemplate) {
     return {};
   }
@@ -72,10 +72,10 @@ MenuHandle QtPlatform::loadMenu(std::uint16_t templateId) {
   menu.bar = bar;
 
   // Items send their command to whichever window the menu is attached to.
-  const auto addCommand = [&](QWidget* owner, const MenuItem& item) {
+  const auto addCommand = [&](QWidget* owner, const res::MenuItem& item) {
     auto* action = new QAction(fromUtf16(item.text), owner);
     owner->addAction(action);
-    action->setEnabled((item.flags & kMenuFlagGrayed) == 0);
+    action->setEnabled((item.flags & res::kMenuFlagGrayed) == 0);
     const auto id = item.id;
     QObject::connect(action, &QAction::triggered, action, [this, handle, id] {
       const auto it = menus_.find(handle.value);
@@ -85,8 +85,9 @@ MenuHandle QtPlatform::loadMenu(std::uint16_t templateId) {
     });
     menu.actions.emplace(id, action);
   };
-  const auto addItems = [&](auto& self, QMenu* popup, const std::vector<MenuItem>& items) -> void {
-    for (const MenuItem& item : items) {
+  const auto addItems = [&](auto& self, QMenu* popup,
+                            const std::vector<res::MenuItem>& items) -> void {
+    for (const res::MenuItem& item : items) {
       if (item.isPopup()) {
         self(self, popup->addMenu(fromUtf16(item.text)), item.children);
       } else if (item.isSeparator()) {
@@ -96,7 +97,7 @@ MenuHandle QtPlatform::loadMenu(std::uint16_t templateId) {
       }
     }
   };
-  for (const MenuItem& item : menuTemplate->items) {
+  for (const res::MenuItem& item : menuTemplate->items) {
     if (item.isPopup()) {
       addItems(addItems, bar->addMenu(fromUtf16(item.text)), item.children);
     } else if (!item.isSeparator()) {
@@ -180,12 +181,12 @@ BitmapHandle QtPlatform::loadBitmap(std::string_view name) {
   if (!resources_ || name.empty()) {
     return {};
   }
-  const ResourceEntry* entry =
-      resources_->find(kResourceTypeBitmap, toQString(name).toStdU16String());
+  const res::ResourceEntry* entry =
+      resources_->find(res::kResourceTypeBitmap, toQString(name).toStdU16String());
   if (entry == nullptr) {
     return {};
   }
-  const auto bitmap = decodeDib(entry->data);
+  const auto bitmap = res::decodeDib(entry->data);
   if (!bitmap || !wellSized(*bitmap)) {
     return {};
   }
@@ -206,12 +207,12 @@ IconHandle QtPlatform::loadIcon(std::uint16_t groupId) {
   if (!resources_) {
     return {};
   }
-  const auto images = loadGroupIcon(*resources_, groupId);
+  const auto images = res::loadGroupIcon(*resources_, groupId);
   if (!images || images->empty()) {
     return {};
   }
   QIcon icon;
-  for (const IconImage& image : *images) {
+  for (const res::IconImage& image : *images) {
     if (wellSized(image.colour)) {
       icon.addPixmap(QPixmap::fromImage(imageFromIcon(image)));
     }
@@ -224,4 +225,4 @@ IconHandle QtPlatform::loadIcon(std::uint16_t groupId) {
   return handle;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

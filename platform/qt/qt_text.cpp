@@ -1,9 +1,9 @@
 // Windows-1252 <-> UTF-16 for the Qt backend.
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_text.h"
 
 #include "engine/win1252.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 QString toQString(std::string_view win1252) {
   QString out;
@@ -58,4 +58,4 @@ QString withoutMnemonics(const QString& text) {
   return out;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 // Every byte has a character on screen: the five bytes Windows-1252 leaves
 // undefined show as the control characters of the same value, so that a
@@ -29,4 +29,4 @@ namespace lundrove::platform {
 // letter as a mnemonic and is not drawn; "&&" draws one "&".
 [[nodiscard]] QString withoutMnemonics(const QString& text);
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -14,12 +14,12 @@
 #include <cctype>
 #include <thread>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_fonts.h"
-#include "shell/platform/qt/qt_frame.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/qt_frame.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
@@ -633,4 +633,4 @@ bool QtPlatform::setDialogItemText(WindowHandle dialog, std::uint32_t id, std::s
   return setWindowText(dialogItem(dialog, id), text);
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -1,6 +1,6 @@
-#include "shell/platform/byte_reader.h"
+#include "platform/res/byte_reader.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 bool ByteReader::u8(std::uint8_t& out) {
   if (remaining() < 1) {
@@ -92,4 +92,4 @@ bool ByteReader::text(std::u16string& out) {
   return true;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

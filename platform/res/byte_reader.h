@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 // Reads little-endian values from a byte span and never past its end: every
 // read reports whether the bytes were there, and a failed read leaves the
@@ -34,4 +34,4 @@ class ByteReader {
   std::size_t offset_ = 0;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

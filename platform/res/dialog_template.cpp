@@ -1,8 +1,8 @@
-#include "shell/platform/byte_reader.h"
-#include "shell/platform/resource_templates.h"
-#include "shell/platform/win32_constants.h"
+#include "platform/res/byte_reader.h"
+#include "platform/res/resource_templates.h"
+#include "platform/win32_constants.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 constexpr std::uint16_t kExtendedVersion = 1;
@@ -93,4 +93,4 @@ std::optional<DialogTemplate> parseDialogTemplateEx(std::span<const std::byte> d
   return dialog;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -1,10 +1,10 @@
 // Dialog unit scaling.
-#include "shell/platform/dialog_units.h"
+#include "platform/res/dialog_units.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 // value * numerator / denominator rounded to nearest, halves away from zero.
@@ -31,4 +31,4 @@ Rect dialogUnitsToPixels(DialogBaseUnits units, int x, int y, int width, int hei
           top + scaleRounded(height, units.y, 8)};
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -4,9 +4,9 @@
 // unit is a quarter of the font's average character width, a vertical unit
 // an eighth of its height.
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 struct DialogBaseUnits {
   int x = 0;  // average width of "A".."Z" "a".."z", rounded
@@ -22,4 +22,4 @@ struct DialogBaseUnits {
 // to nearest as the system's scaling does.
 [[nodiscard]] Rect dialogUnitsToPixels(DialogBaseUnits units, int x, int y, int width, int height);
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

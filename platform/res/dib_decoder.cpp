@@ -1,13 +1,13 @@
-#include "shell/platform/dib_decoder.h"
+#include "platform/res/dib_decoder.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
-#include "shell/platform/byte_reader.h"
+#include "platform/res/byte_reader.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -312,4 +312,4 @@ std::optional<Bitmap> decodeDib(std::span<const std::byte> data) {
   return std::move(decoded->bitmap);
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -5,9 +5,9 @@
 #include <optional>
 #include <span>
 
-#include "shell/platform/resource_templates.h"
+#include "platform/res/resource_templates.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 // A decoded DIB and the offset, in the given bytes, just past its pixels.
 struct DecodedDib {
@@ -24,4 +24,4 @@ struct DecodedDib {
 [[nodiscard]] std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data,
                                                        bool iconImage);
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -1,11 +1,11 @@
 #include <array>
 
-#include "shell/platform/byte_reader.h"
-#include "shell/platform/dib_decoder.h"
-#include "shell/platform/resource_file.h"
-#include "shell/platform/resource_templates.h"
+#include "platform/res/byte_reader.h"
+#include "platform/res/dib_decoder.h"
+#include "platform/res/resource_file.h"
+#include "platform/res/resource_templates.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 constexpr std::uint16_t kIconType = 1;
@@ -84,4 +84,4 @@ std::optional<std::vector<IconImage>> loadGroupIcon(const ResourceFile& file,
   return images;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -1,7 +1,7 @@
-#include "shell/platform/byte_reader.h"
-#include "shell/platform/resource_templates.h"
+#include "platform/res/byte_reader.h"
+#include "platform/res/resource_templates.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 // Popups nested deeper than this are refused rather than followed.
@@ -49,4 +49,4 @@ std::optional<MenuTemplate> parseMenuTemplate(std::span<const std::byte> data) {
   return menu;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -1,8 +1,8 @@
-#include "shell/platform/resource_file.h"
+#include "platform/res/resource_file.h"
 
-#include "shell/platform/byte_reader.h"
+#include "platform/res/byte_reader.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 constexpr std::uint16_t kOrdinalMarker = 0xFFFF;
@@ -135,4 +135,4 @@ const ResourceEntry* ResourceFile::find(std::uint16_t type, std::u16string_view 
   return nullptr;
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 // Standard resource types.
 inline constexpr std::uint16_t kResourceTypeIcon = 3;
@@ -45,4 +45,4 @@ class ResourceFile {
   std::vector<ResourceEntry> entries_;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

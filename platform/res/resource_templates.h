@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 
 // Menu item flags as stored in a standard menu template.
 inline constexpr std::uint16_t kMenuFlagGrayed = 0x0001;
@@ -99,4 +99,4 @@ class ResourceFile;
 [[nodiscard]] std::optional<std::vector<IconImage>> loadGroupIcon(const ResourceFile& file,
                                                                   std::uint16_t groupId);
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -1,5 +1,5 @@
 // The GUI test driver over the Qt backend's widgets.
-#include "shell/platform/qt/testing/gui_driver.h"
+#include "platform/qt/testing/gui_driver.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <deque>
 
-#include "shell/platform/qt/qt_backend.h"
-#include "shell/platform/qt/qt_text.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_text.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 constexpr int kPollMilliseconds = 10;
@@ -447,4 +447,4 @@ void GuiDriver::processEvents(int milliseconds) {
   } while (!deadline.hasExpired());
 }
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/platform/platform.h"
+#include "platform/platform.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 // What a message box showed. Texts are Windows-1252.
 struct BoxInfo {
@@ -127,4 +127,4 @@ class GuiDriver {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

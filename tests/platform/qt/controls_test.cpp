@@ -1,9 +1,9 @@
 // Child controls: creation of the four kinds, texts, list lines, commands.
 #include <string>
 
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 using ControlTest = QtPlatformTest;
@@ -202,4 +202,4 @@ TEST_F(ControlTest, FocusGoesWhereItIsSent) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -1,7 +1,7 @@
 // The modeless dialog built from template 400.
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 class DialogTest : public QtPlatformTest {
@@ -22,7 +22,7 @@ TEST_F(DialogTest, ControlsStandAtTheirConvertedPositions) {
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(platform->isWindowVisible(dialog));
   EXPECT_EQ(platform->getWindowText(dialog).text, "Lundrove Version 1.0");
-  const DialogBaseUnits units = qtDialogBaseUnits();
+  const res::DialogBaseUnits units = qtDialogBaseUnits();
   ASSERT_GT(units.x, 0);
   ASSERT_GT(units.y, 0);
   struct Case {
@@ -39,10 +39,11 @@ TEST_F(DialogTest, ControlsStandAtTheirConvertedPositions) {
   for (const Case& c : cases) {
     const WindowHandle item = platform->dialogItem(dialog, c.id);
     ASSERT_TRUE(item) << c.id;
-    EXPECT_EQ(driver.controlRect(item), dialogUnitsToPixels(units, c.x, c.y, c.cx, c.cy)) << c.id;
+    EXPECT_EQ(driver.controlRect(item), res::dialogUnitsToPixels(units, c.x, c.y, c.cx, c.cy))
+        << c.id;
     EXPECT_EQ(platform->getDialogItemText(dialog, c.id).text, c.text) << c.id;
   }
-  const Rect client = dialogUnitsToPixels(units, 0, 0, 126, 55);
+  const Rect client = res::dialogUnitsToPixels(units, 0, 0, 126, 55);
   EXPECT_EQ(platform->clientSize(dialog), (Size{client.width(), client.height()}));
 }
 
@@ -119,4 +120,4 @@ TEST_F(DialogTest, ADialogMayDestroyItselfFromItsButton) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 class FileDialogTest : public QtPlatformTest {
@@ -162,4 +162,4 @@ TEST_F(FileDialogTest, AllFilesPatternMatchesNamesWithoutExtension) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

@@ -1,7 +1,7 @@
 // Synchronous repaints, sleep, the message loop and the process services.
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 using LoopTest = QtPlatformTest;
@@ -86,4 +86,4 @@ TEST_F(LoopTest, TheEditorIsNotStartedOnAPathNoFileCanHave) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

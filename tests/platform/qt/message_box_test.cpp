@@ -2,9 +2,9 @@
 // given, and other windows keep working while it waits.
 #include <algorithm>
 
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 using MessageBoxTest = QtPlatformTest;
@@ -101,4 +101,4 @@ TEST_F(MessageBoxTest, ABoxGoesWithItsOwnerAndReturnsZero) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

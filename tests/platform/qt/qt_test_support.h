@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/platform.h"
-#include "shell/platform/qt/qt_platform.h"
-#include "shell/platform/qt/testing/gui_driver.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/testing/gui_driver.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 
 struct Message {
   WindowHandle window;
@@ -110,4 +110,4 @@ class QtPlatformTest : public ::testing::Test {
   std::filesystem::path startFolder_;
 };
 
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

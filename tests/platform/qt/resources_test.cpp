@@ -1,8 +1,8 @@
 // Resources through the platform: menu 501, bitmaps by name, icon 500, and
 // pictures set on and removed from static controls.
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 using ResourceTest = QtPlatformTest;
@@ -140,4 +140,4 @@ TEST_F(ResourceTest, TheSplashFillsTheMainClientArea) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

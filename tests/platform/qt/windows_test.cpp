@@ -1,8 +1,8 @@
 // Top-level windows: frames, client sizes, close box, destruction order,
 // and what every operation does with a destroyed handle.
-#include "tests/shell/platform/qt/qt_test_support.h"
+#include "tests/platform/qt/qt_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::qt {
 namespace {
 
 using WindowTest = QtPlatformTest;
@@ -148,4 +148,4 @@ TEST_F(WindowTest, ControlRectanglesAreInScreenCoordinates) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::qt

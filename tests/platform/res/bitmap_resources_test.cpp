@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "shell/platform/resource_file.h"
-#include "shell/platform/resource_templates.h"
-#include "tests/shell/platform/resource_test_support.h"
+#include "platform/res/resource_file.h"
+#include "platform/res/resource_templates.h"
+#include "tests/platform/res/resource_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 using testing::compiledResBytes;
@@ -184,4 +184,4 @@ TEST(BitmapResourcesTest, SplashPictureIsDarkWithBlueAndLightText) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

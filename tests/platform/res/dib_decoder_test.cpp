@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/resource_templates.h"
-#include "tests/shell/platform/resource_test_support.h"
+#include "platform/res/resource_templates.h"
+#include "tests/platform/res/resource_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 using testing::Bytes;
@@ -236,4 +236,4 @@ TEST(DibDecoderTest, UnsupportedOrForgedHeadersAreRefused) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "shell/platform/resource_file.h"
-#include "shell/platform/resource_templates.h"
-#include "tests/shell/platform/resource_test_support.h"
+#include "platform/res/resource_file.h"
+#include "platform/res/resource_templates.h"
+#include "tests/platform/res/resource_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 using testing::appendResEntry;
@@ -115,4 +115,4 @@ TEST(GroupIconTest, BrokenGroupsAndImagesAreRefused) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

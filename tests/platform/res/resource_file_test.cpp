@@ -1,13 +1,13 @@
-#include "shell/platform/resource_file.h"
+#include "platform/res/resource_file.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
 
-#include "tests/shell/platform/resource_test_support.h"
+#include "tests/platform/res/resource_test_support.h"
 
-namespace lundrove::platform {
+namespace lundrove::platform::res {
 namespace {
 
 using testing::appendResEntry;
@@ -170,4 +170,4 @@ TEST(ResourceFileTest, TruncatedCompiledFileParsesToFewerEntriesOrFails) {
 }
 
 }  // namespace
-}  // namespace lundrove::platform
+}  // namespace lundrove::platform::res

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/platform/resource_file.h"
+#include "platform/res/resource_file.h"
 
-namespace lundrove::platform::testing {
+namespace lundrove::platform::res::testing {
 
 // The .res file compiled from the project's resource script.
 inline const std::vector<std::byte>& compiledResBytes() {
@@ -94,4 +94,4 @@ inline Bytes resFileStart() {
   return out;
 }
 
-}  // namespace lundrove::platform::testing
+}  // namespace lundrove::platform::res::testing

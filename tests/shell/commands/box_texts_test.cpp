@@ -30,7 +30,7 @@ TEST_F(BoxTextTest, ClearConfirmationFromTheButton) {
   driver->answerNextBox("Non");
   ASSERT_TRUE(press(kBtnClearAll));
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
-  const platform::BoxInfo& box = driver->boxesSeen()[0];
+  const platform::qt::BoxInfo& box = driver->boxesSeen()[0];
   EXPECT_EQ(box.text, kClearConfirmationText);
   EXPECT_EQ(box.caption, kAppTitle);
   EXPECT_EQ(box.icon, platform::MB_ICONQUESTION);
@@ -42,7 +42,7 @@ TEST_F(BoxTextTest, AboutBoxFromTheMenu) {
   driver->answerNextBox("OK");
   ASSERT_TRUE(menu(kCmdAbout));
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
-  const platform::BoxInfo& box = driver->boxesSeen()[0];
+  const platform::qt::BoxInfo& box = driver->boxesSeen()[0];
   EXPECT_EQ(box.icon, platform::MB_ICONASTERISK);
   EXPECT_EQ(box.caption, kAppTitle);
   EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/testing/gui_driver.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
-#include "shell/platform/qt/qt_platform.h"
-#include "shell/platform/qt/testing/gui_driver.h"
 #include "shell/shell.h"
 
 namespace lundrove::shell::testing {
@@ -85,7 +85,7 @@ inline std::unique_ptr<platform::Platform> makeQtPlatform() {
   static int argc = 1;
   static char name[] = "command_tests";
   static char* argv[] = {name, nullptr};
-  return platform::createQtPlatform(argc, argv);
+  return platform::qt::createQtPlatform(argc, argv);
 }
 
 class CommandTest : public ::testing::Test {
@@ -104,7 +104,7 @@ class CommandTest : public ::testing::Test {
     ASSERT_NE(platformLayer, nullptr);
     shell = std::make_unique<Shell>(*platformLayer);
     ASSERT_TRUE(startUp(*shell));
-    driver = std::make_unique<platform::GuiDriver>(*platformLayer);
+    driver = std::make_unique<platform::qt::GuiDriver>(*platformLayer);
   }
 
   void TearDown() override {
@@ -240,7 +240,7 @@ class CommandTest : public ::testing::Test {
   std::filesystem::path folder;
   std::unique_ptr<platform::Platform> platformLayer;
   std::unique_ptr<Shell> shell;
-  std::unique_ptr<platform::GuiDriver> driver;
+  std::unique_ptr<platform::qt::GuiDriver> driver;
 
  private:
   std::filesystem::path startFolder_;

@@ -126,7 +126,7 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
     c.cause(*this);
     driver->processEvents(20);
     ASSERT_EQ(driver->boxesSeen().size(), 1u);
-    const platform::BoxInfo& box = driver->boxesSeen()[0];
+    const platform::qt::BoxInfo& box = driver->boxesSeen()[0];
     EXPECT_EQ(box.text.rfind(c.number, 0), 0u) << box.text;
     EXPECT_EQ(box.caption, kAppTitle);
     EXPECT_EQ(box.icon, platform::MB_ICONEXCLAMATION);

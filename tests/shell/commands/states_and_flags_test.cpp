@@ -174,7 +174,7 @@ TEST_F(StatesTest, CloseWithYesAndNo) {
 
   const auto& boxes = driver->boxesSeen();
   ASSERT_EQ(boxes.size(), 2u);
-  for (const platform::BoxInfo& box : boxes) {
+  for (const platform::qt::BoxInfo& box : boxes) {
     EXPECT_EQ(box.text, closeConfirmationText("game.pak"));
     EXPECT_EQ(box.caption, kAppTitle);
     EXPECT_EQ(box.icon, platform::MB_ICONQUESTION);

@@ -140,7 +140,7 @@ TEST_F(TypicalUseTest, EachFileDialogHasItsTitleFilterAndFlags) {
     driver->cancelNextFileDialog();
     c.show(*this);
     ASSERT_EQ(driver->fileDialogsSeen().size(), before + 1);
-    const platform::FileDialogInfo& seen = driver->fileDialogsSeen().back();
+    const platform::qt::FileDialogInfo& seen = driver->fileDialogsSeen().back();
     EXPECT_EQ(seen.title, c.title);
     EXPECT_EQ(seen.save, c.save);
     EXPECT_EQ(seen.confirmsOverwrite, c.save);

@@ -63,7 +63,7 @@ class FileCounterTest : public StartedProgramTest {
   }
 
   // Differences between the grab and what the cells must show, with a note.
-  std::string mismatches(const platform::ClientPixels& grab,
+  std::string mismatches(const platform::qt::ClientPixels& grab,
                          const std::array<int, 4>& shown) const {
     std::string out;
     for (std::size_t cell = 0; cell < 4; ++cell) {
@@ -86,7 +86,7 @@ class FileCounterTest : public StartedProgramTest {
     return out;
   }
 
-  platform::ClientPixels background;
+  platform::qt::ClientPixels background;
 };
 
 TEST_F(FileCounterTest, GlyphsDrawOverTheBackgroundWithLeadingCellsBlank) {

@@ -117,7 +117,7 @@ TEST(StartUp, RefusesAPlatformWithoutTheProgramsResourcesAndLeavesNothingShown) 
   static int argc = 1;
   static char name[] = "window_tests";
   static char* argv[] = {name, nullptr};
-  auto platform = platform::createQtPlatformWithResources(argc, argv, {});
+  auto platform = platform::qt::createQtPlatformWithResources(argc, argv, {});
   Shell shell(*platform);
   EXPECT_FALSE(startUp(shell));
   EXPECT_FALSE(platform->isWindow(shell.mainWindow));
@@ -127,8 +127,8 @@ TEST(StartUp, ProgramWithoutItsResourcesSaysSoAndEndsWithAnError) {
   static int argc = 1;
   static char name[] = "window_tests";
   static char* argv[] = {name, nullptr};
-  auto platform = platform::createQtPlatformWithResources(argc, argv, {});
-  platform::GuiDriver driver(*platform);
+  auto platform = platform::qt::createQtPlatformWithResources(argc, argv, {});
+  platform::qt::GuiDriver driver(*platform);
   driver.answerNextBox("OK");
   EXPECT_EQ(runProgram(*platform), 1);
   ASSERT_EQ(driver.boxesSeen().size(), 1u);

@@ -10,8 +10,8 @@
 
 #include "display/progress_window.h"
 #include "engine/progress_reporter.h"
+#include "platform/qt/qt_platform.h"
 #include "shell/main_window.h"
-#include "shell/platform/qt/qt_platform.h"
 #include "shell/shell.h"
 #include "shell/work_screen.h"
 #include "tests/shell/window/recording_platform.h"
@@ -137,7 +137,7 @@ TEST(StartUpCalls, WithoutTheProgramsResourcesStopsBeforeMakingAnyWindow) {
   static int argc = 1;
   static char name[] = "window_tests";
   static char* argv[] = {name, nullptr};
-  RecordingPlatform recorder(platform::createQtPlatformWithResources(argc, argv, {}));
+  RecordingPlatform recorder(platform::qt::createQtPlatformWithResources(argc, argv, {}));
   Shell shell(recorder);
   EXPECT_FALSE(startUp(shell));
   EXPECT_THAT(recorder.recorded(), ElementsAreArray({calls::loadIcon(500, {})}));

@@ -94,7 +94,7 @@ TEST_F(ProgressWindowTest, ShowsTheLineAfterTheTotalAndAfterEachRefresh) {
 
 // The rightmost column of the label's rows that is not the label's grey, or
 // -1; columns are client pixels of the progress window.
-int rightmostInk(const platform::ClientPixels& grab, const Rect& label) {
+int rightmostInk(const platform::qt::ClientPixels& grab, const Rect& label) {
   constexpr std::uint32_t kFace = 0xC0C0C0;
   int rightmost = -1;
   for (int y = label.top; y < label.bottom && y < grab.height; ++y) {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/platform/platform.h"
-#include "shell/platform/qt/qt_platform.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "tests/shell/window/window_test_support.h"
 
 namespace lundrove::platform {

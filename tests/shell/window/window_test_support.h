@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/testing/gui_driver.h"
+#include "platform/res/resource_templates.h"
 #include "shell/main_window.h"
-#include "shell/platform/platform.h"
-#include "shell/platform/qt/qt_platform.h"
-#include "shell/platform/qt/testing/gui_driver.h"
-#include "shell/platform/resource_templates.h"
 #include "shell/shell.h"
 
 namespace lundrove::shell {
@@ -28,12 +28,12 @@ inline std::unique_ptr<platform::Platform> makeWindowTestPlatform() {
   static int argc = 1;
   static char name[] = "window_tests";
   static char* argv[] = {name, nullptr};
-  return platform::createQtPlatform(argc, argv);
+  return platform::qt::createQtPlatform(argc, argv);
 }
 
 // A picture of the artwork folder (a .bmp file: 14-byte file header, then
 // the same DIB the resource holds), decoded to 0xRRGGBB pixels.
-inline platform::Bitmap artPicture(const std::string& fileName) {
+inline platform::res::Bitmap artPicture(const std::string& fileName) {
   std::ifstream in(std::string(LUNDROVE_ART_DIR) + "/" + fileName, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
@@ -43,7 +43,7 @@ inline platform::Bitmap artPicture(const std::string& fileName) {
     return {};
   }
   const auto dib = std::as_bytes(std::span(bytes)).subspan(kFileHeader);
-  std::optional<platform::Bitmap> bitmap = platform::decodeDib(dib);
+  std::optional<platform::res::Bitmap> bitmap = platform::res::decodeDib(dib);
   if (!bitmap) {
     ADD_FAILURE() << "cannot decode " << fileName;
     return {};
@@ -52,8 +52,8 @@ inline platform::Bitmap artPicture(const std::string& fileName) {
 }
 
 // How many pixels of `grab` in the rectangle at (x, y) differ from `picture`.
-inline int differingPixels(const platform::ClientPixels& grab, const platform::Bitmap& picture,
-                           int x, int y) {
+inline int differingPixels(const platform::qt::ClientPixels& grab,
+                           const platform::res::Bitmap& picture, int x, int y) {
   int differing = 0;
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
@@ -72,13 +72,13 @@ class StartedProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(startUp(shell)); }
 
-  [[nodiscard]] platform::ClientPixels grabMain() {
+  [[nodiscard]] platform::qt::ClientPixels grabMain() {
     driver.processEvents(0);
     return driver.grabClient(shell.mainWindow);
   }
 
   std::unique_ptr<platform::Platform> platform = makeWindowTestPlatform();
-  platform::GuiDriver driver{*platform};
+  platform::qt::GuiDriver driver{*platform};
   Shell shell{*platform};
 };
 
