@@ -16,6 +16,10 @@ namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 bool save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) {
+    std::fprintf(stderr, "artgen: cannot encode %s\n", path.c_str());
+    return false;
+  }
   if (!lundrove::artgen::writeFile(path, bytes)) {
     std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
     return false;

@@ -7,8 +7,8 @@
 
 namespace lundrove::artgen {
 
-// A PNG file (8-bit RGBA) whose image data is a zlib stream of stored
-// (uncompressed) deflate blocks.
+// A PNG file (8-bit RGBA), each row filtered as compresses best and the
+// whole deflated by zlib at its strongest level. Empty when zlib fails.
 [[nodiscard]] std::vector<std::uint8_t> encodePng(const RgbaImage& image);
 
 }  // namespace lundrove::artgen
