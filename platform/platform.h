@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win32_constants.h"
 
@@ -39,13 +40,22 @@ struct WindowTag;
 struct MenuTag;
 struct BitmapTag;
 struct IconTag;
+struct AcceleratorTag;
+struct DropTag;
 using WindowHandle = Handle<WindowTag>;  // top-level window, control or dialog
 using MenuHandle = Handle<MenuTag>;
 using BitmapHandle = Handle<BitmapTag>;
 using IconHandle = Handle<IconTag>;
+using AcceleratorHandle = Handle<AcceleratorTag>;  // a table of keys for menu commands
+using DropHandle = Handle<DropTag>;                // the files of one drop (WM_DROPFILES)
 
-// A window's procedure: receives WM_COMMAND, WM_CLOSE, WM_DESTROY and, for a
-// dialog, WM_INITDIALOG. The result matters only for WM_INITDIALOG (non-zero:
+// The drop handle that WM_DROPFILES carries in its wParam.
+[[nodiscard]] constexpr DropHandle dropFromWParam(std::uintptr_t wParam) {
+  return DropHandle{static_cast<std::uint32_t>(wParam)};
+}
+
+// A window's procedure: receives WM_COMMAND, WM_CLOSE, WM_DESTROY,
+// WM_DROPFILES (acceptDroppedFiles) and, for a dialog, WM_INITDIALOG. The result matters only for WM_INITDIALOG (non-zero:
 // give the focus to the first tab-stop control). The layer takes no default
 // action for any message: in particular WM_CLOSE never closes a window.
 using WindowProcedure = std::function<std::intptr_t(WindowHandle window, std::uint32_t message,
@@ -142,6 +152,20 @@ struct FileDialogResult {
   FileDialogOutcome outcome = FileDialogOutcome::Cancelled;
   std::string path;   // full path, Windows-1252; empty unless Confirmed
   std::string title;  // last part of the path with its extension; when asked
+};
+
+// A path the desktop handed over (the command line, a drop), as a program
+// path.
+enum class PathStatus : std::uint8_t {
+  Ok,
+  NotRepresentable,  // a character Windows-1252 lacks, or bytes no file name text has
+  TooLong,           // longer than 259 characters
+};
+struct HandedPath {
+  PathStatus status = PathStatus::Ok;
+  std::string path;   // absolute, Windows-1252; empty unless Ok
+  std::string shown;  // for boxes: the path, "?" for each character it cannot show
+  friend bool operator==(const HandedPath&, const HandedPath&) = default;
 };
 
 // The table of operations.
@@ -259,6 +283,20 @@ class Platform {
   // MF_ENABLED or MF_GRAYED for the item, or -1 as above.
   [[nodiscard]] virtual int menuItemState(MenuHandle menu, std::uint32_t id) const = 0;
 
+  // An accelerator table of the program's resources: keys that send menu
+  // commands. None when absent or invalid, or when an entry is not a virtual
+  // key (the letters A-Z, the digits 0-9 and F1-F12 with any of Ctrl, Shift
+  // and Alt are the keys every backend takes).
+  [[nodiscard]] virtual AcceleratorHandle loadAccelerators(std::uint16_t templateId) = 0;
+  // Gives a top-level window the keys of the table; none takes them away.
+  // While the keyboard focus is in the window or one of its controls, a key
+  // of the table sends WM_COMMAND (makeWParam(id, 1), lParam 0) to the
+  // window's procedure, unless the window's menu has an item with that
+  // identifier and the item is grayed. Keys pressed in other windows (boxes,
+  // dialogs) are never translated. False when the window is dead or not a
+  // top-level window, or the table is dead.
+  virtual bool setAccelerators(WindowHandle window, AcceleratorHandle table) = 0;
+
   // A bitmap resource by name (e.g. "INTRO"); none when absent or invalid.
   [[nodiscard]] virtual BitmapHandle loadBitmap(std::string_view name) = 0;
   // The size of a loaded bitmap; nullopt when none.
@@ -302,6 +340,32 @@ class Platform {
                                                      std::uint32_t id) const = 0;
   // Sets the text of a dialog's control, as setWindowText.
   virtual bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) = 0;
+
+  // --- Files handed over by the desktop ---
+
+  // The first word after the program's name on its command line, as a path
+  // made absolute against the current folder the program started in;
+  // nullopt when there is no such word. Later words are never read, and no
+  // word reaches the toolkit: none of them changes how the program runs.
+  [[nodiscard]] virtual std::optional<HandedPath> commandLinePath() const = 0;
+
+  // Whether files dropped on the top-level window (its controls included)
+  // reach it. A window that takes them receives, for each drop, once the
+  // drag has ended, WM_DROPFILES with dropFromWParam(wParam) naming the
+  // drop; droppedFiles reads it while that message is handled, and the drop
+  // is gone when the procedure returns. Only drops of files are taken, and
+  // none while a modal file dialog is open. False when the window is dead
+  // or not a top-level window.
+  virtual bool acceptDroppedFiles(WindowHandle window, bool accept) = 0;
+
+  // The paths of a drop, in the order the desktop gave them; empty once the
+  // drop is gone.
+  [[nodiscard]] virtual std::vector<HandedPath> droppedFiles(DropHandle drop) const = 0;
+
+  // Makes the folder that holds the file at `path` the process's current
+  // folder, as a confirmed file dialog does. False, the current folder kept,
+  // when that folder cannot be entered or the path is not representable.
+  virtual bool setCurrentFolderOf(std::string_view path) = 0;
 
   // --- Process ---
 

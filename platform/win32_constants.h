@@ -113,9 +113,12 @@ inline constexpr std::uint32_t WM_QUIT = 0x0012;
 inline constexpr std::uint32_t WM_SETFONT = 0x0030;
 inline constexpr std::uint32_t WM_INITDIALOG = 0x0110;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
+inline constexpr std::uint32_t WM_DROPFILES = 0x0233;
 
 // Button notification carried in the high word of WM_COMMAND's wParam.
 inline constexpr std::uint32_t BN_CLICKED = 0;
+// The high word of WM_COMMAND's wParam for a command sent by an accelerator.
+inline constexpr std::uint16_t kCommandFromAccelerator = 1;
 
 // Menu item states.
 inline constexpr std::uint32_t MF_BYCOMMAND = 0x0000;

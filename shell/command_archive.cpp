@@ -4,6 +4,7 @@
 
 #include "engine/archive_reader.h"
 #include "engine/entry_edits.h"
+#include "engine/file_title.h"
 #include "engine/pak_format.h"
 #include "shell/command_steps.h"
 #include "shell/file_dialogs.h"
@@ -66,6 +67,26 @@ void openArchiveCommand(Shell& shell) {
   if (!chooseArchive(shell, askOpenPath)) {
     return;
   }
+  openChosenArchive(shell);
+}
+
+void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
+  if (currentSession(shell)) {
+    return;  // Open is reachable only while Idle
+  }
+  resetTable(shell);
+  if (handed.status != platform::PathStatus::Ok) {
+    showError(shell, unusablePathText(handed.shown));
+    return;
+  }
+  // As a confirmed open dialog: the file's folder becomes the current one.
+  (void)shell.platform.setCurrentFolderOf(handed.path);
+  shell.state->archivePath = handed.path;
+  shell.state->archiveTitle = engine::fileTitle(handed.path);
+  openChosenArchive(shell);
+}
+
+void openChosenArchive(Shell& shell) {
   engine::ArchiveState& state = *shell.state;
   state.archiveHandle.close();
   if (const engine::Status checked = engine::checkArchive(state, state.archivePath);

@@ -27,6 +27,15 @@ bool hasLiveRows(Shell& shell) {
   return false;
 }
 
+// Adds the file as a new row; a refusal gets its box.
+void addChosenFile(Shell& shell, std::string_view path, std::string_view title) {
+  WorkScreenView view(shell);
+  if (const engine::Status added = engine::addExternalFile(*shell.state, view, path, title);
+      !added.ok()) {
+    showFailure(shell, ErrorNumber::kCannotAdd, added.failure());
+  }
+}
+
 }  // namespace
 
 void buildArchiveCommand(Shell& shell) {
@@ -66,12 +75,19 @@ void addFileCommand(Shell& shell) {
   if (!confirmedPath(shell, chosen) || !stillShown(shell, session)) {
     return;
   }
-  WorkScreenView view(shell);
-  if (const engine::Status added =
-          engine::addExternalFile(*shell.state, view, chosen.path, chosen.title);
-      !added.ok()) {
-    showFailure(shell, ErrorNumber::kCannotAdd, added.failure());
+  addChosenFile(shell, chosen.path, chosen.title);
+}
+
+void addHandedFile(Shell& shell, const platform::HandedPath& handed) {
+  if (!currentSession(shell)) {
+    return;
   }
+  shell.state->unsavedFlag = 1;
+  if (handed.status != platform::PathStatus::Ok) {
+    showError(shell, unusablePathText(handed.shown));
+    return;
+  }
+  addChosenFile(shell, handed.path, engine::fileTitle(handed.path));
 }
 
 void deleteFileCommand(Shell& shell) {

@@ -16,6 +16,13 @@ void createArchiveCommand(Shell& shell);
 void openArchiveCommand(Shell& shell);
 void closeArchiveCommand(Shell& shell);
 
+// Open without its dialog, from a path the desktop handed over (the command
+// line, a drop on the Idle window): the same checks and boxes, and the
+// file's folder becomes the current one. Only while Idle.
+void openHandedArchive(Shell& shell, const platform::HandedPath& handed);
+// Open's steps once archivePath and archiveTitle name the chosen file.
+void openChosenArchive(Shell& shell);
+
 // Work-screen buttons.
 void buildArchiveCommand(Shell& shell);
 void addFileCommand(Shell& shell);
@@ -23,6 +30,10 @@ void deleteFileCommand(Shell& shell);
 void clearAllCommand(Shell& shell);
 void extractOneCommand(Shell& shell);
 void extractAllCommand(Shell& shell);
+
+// "&Ajouter un fichier..." without its dialog, for a file dropped on the
+// work screen: the same checks and boxes.
+void addHandedFile(Shell& shell, const platform::HandedPath& handed);
 
 // Idle and Editing: the pictures, the work screen and the menu states.
 void enterEditing(Shell& shell);

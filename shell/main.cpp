@@ -1,6 +1,6 @@
 // The program's entry point: the Qt platform layer, then start-up and the
-// message loop. The command line is ignored: only the program's name goes
-// on to the platform layer, so no word typed after it changes anything.
+// message loop. The platform layer reads the first word after the program's
+// name as a file to open; no other word changes anything.
 //
 // LUNDROVE_REPORT_STARTUP (environment, for the benchmark only): when set,
 // the program starts up, paints its main window once, prints the line
@@ -28,8 +28,7 @@ int reportStartup(lundrove::platform::Platform& platform) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int platformArgc = argc > 0 ? 1 : 0;
-  auto platform = lundrove::platform::qt::createQtPlatform(platformArgc, argv);
+  auto platform = lundrove::platform::qt::createQtPlatform(argc, argv);
   if (!platform) {
     std::fputs("lundrove: l'interface graphique ne peut pas d\xC3\xA9marrer\n", stderr);
     return 1;

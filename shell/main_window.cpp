@@ -1,10 +1,13 @@
 #include "shell/main_window.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "display/progress_window.h"
+#include "shell/command_steps.h"
 #include "shell/commands.h"
+#include "shell/dropped_files.h"
 #include "shell/messages.h"
 
 namespace lundrove::shell {
@@ -36,6 +39,9 @@ std::intptr_t mainWindowProcedure(Shell& shell, std::uint32_t message, std::uint
       return 0;
     case WM_COMMAND:
       onCommand(shell, loWord(wParam));
+      return 0;
+    case WM_DROPFILES:
+      onDroppedFiles(shell, shell.platform.droppedFiles(dropFromWParam(wParam)));
       return 0;
     default:
       return 0;
@@ -82,7 +88,13 @@ bool createMainWindow(Shell& shell) {
     return false;
   }
   shell.menu = shell.platform.loadMenu(kMenuId);
-  return shell.menu && shell.platform.setMenu(shell.mainWindow, shell.menu);
+  if (!shell.menu || !shell.platform.setMenu(shell.mainWindow, shell.menu)) {
+    return false;
+  }
+  // The keys shown beside the menu items, and files dropped on the window.
+  shell.keys = shell.platform.loadAccelerators(kMenuId);
+  return shell.keys && shell.platform.setAccelerators(shell.mainWindow, shell.keys) &&
+         shell.platform.acceptDroppedFiles(shell.mainWindow, true);
 }
 
 bool loadPictures(Shell& shell) {
@@ -161,6 +173,10 @@ int runProgram(platform::Platform& platform) {
   if (!startUp(shell)) {
     (void)platform.messageBox({}, cannotStartText(), kAppTitle, kErrorBox);
     return 1;
+  }
+  // A file named on the command line is opened once the window is up.
+  if (const std::optional<HandedPath> file = platform.commandLinePath()) {
+    openHandedArchive(shell, *file);
   }
   return platform.runMessageLoop();
 }

@@ -16,7 +16,7 @@ inline constexpr std::string_view kAppTitle = "Lundrove Version 1.0";
 
 // Resources of the program.
 inline constexpr std::uint16_t kIconId = 500;
-inline constexpr std::uint16_t kMenuId = 501;
+inline constexpr std::uint16_t kMenuId = 501;  // also the menu's accelerator table
 inline constexpr std::uint16_t kExtractToDialogId = 400;
 
 // Menu commands.
@@ -65,6 +65,7 @@ struct Shell {
 
   platform::IconHandle icon;
   platform::MenuHandle menu;
+  platform::AcceleratorHandle keys;  // the menu's keys, same number as the menu
   platform::WindowHandle mainWindow;
   platform::WindowHandle background;
   platform::BitmapHandle intro;   // splash picture

@@ -26,6 +26,8 @@ namespace {
 
 // The Qt application lives for the rest of the process once started: Qt
 // keeps pointers to the argument count and strings, so they are copied here.
+// It is given the program's name only, so that no word of the command line
+// picks a display, a platform or a plugin.
 struct ApplicationArguments {
   std::vector<std::string> strings;
   std::vector<char*> pointers;
@@ -37,10 +39,9 @@ void startApplication(int& argc, char** argv) {
     return;
   }
   static ApplicationArguments arguments;
-  for (int i = 0; i < argc; ++i) {
-    arguments.strings.emplace_back(argv[i] != nullptr ? argv[i] : "");
-  }
-  if (arguments.strings.empty()) {
+  if (argc > 0 && argv[0] != nullptr) {
+    arguments.strings.emplace_back(argv[0]);
+  } else {
     arguments.strings.emplace_back("lundrove");
   }
   for (std::string& text : arguments.strings) {
@@ -67,6 +68,15 @@ void startApplication(int& argc, char** argv) {
   }
 }
 
+// The first word after the program's name, made absolute against the
+// current folder; an empty word names no file.
+std::optional<HandedPath> firstWord(int argc, char** argv) {
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') {
+    return std::nullopt;
+  }
+  return handedPath(QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath());
+}
+
 std::optional<res::ResourceFile> readEmbeddedResources() {
   QFile file(QStringLiteral(":/lundrove/lundrove.res"));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -81,17 +91,18 @@ std::optional<res::ResourceFile> readEmbeddedResources() {
 
 std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv) {
   startApplication(argc, argv);
-  return std::make_unique<QtPlatform>(readEmbeddedResources());
+  return std::make_unique<QtPlatform>(readEmbeddedResources(), firstWord(argc, argv));
 }
 
 std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
                                                         std::span<const std::byte> resourceFile) {
   startApplication(argc, argv);
-  return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile));
+  return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile), firstWord(argc, argv));
 }
 
-QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources)
-    : resources_(std::move(resources)) {}
+QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources,
+                       std::optional<HandedPath> commandLinePath)
+    : resources_(std::move(resources)), commandLinePath_(std::move(commandLinePath)) {}
 
 QtPlatform::~QtPlatform() {
   std::vector<QPointer<QWidget>> owned;

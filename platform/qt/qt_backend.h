@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPointer>
+#include <QShortcut>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "platform/res/resource_file.h"
+#include "platform/res/resource_templates.h"
 
 class QAction;
 class QEventLoop;
@@ -44,7 +46,9 @@ enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, 
 
 class QtPlatform final : public Platform {
  public:
-  explicit QtPlatform(std::optional<res::ResourceFile> resources);
+  // `commandLinePath` is what commandLinePath() gives.
+  QtPlatform(std::optional<res::ResourceFile> resources,
+             std::optional<HandedPath> commandLinePath);
   ~QtPlatform() override;
 
   bool registerClass(const WindowClass& windowClass) override;
@@ -82,6 +86,8 @@ class QtPlatform final : public Platform {
   BitmapHandle loadBitmap(std::string_view name) override;
   std::optional<Size> bitmapSize(BitmapHandle bitmap) const override;
   IconHandle loadIcon(std::uint16_t groupId) override;
+  AcceleratorHandle loadAccelerators(std::uint16_t templateId) override;
+  bool setAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
   int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                  std::uint32_t type) override;
@@ -92,6 +98,11 @@ class QtPlatform final : public Platform {
   WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override;
   TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
   bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
+
+  std::optional<HandedPath> commandLinePath() const override;
+  bool acceptDroppedFiles(WindowHandle window, bool accept) override;
+  std::vector<HandedPath> droppedFiles(DropHandle drop) const override;
+  bool setCurrentFolderOf(std::string_view path) override;
 
   void sleep(std::uint32_t milliseconds) override;
   bool openInTextEditor(std::string_view path) override;
@@ -121,6 +132,7 @@ class QtPlatform final : public Platform {
     std::string text;  // caption or control text (edits read their widget)
     BitmapHandle image;
     MenuHandle menu;
+    std::vector<QPointer<QShortcut>> shortcuts;  // the keys of setAccelerators
     bool repaintPending = false;
     Clock::time_point lastRepaint{};
   };
@@ -142,6 +154,8 @@ class QtPlatform final : public Platform {
   WindowHandle createControl(WindowKind kind, const WindowParams& params, const QFont* font);
   void layoutFrame(WindowEntry& entry);
   void repaintNow(WindowHandle window);
+  void deliverDrop(WindowHandle window, std::vector<HandedPath> paths);
+  [[nodiscard]] bool menuItemGrayed(WindowHandle window, std::uint32_t id) const;
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
   [[nodiscard]] const res::ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
@@ -152,11 +166,16 @@ class QtPlatform final : public Platform {
   std::map<std::uint32_t, MenuEntry> menus_;
   std::map<std::uint32_t, QImage> bitmaps_;
   std::map<std::uint32_t, QIcon> icons_;
+  std::map<std::uint32_t, std::vector<res::Accelerator>> accelerators_;
+  std::map<std::uint32_t, std::vector<HandedPath>> drops_;  // while WM_DROPFILES is handled
+  std::optional<HandedPath> commandLinePath_;
   std::vector<QPointer<QWidget>> doomed_;  // destroyed windows awaiting deletion
   std::uint32_t nextWindow_ = 1;
   std::uint32_t nextMenu_ = 1;
   std::uint32_t nextBitmap_ = 1;
   std::uint32_t nextIcon_ = 1;
+  std::uint32_t nextAccelerator_ = 1;
+  std::uint32_t nextDrop_ = 1;
   QEventLoop* mainLoop_ = nullptr;
   bool quitPending_ = false;
   int quitCode_ = 0;

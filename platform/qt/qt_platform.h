@@ -13,10 +13,11 @@
 
 namespace lundrove::platform::qt {
 
-// Makes the Qt backend: starts the Qt application on first use (the
-// arguments are copied), loads the French translation of the standard
+// Makes the Qt backend: starts the Qt application on first use (with the
+// program's name only), loads the French translation of the standard
 // dialogs and reads the program's embedded resource file. Later calls reuse
-// the application; each platform owns only the windows it created.
+// the application; each platform owns only the windows it created. The
+// first word after the name is the platform's commandLinePath().
 [[nodiscard]] std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv);
 
 // As createQtPlatform, reading resources from the given compiled resource

@@ -1,6 +1,8 @@
 // Windows-1252 <-> UTF-16 for the Qt backend.
 #include "platform/qt/qt_text.h"
 
+#include <QList>
+
 #include "engine/win1252.h"
 
 namespace lundrove::platform::qt {
@@ -36,6 +38,21 @@ std::optional<std::string> fromQString(const QString& text) {
 
 std::optional<std::string> pathFromQString(const QString& path) {
   return engine::utf8ToWin1252(path.toStdString());
+}
+
+HandedPath handedPath(const QString& absolutePath) {
+  const std::optional<std::string> path = pathFromQString(absolutePath);
+  if (!path) {
+    std::string shown;
+    for (const char32_t cp : absolutePath.toUcs4()) {
+      shown.push_back(static_cast<char>(engine::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
+    }
+    return {PathStatus::NotRepresentable, {}, shown};
+  }
+  if (path->size() > kMaxTextLength) {
+    return {PathStatus::TooLong, {}, *path};
+  }
+  return {PathStatus::Ok, *path, *path};
 }
 
 std::optional<QString> pathToQString(std::string_view win1252Path) {

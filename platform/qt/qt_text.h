@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace lundrove::platform::qt {
 
 // Every byte has a character on screen: the five bytes Windows-1252 leaves
@@ -20,6 +22,11 @@ namespace lundrove::platform::qt {
 // A file system path (as Qt gives it) as a program path; nullopt when a
 // character, an undefined byte included, has no Windows-1252 form.
 [[nodiscard]] std::optional<std::string> pathFromQString(const QString& path);
+
+// An absolute file system path handed over by the desktop, as the program
+// takes it: refused, never altered, when it has no Windows-1252 form or is
+// longer than 259 characters.
+[[nodiscard]] HandedPath handedPath(const QString& absolutePath);
 
 // A program path for Qt's file functions; nullopt when it has no file name
 // form.

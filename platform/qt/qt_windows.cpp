@@ -310,6 +310,8 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       edit->setText(toQString(text));
       edit->setReadOnly((params.style & ES_READONLY) != 0);
       edit->setCursorPosition(0);
+      // Files dropped on the line reach its window, as on the system.
+      edit->setAcceptDrops(false);
       control = edit;
       break;
     }

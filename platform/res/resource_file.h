@@ -14,6 +14,7 @@ inline constexpr std::uint16_t kResourceTypeIcon = 3;
 inline constexpr std::uint16_t kResourceTypeBitmap = 2;
 inline constexpr std::uint16_t kResourceTypeMenu = 4;
 inline constexpr std::uint16_t kResourceTypeDialog = 5;
+inline constexpr std::uint16_t kResourceTypeAccelerator = 9;
 inline constexpr std::uint16_t kResourceTypeGroupIcon = 14;
 
 // A resource type or name: a number, or a (upper-case) UTF-16 name.

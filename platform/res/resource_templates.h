@@ -31,6 +31,27 @@ struct MenuTemplate {
 
 [[nodiscard]] std::optional<MenuTemplate> parseMenuTemplate(std::span<const std::byte> data);
 
+// Accelerator entry flags as stored in an accelerator table.
+inline constexpr std::uint16_t kAccelVirtualKey = 0x01;  // key is a virtual-key code
+inline constexpr std::uint16_t kAccelNoInvert = 0x02;
+inline constexpr std::uint16_t kAccelShift = 0x04;
+inline constexpr std::uint16_t kAccelControl = 0x08;
+inline constexpr std::uint16_t kAccelAlt = 0x10;
+inline constexpr std::uint16_t kAccelEnd = 0x80;  // the table's last entry
+
+// One key of an accelerator table: pressing it sends the command `id`.
+struct Accelerator {
+  std::uint16_t flags = 0;  // kAccel* bits, kAccelEnd cleared
+  std::uint16_t key = 0;    // virtual-key code, or a character without kAccelVirtualKey
+  std::uint16_t id = 0;
+  friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// The entries of an accelerator table, in order; nullopt when the data ends
+// before the entry marked last.
+[[nodiscard]] std::optional<std::vector<Accelerator>> parseAcceleratorTable(
+    std::span<const std::byte> data);
+
 // Predefined control classes of a dialog template, given by atom.
 inline constexpr std::uint16_t kClassAtomButton = 0x0080;
 inline constexpr std::uint16_t kClassAtomEdit = 0x0081;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program in a real X server (Xvfb, no window manager):
-# the main window appears with its title, words on the command line change
-# nothing, the splash picture is on screen pixel for pixel, and the close
-# box ends the program with status 0.
+# started without words, the main window appears with its title, the splash
+# picture is on screen pixel for pixel, and the close box ends the program
+# with status 0.
 #   xvfb_smoke.sh <lundrove> <send_close_request or "none"> <intro.bmp>
 # Exit 77 (skipped) only when Xvfb is not installed.
 set -euo pipefail
@@ -43,13 +43,11 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-# Words that would change the program if it read them: an existing archive
-# name, and options the toolkit would otherwise take (another platform, a
-# display that does not exist).
+# Beside an archive, which only a word on the command line would open.
 mkdir "$work/run"
 cd "$work/run"
 printf 'PACK\014\000\000\000\000\000\000\000' >words.pak
-"$program" words.pak -platform offscreen -display :999 --open words.pak >"$work/program.log" 2>&1 &
+"$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
 window=""

@@ -37,12 +37,12 @@ const std::vector<ExpectedPopup> kMenu501 = {
     {"&Fichier",
      {{502,
        "&Cr\xE9"
-       "er un PAK",
+       "er un PAK\tCtrl+N",
        false},
-      {503, "&Ouvrir un PAK", false},
-      {504, "&Fermer le PAK", true},
+      {503, "&Ouvrir un PAK\tCtrl+O", false},
+      {504, "&Fermer le PAK\tCtrl+W", true},
       {0, "", false},
-      {505, "&Quitter", false}}},
+      {505, "&Quitter\tCtrl+Q", false}}},
     {"&?", {{506, "&A Propos...", false}}},
 };
 
@@ -110,6 +110,56 @@ TEST(MenuTemplateTest, TruncatedOrMalformedTemplatesAreRefused) {
   }
   tooDeep.u16(kMenuFlagEnd).u16(1).text(u"x");
   EXPECT_FALSE(parseMenuTemplate(tooDeep.bytes()).has_value());
+}
+
+std::vector<std::byte> compiledAccelerators() {
+  const std::optional<ResourceFile> file = ResourceFile::parse(compiledResBytes());
+  if (!file) {
+    return {};
+  }
+  const ResourceEntry* entry = file->find(kResourceTypeAccelerator, 501);
+  return entry != nullptr ? entry->data : std::vector<std::byte>{};
+}
+
+// Every key shown beside a menu item is in the accelerator table with the
+// item's command, and the table has no other key.
+TEST(AcceleratorTableTest, Table501HoldsTheKeysTheMenuShows) {
+  const std::optional<std::vector<Accelerator>> table =
+      parseAcceleratorTable(compiledAccelerators());
+  ASSERT_TRUE(table.has_value());
+  constexpr std::uint16_t kCtrlKey = kAccelVirtualKey | kAccelControl;
+  const std::vector<Accelerator> expected = {
+      {kCtrlKey, 'N', 502}, {kCtrlKey, 'O', 503}, {kCtrlKey, 'W', 504}, {kCtrlKey, 'Q', 505}};
+  EXPECT_EQ(*table, expected);
+
+  const std::optional<MenuTemplate> menu = parseMenuTemplate(compiledMenu());
+  ASSERT_TRUE(menu.has_value());
+  for (const Accelerator& key : *table) {
+    const std::u16string shown = u"\tCtrl+" + std::u16string(1, static_cast<char16_t>(key.key));
+    bool found = false;
+    for (const MenuItem& item : menu->items[0].children) {
+      found = found || (item.id == key.id && item.text.ends_with(shown));
+    }
+    EXPECT_TRUE(found) << "command " << key.id;
+  }
+}
+
+TEST(AcceleratorTableTest, EndsAtTheEntryMarkedLastAndRefusesAShortTable) {
+  Bytes b;
+  b.u16(kAccelVirtualKey | kAccelShift).u16(0x70).u16(7).u16(0);
+  b.u16(kAccelEnd | kAccelAlt).u16('x').u16(8).u16(0);
+  b.u16(kAccelVirtualKey).u16('Z').u16(9).u16(0);  // after the end: not read
+  const std::optional<std::vector<Accelerator>> table = parseAcceleratorTable(b.bytes());
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(*table, (std::vector<Accelerator>{{kAccelVirtualKey | kAccelShift, 0x70, 7},
+                                               {kAccelAlt, 'x', 8}}));
+
+  const std::vector<std::byte> data = compiledAccelerators();
+  ASSERT_EQ(data.size(), 32u);
+  for (std::size_t n = 0; n < data.size(); ++n) {
+    EXPECT_FALSE(parseAcceleratorTable(std::span<const std::byte>(data).first(n)).has_value())
+        << "prefix of " << n << " bytes";
+  }
 }
 
 }  // namespace

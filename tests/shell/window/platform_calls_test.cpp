@@ -88,6 +88,9 @@ TEST_F(PlatformCallsTest, StartUpMakesEverythingInOrderAndEndsOnTheSplash) {
                           shell.mainWindow),
       calls::loadMenu(501, shell.menu),
       calls::setMenu(shell.mainWindow, shell.menu),
+      calls::loadAccelerators(501, shell.keys),
+      calls::setAccelerators(shell.mainWindow, shell.keys),
+      calls::acceptDroppedFiles(shell.mainWindow, true),
       calls::loadBitmap("INTRO", shell.intro),
       calls::loadBitmap("INTRO2", shell.intro2),
   };

@@ -38,6 +38,9 @@ enum class CallKind : std::uint8_t {
   LoadMenu,
   LoadIcon,
   EnableMenuItem,
+  LoadAccelerators,
+  SetAccelerators,
+  AcceptDroppedFiles,
   Sleep,
 };
 
@@ -81,11 +84,15 @@ struct PlatformCall {
   MenuHandle menu;            // SetMenu, EnableMenuItem; LoadMenu's result
   BitmapHandle bitmap;        // SetImage's picture; LoadBitmap's result
   IconHandle icon;            // LoadIcon's result
+  AcceleratorHandle keys;     // LoadAccelerators' result; SetAccelerators' table
   std::string text;           // SetWindowText's text; LoadBitmap's name
   int command = 0;            // ShowWindow's show command
-  std::uint32_t number = 0;   // Sleep's milliseconds; LoadMenu, LoadIcon, EnableMenuItem's id
+  std::uint32_t number = 0;   // Sleep's milliseconds; LoadMenu, LoadIcon, LoadAccelerators,
+                              // EnableMenuItem's id
   std::uint32_t state = 0;    // EnableMenuItem's state
-  bool ok = false;            // what RegisterClass, DestroyWindow, SetWindowText, SetMenu returned
+  bool ok = false;            // what RegisterClass, DestroyWindow, SetWindowText, SetMenu,
+                              // SetAccelerators, AcceptDroppedFiles returned
+  bool accept = false;        // AcceptDroppedFiles' choice
   RecordedParams params;      // CreateWindow
   RecordedClass windowClass;  // RegisterClass
   friend bool operator==(const PlatformCall&, const PlatformCall&) = default;
@@ -193,6 +200,29 @@ inline PlatformCall enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint3
   call.state = state;
   return call;
 }
+inline PlatformCall loadAccelerators(std::uint16_t templateId, AcceleratorHandle loaded) {
+  PlatformCall call;
+  call.kind = CallKind::LoadAccelerators;
+  call.number = templateId;
+  call.keys = loaded;
+  return call;
+}
+inline PlatformCall setAccelerators(WindowHandle window, AcceleratorHandle table, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::SetAccelerators;
+  call.window = window;
+  call.keys = table;
+  call.ok = ok;
+  return call;
+}
+inline PlatformCall acceptDroppedFiles(WindowHandle window, bool accept, bool ok = true) {
+  PlatformCall call;
+  call.kind = CallKind::AcceptDroppedFiles;
+  call.window = window;
+  call.accept = accept;
+  call.ok = ok;
+  return call;
+}
 inline PlatformCall sleep(std::uint32_t milliseconds) {
   PlatformCall call;
   call.kind = CallKind::Sleep;
@@ -232,6 +262,12 @@ inline std::string_view kindName(CallKind kind) {
       return "loadIcon";
     case CallKind::EnableMenuItem:
       return "enableMenuItem";
+    case CallKind::LoadAccelerators:
+      return "loadAccelerators";
+    case CallKind::SetAccelerators:
+      return "setAccelerators";
+    case CallKind::AcceptDroppedFiles:
+      return "acceptDroppedFiles";
     case CallKind::Sleep:
       return "sleep";
   }
@@ -308,6 +344,15 @@ inline void PrintTo(const PlatformCall& call, std::ostream* out) {
       break;
     case CallKind::EnableMenuItem:
       os << "menu #" << call.menu.value << ", " << call.number << ", " << call.state << ")";
+      break;
+    case CallKind::LoadAccelerators:
+      os << call.number << ") -> #" << call.keys.value;
+      break;
+    case CallKind::SetAccelerators:
+      os << "#" << call.window.value << ", keys #" << call.keys.value << ") -> " << call.ok;
+      break;
+    case CallKind::AcceptDroppedFiles:
+      os << "#" << call.window.value << ", " << call.accept << ") -> " << call.ok;
       break;
     case CallKind::Sleep:
       os << call.number << ")";
@@ -450,6 +495,16 @@ class RecordingPlatform final : public Platform {
     calls_.push_back(calls::loadIcon(groupId, loaded));
     return loaded;
   }
+  AcceleratorHandle loadAccelerators(std::uint16_t templateId) override {
+    const AcceleratorHandle loaded = count().loadAccelerators(templateId);
+    calls_.push_back(calls::loadAccelerators(templateId, loaded));
+    return loaded;
+  }
+  bool setAccelerators(WindowHandle window, AcceleratorHandle table) override {
+    const bool ok = count().setAccelerators(window, table);
+    calls_.push_back(calls::setAccelerators(window, table, ok));
+    return ok;
+  }
 
   int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                  std::uint32_t type) override {
@@ -473,6 +528,19 @@ class RecordingPlatform final : public Platform {
   }
   bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override {
     return count().setDialogItemText(dialog, id, text);
+  }
+
+  std::optional<HandedPath> commandLinePath() const override { return count().commandLinePath(); }
+  bool acceptDroppedFiles(WindowHandle window, bool accept) override {
+    const bool ok = count().acceptDroppedFiles(window, accept);
+    calls_.push_back(calls::acceptDroppedFiles(window, accept, ok));
+    return ok;
+  }
+  std::vector<HandedPath> droppedFiles(DropHandle drop) const override {
+    return count().droppedFiles(drop);
+  }
+  bool setCurrentFolderOf(std::string_view path) override {
+    return count().setCurrentFolderOf(path);
   }
 
   void sleep(std::uint32_t milliseconds) override {
