@@ -97,7 +97,8 @@ std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv) {
 std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
                                                         std::span<const std::byte> resourceFile) {
   startApplication(argc, argv);
-  return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile), firstWord(argc, argv));
+  return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile),
+                                      firstWord(argc, argv));
 }
 
 QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources,

@@ -47,8 +47,7 @@ enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, 
 class QtPlatform final : public Platform {
  public:
   // `commandLinePath` is what commandLinePath() gives.
-  QtPlatform(std::optional<res::ResourceFile> resources,
-             std::optional<HandedPath> commandLinePath);
+  QtPlatform(std::optional<res::ResourceFile> resources, std::optional<HandedPath> commandLinePath);
   ~QtPlatform() override;
 
   bool registerClass(const WindowClass& windowClass) override;

@@ -32,7 +32,8 @@ bool QtPlatform::acceptDroppedFiles(WindowHandle window, bool accept) {
     // Handed over once the drag has ended, as the system posts its message:
     // the source is not kept waiting while boxes are open.
     QMetaObject::invokeMethod(
-        frame, [this, window, paths = std::move(paths)]() mutable {
+        frame,
+        [this, window, paths = std::move(paths)]() mutable {
           deliverDrop(window, std::move(paths));
         },
         Qt::QueuedConnection);

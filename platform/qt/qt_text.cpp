@@ -45,7 +45,8 @@ HandedPath handedPath(const QString& absolutePath) {
   if (!path) {
     std::string shown;
     for (const char32_t cp : absolutePath.toUcs4()) {
-      shown.push_back(static_cast<char>(engine::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
+      shown.push_back(static_cast<char>(
+          engine::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
     }
     return {PathStatus::NotRepresentable, {}, shown};
   }

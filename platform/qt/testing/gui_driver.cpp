@@ -5,13 +5,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <deque>
 
@@ -347,6 +352,66 @@ bool GuiDriver::typeText(WindowHandle edit, std::string_view utf8Text) {
   }
   line->setText(QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size())));
   return true;
+}
+
+bool GuiDriver::pressKeys(WindowHandle window, std::string_view keys) {
+  QWidget* frame = impl_->platform_->widget(window);
+  const QKeySequence sequence =
+      QKeySequence::fromString(QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size())),
+                               QKeySequence::PortableText);
+  if (frame == nullptr || sequence.isEmpty()) {
+    return false;
+  }
+  frame->activateWindow();
+  QApplication::processEvents();
+  QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget() : frame;
+  const QKeyCombination key = sequence[0];
+  QTest::keyClick(target, key.key(), key.keyboardModifiers());
+  return true;
+}
+
+bool GuiDriver::dropUrls(WindowHandle window, int x, int y, const std::vector<std::string>& urls,
+                         bool copyAllowed) {
+  QWidget* client = impl_->platform_->clientWidget(window);
+  if (client == nullptr) {
+    return false;
+  }
+  // The widget under the point, or the nearest one above it that takes
+  // drops, as Qt looks for the target of a drag.
+  const QPoint point(x, y);
+  QWidget* target = client->childAt(point) != nullptr ? client->childAt(point) : client;
+  while (target != nullptr && !(target->acceptDrops() && target->isEnabled())) {
+    target = target->isWindow() ? nullptr : target->parentWidget();
+  }
+  if (target == nullptr) {
+    return false;
+  }
+  QMimeData data;
+  QList<QUrl> list;
+  for (const std::string& url : urls) {
+    list.append(QUrl(QString::fromStdString(url)));
+  }
+  data.setUrls(list);
+  const QPoint at = target->mapFromGlobal(client->mapToGlobal(point));
+  const Qt::DropActions actions =
+      copyAllowed ? Qt::CopyAction | Qt::MoveAction | Qt::LinkAction : Qt::MoveAction;
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) {
+    return false;
+  }
+  QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+bool GuiDriver::dropFiles(WindowHandle window, int x, int y,
+                          const std::vector<std::string>& utf8Paths, bool copyAllowed) {
+  std::vector<std::string> urls;
+  for (const std::string& path : utf8Paths) {
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
+  }
+  return dropUrls(window, x, y, urls, copyAllowed);
 }
 
 bool GuiDriver::hasCloseBox(WindowHandle window) const {

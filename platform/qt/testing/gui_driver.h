@@ -96,6 +96,19 @@ class GuiDriver {
   bool pressCloseBox(WindowHandle window);
   // Replaces the text of an edit control as typing would (UTF-8).
   bool typeText(WindowHandle edit, std::string_view utf8Text);
+  // Presses a key with its modifiers ("Ctrl+O", as Qt writes keys) in the
+  // window, which is made the active one first, as the keyboard would: to
+  // the control with the focus, else the window itself.
+  bool pressKeys(WindowHandle window, std::string_view keys);
+  // Drags files (UTF-8 paths) over the point of the window's client area
+  // and drops them there, as a file manager would; `copyAllowed` false
+  // offers a move only. Whether the drop was taken. What the window gets
+  // from it comes later, from the event loop.
+  bool dropFiles(WindowHandle window, int x, int y, const std::vector<std::string>& utf8Paths,
+                 bool copyAllowed = true);
+  // As dropFiles, with raw URLs ("https://...", "file:///...").
+  bool dropUrls(WindowHandle window, int x, int y, const std::vector<std::string>& urls,
+                bool copyAllowed = true);
 
   [[nodiscard]] bool hasCloseBox(WindowHandle window) const;
   [[nodiscard]] bool hasMinimizeBox(WindowHandle window) const;

@@ -152,7 +152,7 @@ TEST(AcceleratorTableTest, EndsAtTheEntryMarkedLastAndRefusesAShortTable) {
   const std::optional<std::vector<Accelerator>> table = parseAcceleratorTable(b.bytes());
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ(*table, (std::vector<Accelerator>{{kAccelVirtualKey | kAccelShift, 0x70, 7},
-                                               {kAccelAlt, 'x', 8}}));
+                                              {kAccelAlt, 'x', 8}}));
 
   const std::vector<std::byte> data = compiledAccelerators();
   ASSERT_EQ(data.size(), 32u);
