@@ -168,16 +168,19 @@ void setBackground(Shell& shell, int which) {
   }
 }
 
+void openCommandLineFile(Shell& shell) {
+  if (const std::optional<HandedPath> file = shell.platform.commandLinePath()) {
+    openHandedArchive(shell, *file);
+  }
+}
+
 int runProgram(platform::Platform& platform) {
   Shell shell(platform);
   if (!startUp(shell)) {
     (void)platform.messageBox({}, cannotStartText(), kAppTitle, kErrorBox);
     return 1;
   }
-  // A file named on the command line is opened once the window is up.
-  if (const std::optional<HandedPath> file = platform.commandLinePath()) {
-    openHandedArchive(shell, *file);
-  }
+  openCommandLineFile(shell);
   return platform.runMessageLoop();
 }
 

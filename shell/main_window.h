@@ -16,7 +16,12 @@ namespace lundrove::shell {
 // 1 shows the splash picture, 2 the work background; other values do nothing.
 void setBackground(Shell& shell, int which);
 
-// Start-up and the message loop; the loop's quit code.
+// Opens the file named on the command line, if any, as "&Ouvrir un PAK"
+// would; for the window just started.
+void openCommandLineFile(Shell& shell);
+
+// Start-up, the command line's file and the message loop; the loop's quit
+// code.
 [[nodiscard]] int runProgram(platform::Platform& platform);
 
 }  // namespace lundrove::shell
