@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Drags files onto the program in a real X server (Xvfb, no window manager),
+# from another process that plays the file manager (drag_source), with the
+# mouse moved by xdotool: an archive dropped on the Idle window opens and
+# its three rows are listed; two files dropped on its list are added (the
+# counter shows 5); the dropped files stay where they were (a copy, never a
+# move).
+#   xvfb_drop_files.sh <lundrove> <drag_source> <folder of c0.bmp ... c9.bmp>
+# Exit 77 (skipped) only when Xvfb is not installed.
+set -euo pipefail
+
+program=$(realpath "$1")
+drag_source=$(realpath "$2")
+art=$(realpath "$3")
+title_pattern='^Lundrove Version 1\.0$'
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
+  exit 77
+fi
+for tool in xdotool import convert compare; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [[ -s "$work/program.log" ]] && sed 's/^/  program: /' "$work/program.log"
+  exit 1
+}
+
+le32() {
+  local v=$1
+  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+}
+record() {
+  printf '%s' "$1"
+  head -c $((56 - ${#1})) /dev/zero
+  le32 "$2"
+  le32 "$3"
+}
+mkdir -p "$work/files" "$work/run"
+archive="$work/files/trois fichiers.pak"
+{
+  printf 'PACK'
+  le32 12
+  le32 192
+  record a.txt 204 1
+  record b.txt 205 1
+  record c.txt 206 1
+  printf 'abc'
+} >"$archive"
+printf 'un' >"$work/files/note d'été.txt"
+printf 'deux' >"$work/files/deux.bin"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 1 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+export HOME="$work/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+cd "$work/run"
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null | head -n1 || true)
+  [[ -n "$window" ]] && break
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window titled \"Lundrove Version 1.0\""
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu_bar=$((HEIGHT - 360))
+
+# Drags the files from a new source window at the screen's top left corner
+# to the client point $1,$2 of the main window, in small steps, and leaves
+# the source running as a file manager would.
+drag_to() {
+  local x=$(($1 + X)) y=$(($2 + Y + menu_bar))
+  shift 2
+  "$drag_source" "$@" >"$work/drag.log" 2>&1 &
+  pids+=($!)
+  local source=""
+  for _ in $(seq 1 100); do
+    source=$(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null | tail -n1 || true)
+    [[ -n "$source" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$source" ]] || fail "the drag source did not come up"
+  xdotool mousemove 50 40 mousedown 1
+  for step in $(seq 1 12); do
+    xdotool mousemove $((50 + step * (x - 50) / 12)) $((40 + step * (y - 40) / 12))
+    sleep 0.05
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  for _ in $(seq 1 50); do
+    [[ -s "$work/drag.log" ]] && grep -qE '^(copy|move|link|none)$' "$work/drag.log" && break
+    sleep 0.1
+  done
+  local done_with
+  done_with=$(grep -E '^(copy|move|link|none)$' "$work/drag.log" || true)
+  [[ "$done_with" == copy ]] || fail "the window took the drop as \"$done_with\", not as a copy"
+  xdotool windowunmap "$source"
+}
+
+shot="$work/client.png"
+counter_shows() {
+  import -window root -crop "480x360+${X}+$((Y + menu_bar))" +repage "$shot" 2>/dev/null &&
+    convert "$shot" -crop "6x10+246+337" +repage "$work/cell.png" &&
+    [[ "$(compare -metric AE "$work/cell.png" "$art/c$1.bmp" null: 2>&1 || true)" == "0" ]]
+}
+wait_for_counter() {
+  for _ in $(seq 1 50); do
+    counter_shows "$1" && return 0
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.1
+  done
+  fail "$2"
+}
+
+drag_to 240 180 "$archive"
+wait_for_counter 3 "the archive dropped on the Idle window did not open with its three rows"
+echo "archive dropped on the splash: opened, the counter shows 3"
+
+drag_to 150 200 "$work/files/note d'été.txt" "$work/files/deux.bin"
+wait_for_counter 5 "the two files dropped on the list were not added"
+echo "two files dropped on the list: added, the counter shows 5"
+
+[[ $(xdotool search --onlyvisible --name "$title_pattern" | wc -l) == 1 ]] ||
+  fail "another window with the program's title is open (a box?)"
+for name in "trois fichiers.pak" "note d'été.txt" deux.bin; do
+  [[ -f "$work/files/$name" ]] || fail "$name is gone from where it was dropped from"
+done
+echo "PASS: files dropped from another program"
