@@ -176,6 +176,7 @@ class QtPlatform final : public Platform {
   std::uint32_t nextAccelerator_ = 1;
   std::uint32_t nextDrop_ = 1;
   QEventLoop* mainLoop_ = nullptr;
+  int repaintFlushes_ = 0;  // inside a repaint's flush of pending events
   bool quitPending_ = false;
   int quitCode_ = 0;
 };

@@ -42,6 +42,20 @@ bool QtPlatform::acceptDroppedFiles(WindowHandle window, bool accept) {
 }
 
 void QtPlatform::deliverDrop(WindowHandle window, std::vector<HandedPath> paths) {
+  if (repaintFlushes_ > 0) {
+    // A repaint during a copy lets pending events through, but no command
+    // may run in the middle of one: the drop waits for the loop.
+    QWidget* frame = widget(window);
+    if (frame != nullptr) {
+      QMetaObject::invokeMethod(
+          frame,
+          [this, window, paths = std::move(paths)]() mutable {
+            deliverDrop(window, std::move(paths));
+          },
+          Qt::QueuedConnection);
+    }
+    return;
+  }
   const DropHandle drop{nextDrop_++};
   drops_.emplace(drop.value, std::move(paths));
   deliver(window, WM_DROPFILES, static_cast<std::uintptr_t>(drop.value), 0);

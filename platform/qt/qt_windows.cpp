@@ -455,7 +455,9 @@ void QtPlatform::updateWindow(WindowHandle window) {
 void QtPlatform::repaintNow(WindowHandle window) {
   // Pending layout and paint requests first, without user input, so that the
   // window is drawn even when no message loop runs.
+  ++repaintFlushes_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  --repaintFlushes_;
   WindowEntry* entry = find(window);
   if (entry == nullptr) {
     return;

@@ -210,6 +210,18 @@ TEST_F(DropTest, DroppedFilesReachTheWindowAfterTheDropInTheirOrder) {
   EXPECT_TRUE(platform->droppedFiles(lastDrop).empty()) << "the drop is gone afterwards";
 }
 
+TEST_F(DropTest, ADropWaitsForTheLoopWhileARepaintLetsEventsThrough) {
+  // A copy repaints its progress window with pending events let through;
+  // the drop must not run a command in the middle of it.
+  const WindowHandle window = makeDropWindow();
+  ASSERT_TRUE(driver.dropFiles(window, 100, 100, {(folder / "a.pak").string()}));
+  platform->updateWindow(window);
+  platform->sleep(1);
+  EXPECT_TRUE(drops.empty());
+  driver.processEvents(20);
+  EXPECT_EQ(drops.size(), 1u);
+}
+
 TEST_F(DropTest, PathsTheProgramCannotTakeAreHandedOverRefused) {
   const WindowHandle window = makeDropWindow();
   const std::string foreign = (folder / "\u65e5\u672c.pak").string();
