@@ -55,9 +55,10 @@ using DropHandle = Handle<DropTag>;                // the files of one drop (WM_
 }
 
 // A window's procedure: receives WM_COMMAND, WM_CLOSE, WM_DESTROY,
-// WM_DROPFILES (acceptDroppedFiles) and, for a dialog, WM_INITDIALOG. The result matters only for
-// WM_INITDIALOG (non-zero: give the focus to the first tab-stop control). The layer takes no
-// default action for any message: in particular WM_CLOSE never closes a window.
+// WM_DROPFILES (acceptDroppedFiles) and, for a dialog, WM_INITDIALOG. The
+// result matters only for WM_INITDIALOG (non-zero: give the focus to the
+// first tab-stop control). The layer takes no default action for any
+// message: in particular WM_CLOSE never closes a window.
 using WindowProcedure = std::function<std::intptr_t(WindowHandle window, std::uint32_t message,
                                                     std::uintptr_t wParam, std::intptr_t lParam)>;
 

@@ -80,6 +80,8 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
     return;
   }
   // As a confirmed open dialog: the file's folder becomes the current one.
+  // A folder that cannot be entered holds no file that can be opened: the
+  // open below then fails with its box.
   (void)shell.platform.setCurrentFolderOf(handed.path);
   shell.state->archivePath = handed.path;
   shell.state->archiveTitle = engine::fileTitle(handed.path);

@@ -11,7 +11,7 @@ namespace lundrove::shell {
 // "&Ouvrir un PAK" would open it, and the others are left alone, as on the
 // command line. On the work screen each one is added as "&Ajouter un
 // fichier..." adds it, in the order given, with its own box when refused;
-// the rest are dropped too if that work screen is closed meanwhile.
+// once that work screen is closed (while a box was open) the rest are left.
 void onDroppedFiles(Shell& shell, const std::vector<platform::HandedPath>& files);
 
 }  // namespace lundrove::shell
