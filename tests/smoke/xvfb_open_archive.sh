@@ -5,7 +5,8 @@
 # in the file counter. The archive lies in a folder whose name has a space
 # and accents, the locale is C.UTF-8, and the words after the archive are
 # toolkit options that must not be taken (another platform, a display that
-# does not exist) and a second archive that must not be opened.
+# does not exist) and a second archive that must not be opened. Then, given
+# a file that is not an archive, the program shows a box.
 #   xvfb_open_archive.sh <lundrove> <folder of c0.bmp ... c9.bmp> [screenshot.png]
 # The screenshot of the window is kept at the given path when one is given.
 # Exit 77 (skipped) only when Xvfb is not installed.
@@ -132,4 +133,20 @@ echo "work screen of \"$archive\": three rows listed, the counter shows 3"
 [[ $(xdotool search --onlyvisible --name "$title_pattern" | wc -l) == 1 ]] ||
   fail "another window with the program's title is open (a box?)"
 [[ $(ls "$work/run") == "other.pak" ]] || fail "files made in the current folder: $(ls "$work/run")"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+
+# A file that is not an archive: the box comes up over the splash picture.
+printf 'pas un pak' >"$folder/notes.pak"
+"$program" "$folder/notes.pak" >"$work/program.log" 2>&1 &
+program_pid=$!
+boxes=0
+for _ in $(seq 1 100); do
+  boxes=$( (xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true) | wc -l)
+  (( boxes >= 2 )) && break
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
+  sleep 0.1
+done
+(( boxes == 2 )) || fail "no box came up for a file that is not an archive ($boxes windows)"
+echo "a file that is not an archive: a box over the main window"
 echo "PASS: opened from the command line"
