@@ -354,9 +354,11 @@ class Platform {
   // reach it. A window that takes them receives, for each drop, once the
   // drag has ended, WM_DROPFILES with dropFromWParam(wParam) naming the
   // drop; droppedFiles reads it while that message is handled, and the drop
-  // is gone when the procedure returns. Only drops of files are taken, and
-  // none while a modal file dialog is open. False when the window is dead
-  // or not a top-level window.
+  // is gone when the procedure returns. The message comes from the message
+  // loop (or a box's), never from inside updateWindow or sleep. Only drops
+  // of files are taken, as a copy (never a move: the source keeps its
+  // files), and none while a modal file dialog is open. False when the
+  // window is dead or not a top-level window.
   virtual bool acceptDroppedFiles(WindowHandle window, bool accept) = 0;
 
   // The paths of a drop, in the order the desktop gave them; empty once the
