@@ -4,7 +4,7 @@
 # mouse moved by xdotool: an archive dropped on the Idle window opens and
 # its three rows are listed; two files dropped on its list are added (the
 # counter shows 5); the dropped files stay where they were (a copy, never a
-# move).
+# move); Ctrl+W then asks for the close confirmation.
 #   xvfb_drop_files.sh <lundrove> <drag_source> <folder of c0.bmp ... c9.bmp>
 # Exit 77 (skipped) only when Xvfb is not installed.
 set -euo pipefail
@@ -144,6 +144,19 @@ echo "two files dropped on the list: added, the counter shows 5"
 
 [[ $(xdotool search --onlyvisible --name "$title_pattern" | wc -l) == 1 ]] ||
   fail "another window with the program's title is open (a box?)"
+
+# Ctrl+W, the key beside "&Fermer le PAK": the added files are unsaved, so
+# the close confirmation comes up.
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+w
+boxes=0
+for _ in $(seq 1 50); do
+  boxes=$( (xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true) | wc -l)
+  (( boxes >= 2 )) && break
+  sleep 0.1
+done
+(( boxes == 2 )) || fail "Ctrl+W brought up no close confirmation"
+echo "Ctrl+W: the close confirmation"
 for name in "trois fichiers.pak" "note d'été.txt" deux.bin; do
   [[ -f "$work/files/$name" ]] || fail "$name is gone from where it was dropped from"
 done
