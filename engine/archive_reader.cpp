@@ -47,6 +47,9 @@ void fillArchiveRow(EntryRow& row, const PakDirEntry& entry) {
 }  // namespace
 
 bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize) {
+  if (entry.fileLen == 0) {
+    return true;  // no bytes, so none outside the file
+  }
   if (entry.filePos < 0 || entry.fileLen < 0) {
     return false;
   }
@@ -59,9 +62,6 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   const std::optional<std::string> native = nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
-  }
-  if (const int rc = checkRegularFile(*native); rc != 0) {
-    return failure(FailureKind::kCannotOpen, path, rc);
   }
   File file;
   if (const int rc = file.openRead(*native); rc != 0) {

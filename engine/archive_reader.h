@@ -13,7 +13,7 @@ namespace lundrove::engine {
 // Opens the file at `path` (Windows-1252) and checks that it starts with
 // "PACK". On success archiveHandle holds the open file and readHeader its
 // header, the bytes a short file lacks read as zero. Anything but a regular
-// file (a folder, a pipe) is refused with kCannotOpen without being opened.
+// file (a folder, a pipe) is refused with kCannotOpen, without waiting on it.
 // On failure the file is closed and the state is left as it was:
 // kNameNotRepresentable, kCannotOpen, kReadFailed or kNotAnArchive, with the
 // path.
@@ -34,7 +34,8 @@ struct [[nodiscard]] LoadResult {
 [[nodiscard]] LoadResult loadDirectory(ArchiveState& state, TableView& view);
 
 // True when the record's data lie wholly inside a file of `fileSize` bytes:
-// position and length not negative, and their sum not past the end. The
+// position and length not negative, and their sum not past the end. A record
+// of no bytes holds nothing outside the file, wherever it points. The
 // bytes of a row for which this is false must never be read.
 [[nodiscard]] bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize);
 

@@ -17,9 +17,6 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
 
 // Measures the file at `native`; only a regular file is measured.
 Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
-  if (const int rc = checkRegularFile(native); rc != 0) {
-    return failure(FailureKind::kCannotOpen, path, rc);
-  }
   File file;
   if (const int rc = file.openRead(native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
@@ -27,6 +24,29 @@ Status measureFile(const std::string& native, std::string_view path, std::uint64
   if (const int rc = file.size(size); rc != 0) {
     return failure(FailureKind::kReadFailed, path, rc);
   }
+  return {};
+}
+
+// `path` (program text) made absolute, so that no stored source can be taken
+// for the archive marker.
+Status absoluteProgramPath(std::string_view path, std::string& out) {
+  const std::optional<std::string> native = nativePath(path);
+  if (!native) {
+    return failure(FailureKind::kNameNotRepresentable, path);
+  }
+  std::string absolute;
+  if (const int rc = absolutePath(*native, absolute); rc != 0) {
+    return failure(FailureKind::kCannotOpen, path, rc);
+  }
+  if (absolute == *native) {
+    out = std::string(path);
+    return {};
+  }
+  std::optional<std::string> text = utf8ToWin1252(absolute);
+  if (!text) {
+    return failure(FailureKind::kNameNotRepresentable, absolute);
+  }
+  out = std::move(*text);
   return {};
 }
 
@@ -58,6 +78,11 @@ Status addExternalFile(ArchiveState& state, TableView& view, std::string_view pa
   if (table.rowCount >= kMaxRows) {
     return failure(FailureKind::kTableFull, path);
   }
+  std::string absolute;
+  if (Status made = absoluteProgramPath(path, absolute); !made.ok()) {
+    return made;
+  }
+  path = absolute;
   if (path.size() > kMaxPathLength) {
     return failure(FailureKind::kPathTooLong, path);
   }

@@ -16,7 +16,8 @@ inline constexpr std::uint64_t kMaxExternalFileSize = std::uint64_t{1} << 31;
 void resetArchive(ArchiveState& state);
 
 // Appends a row for the file at `path` named after `title` (both
-// Windows-1252), lists the whole title and selects line 0. Refuses, changing
+// Windows-1252), lists the whole title and selects line 0. A relative path is
+// made absolute from the current folder first. Refuses, changing
 // nothing, with kTableFull, kPathTooLong, kNameNotRepresentable, kCannotOpen
 // or kFileTooLarge.
 [[nodiscard]] Status addExternalFile(ArchiveState& state, TableView& view, std::string_view path,

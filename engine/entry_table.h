@@ -18,8 +18,8 @@ inline constexpr std::string_view kUnusedRowText =
     "*****************  [Block inutilis\xE9] [0 Octets]  *****************";
 
 // Where a row's bytes are: the single character "@" for the open archive, or
-// the Windows-1252 path of an external file. Only the first character is
-// tested. Always NUL-terminated.
+// the absolute Windows-1252 path of an external file, which never is that
+// one character. Always NUL-terminated.
 using EntrySource = std::array<char, kMaxPathLength + 1>;
 
 struct EntryRow {

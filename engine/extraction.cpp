@@ -13,6 +13,7 @@
 #include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
+#include "engine/temp_file.h"
 #include "engine/win1252.h"
 
 namespace lundrove::engine {
@@ -29,10 +30,10 @@ class ProtectedFiles {
  public:
   ProtectedFiles(const ArchiveState& state, int alsoRow) : state_(state), alsoRow_(alsoRow) {}
 
-  // True when `nativeOut` names (through links too) one of the files.
-  [[nodiscard]] bool holds(const std::string& nativeOut) {
+  // True when `name` in `folder` names (through a link too) one of the files.
+  [[nodiscard]] bool holds(const Folder& folder, const std::string& name) {
     FileIdentity id;
-    if (identityOf(nativeOut, id) != 0) {
+    if (folder.identityOf(name, id) != 0) {
       return false;
     }
     if (!gathered_) {
@@ -88,43 +89,72 @@ struct ExtractionJob {
   ExtractionReport& report;
 };
 
-// Copies one row to `outText` (program path) / `outNative` (file name).
-// Returns the failure, if any; a damaged row is written and still reported.
-std::optional<Failure> extractOne(ExtractionJob& job, int index, std::string_view outText,
-                                  const std::string& outNative) {
+// Where one output goes: its program path (for failures), the folder that
+// holds it, open, and its name there.
+struct OutputPlace {
+  std::string_view text;
+  const Folder& folder;
+  const std::string& name;
+};
+
+// Replaces what stands at the output with the complete `out`: never the
+// archive or a source, never a file the user may not write, and the new file
+// keeps the permissions of the one it replaces.
+std::optional<Failure> replaceExisting(ExtractionJob& job, int index, const OutputPlace& place,
+                                       OutputFile& out) {
+  if (job.protectedFiles.holds(place.folder, place.name)) {
+    return failure(FailureKind::kOutputIsSource, place.text, index);
+  }
+  Permissions old;
+  if (place.folder.regularFilePermissions(place.name, old) == 0) {
+    if (!old.ownerMayWrite()) {
+      return failure(FailureKind::kReadOnly, place.text, index);
+    }
+    if (const int rc = givePermissions(out.file(), old); rc != 0) {
+      return failure(FailureKind::kWriteFailed, place.text, index, rc);
+    }
+  }
+  if (const int rc = out.commitReplacing(); rc != 0) {
+    return failure(FailureKind::kWriteFailed, place.text, index, rc);
+  }
+  return std::nullopt;
+}
+
+// Copies one row to its output place. Returns the failure, if any; a damaged
+// row is written and still reported.
+std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPlace& place) {
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return f;
   }
-  // A negative length or "@" position lies in no file: such a row is written
-  // empty and reported short.
+  // A negative length, or an "@" row's negative position, lies in no file:
+  // such a row is written empty and reported short. A row of no bytes needs
+  // no position.
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
-  const bool damaged = row.entry.fileLen < 0 || (isArchiveRow(row) && row.entry.filePos < 0);
+  const bool damaged = row.entry.fileLen < 0 ||
+                       (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
   OutputFile out;
-  int rc = out.create(outNative);
-  if (rc != 0) {
-    return failure(FailureKind::kCannotCreate, outText, index, rc);
+  if (const int rc = out.create(place.folder, place.name); rc != 0) {
+    return failure(FailureKind::kCannotCreate, place.text, index, rc);
   }
   const CopyResult copy =
       copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
   if (copy.writeError != 0) {
-    return failure(FailureKind::kWriteFailed, outText, index, copy.writeError);
+    return failure(FailureKind::kWriteFailed, place.text, index, copy.writeError);
   }
   if (copy.readError != 0) {
     return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
-  rc = out.commit();
+  const int rc = out.commit();
   if (rc == EEXIST) {
-    // Something stands at the output: never the archive or a source, and
-    // replaced only now that the new bytes are complete.
-    if (job.protectedFiles.holds(outNative)) {
-      return failure(FailureKind::kOutputIsSource, outText, index);
+    // Something stands at the output: replaced only now that the new bytes
+    // are complete.
+    if (std::optional<Failure> f = replaceExisting(job, index, place, out)) {
+      return f;
     }
-    rc = out.commitReplacing();
-  }
-  if (rc != 0) {
-    return failure(FailureKind::kWriteFailed, outText, index, rc);
+  } else if (rc != 0) {
+    return failure(FailureKind::kWriteFailed, place.text, index, rc);
   }
   ++job.report.filesWritten;
   if (damaged || copy.copied < length) {
@@ -182,7 +212,17 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
   progress.begin(static_cast<std::uint64_t>(
       std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0)));
   ExtractionJob job{state, protectedFiles, buffer, progress, report};
-  if (std::optional<Failure> f = extractOne(job, index, outPath, native)) {
+  std::optional<Failure> f;
+  Folder folder;
+  const std::string name = lastPartOf(native);
+  if (const int rc = folder.open(folderOf(native)); rc != 0) {
+    f = failure(FailureKind::kCannotCreate, outPath, index, rc);
+  } else if (name.empty() || name == "." || name == "..") {
+    f = failure(FailureKind::kCannotCreate, outPath, index, EISDIR);
+  } else {
+    f = extractOne(job, index, OutputPlace{outPath, folder, name});
+  }
+  if (f) {
     report.failures.push_back(std::move(*f));
   }
   progress.end();
@@ -213,6 +253,11 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   ProgressCounter progress(reporter);
   progress.begin(total);
   ExtractionJob job{state, protectedFiles, buffer, progress, report};
+  // The folder is opened once: every output lands in the folder chosen, even
+  // when its path is renamed or replaced by a link while the files are
+  // written.
+  Folder outFolder;
+  const int folderError = outFolder.open(folderNative);
   std::string title;
   std::string native;
   for (std::size_t i = 0; i < rowCount; ++i) {
@@ -226,8 +271,12 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     if (!f) {
       f = checkOutPath(outText, index, native);
     }
+    if (!f && folderError != 0) {
+      f = failure(FailureKind::kCannotCreate, outText, index, folderError);
+    }
     if (!f) {
-      f = extractOne(job, index, outText, native);
+      const std::string name = lastPartOf(native);
+      f = extractOne(job, index, OutputPlace{outText, outFolder, name});
     }
     if (f) {
       report.failures.push_back(std::move(*f));

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lundrove::engine {
 
@@ -21,6 +23,59 @@ struct IoResult {
   int osError = 0;
 };
 
+// Who may read and write a file, as the nine rwx bits of owner, group and
+// others (a system without them maps its read-only flag onto the write bits).
+struct Permissions {
+  std::uint32_t bits = 0;
+  [[nodiscard]] bool ownerMayWrite() const { return (bits & 0200u) != 0; }
+  friend bool operator==(const Permissions&, const Permissions&) = default;
+};
+
+// A folder held open, so that the files made in it stay in that folder even
+// when its path is renamed or replaced by a link meanwhile. Names given to
+// the calls below are single names inside the folder; a link at such a name
+// is never followed unless a call says so.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Opens the folder at `path` ("" is the current folder), links in the path
+  // followed: the folder the path names now is the one used from then on.
+  [[nodiscard]] int open(const std::string& path);
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+  void close();
+
+  // Gives `from` the name `to`, replacing what stands there.
+  [[nodiscard]] int renameReplacing(const std::string& from, const std::string& to) const;
+  // Gives `from` the name `to` only when nothing, a link included, stands
+  // there (EEXIST otherwise). Where the file system cannot do that in one
+  // step, the check and the rename are two steps with a small window between.
+  [[nodiscard]] int renameNoReplace(const std::string& from, const std::string& to) const;
+  // Gives the file `from` the second name `to`; EEXIST when anything stands
+  // at `to`.
+  [[nodiscard]] int link(const std::string& from, const std::string& to) const;
+  [[nodiscard]] int remove(const std::string& name) const;
+  // The identity of the file at `name`, a link there followed.
+  [[nodiscard]] int identityOf(const std::string& name, FileIdentity& out) const;
+  // Whether a regular file (not a link) stands at `name`, and its permissions:
+  // ENOENT when nothing stands there, EINVAL when something else does.
+  [[nodiscard]] int regularFilePermissions(const std::string& name, Permissions& out) const;
+  // The names in the folder, "." and ".." left out.
+  [[nodiscard]] int names(std::vector<std::string>& out) const;
+  // Makes completed renames and links in the folder durable.
+  [[nodiscard]] int sync() const;
+
+  [[nodiscard]] int descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
 // An open file of the operating system, closed when the object goes. Paths
 // are in the system's file name encoding (UTF-8 on Linux). Every operation
 // that can fail returns the errno value of the failure, 0 on success.
@@ -33,18 +88,27 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Opens the regular file at `path` for reading. The open never waits (a
+  // pipe or a device put there is opened without blocking) and what was
+  // opened is then checked: EISDIR for a folder, EINVAL for anything else
+  // that is not a regular file.
   [[nodiscard]] int openRead(const std::string& path);
+  // The same for the regular file at `name` inside `folder`; a link there is
+  // not followed (ELOOP).
+  [[nodiscard]] int openReadIn(const Folder& folder, const std::string& name);
   // Creates a new file for reading and writing; fails when anything, a link
   // included, already stands at `path`.
   [[nodiscard]] int createExclusive(const std::string& path);
+  // The same, at `name` inside `folder`.
+  [[nodiscard]] int createExclusiveIn(const Folder& folder, const std::string& name);
 
-  // Creates a file with no name in `folder` (empty: the current folder), for
-  // reading and writing; it vanishes when closed unless linkAs() names it.
-  // EOPNOTSUPP or EISDIR when the file system cannot make such files.
-  [[nodiscard]] int createUnnamedIn(const std::string& folder);
-  // Gives the unnamed file the name `path`; EEXIST when anything, a link
-  // included, stands there.
-  [[nodiscard]] int linkAs(const std::string& path);
+  // Creates a file with no name in `folder`, for reading and writing; it
+  // vanishes when closed unless linkAs() names it. EOPNOTSUPP, EISDIR or
+  // EINVAL when the file system cannot make such files.
+  [[nodiscard]] int createUnnamedIn(const Folder& folder);
+  // Gives the unnamed file the name `name` in `folder`; EEXIST when anything,
+  // a link included, stands there.
+  [[nodiscard]] int linkAs(const Folder& folder, const std::string& name);
 
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   void close();
@@ -56,6 +120,13 @@ class File {
   [[nodiscard]] int writeAll(std::span<const std::byte> bytes);
   [[nodiscard]] int size(std::uint64_t& out) const;
   [[nodiscard]] int identity(FileIdentity& out) const;
+  // How many names the file has; 0 once its last name was removed.
+  [[nodiscard]] int linkCount(std::uint64_t& out) const;
+  [[nodiscard]] int permissions(Permissions& out) const;
+  [[nodiscard]] int setPermissions(Permissions permissions);
+  // Takes an advisory lock that only one open file may hold at a time, without
+  // waiting: EWOULDBLOCK when another holds it. Released when the file closes.
+  [[nodiscard]] int tryLock();
   // Flushes the file's data and metadata to the disk.
   [[nodiscard]] int sync();
   [[nodiscard]] int descriptor() const { return fd_; }
@@ -65,18 +136,31 @@ class File {
 };
 
 // Path operations. Each returns 0 or the errno value of the failure.
-[[nodiscard]] int renameReplacing(const std::string& from, const std::string& to);
 [[nodiscard]] int removeFile(const std::string& path);
-// Whether `path` names a regular file, links followed: EISDIR for a folder,
-// EINVAL for anything else (a pipe, a device). Check before opening: a folder
-// has no bytes and opening a pipe would wait for a writer.
-[[nodiscard]] int checkRegularFile(const std::string& path);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
-// Gives the file at `from` the second name `to`; EEXIST when anything, a link
-// included, stands at `to`. Links are not followed.
-[[nodiscard]] int linkPath(const std::string& from, const std::string& to);
-// Makes a completed rename in `folder` durable.
-[[nodiscard]] int syncFolder(const std::string& folder);
+// The file a chain of links at `path` ends on: `path` itself when no link
+// stands there (or nothing does), else where the last link points, which may
+// not exist yet. ELOOP for a chain that does not end.
+[[nodiscard]] int linkTarget(const std::string& path, std::string& out);
+// `path` as an absolute path: a relative one is taken from the current
+// folder. Nothing else about it changes (links and ".." stay as they are).
+[[nodiscard]] int absolutePath(const std::string& path, std::string& out);
+
+// The calls a test can make the file layer refuse, to show what happens on a
+// file system that lacks them.
+enum class FileCall {
+  kCreateUnnamed,
+  kLink,
+  kRenameNoReplace,
+  kRename,
+  kSync,
+};
+
+// Test seam: when set, every call above of a kind in FileCall asks it first;
+// a non-zero answer is returned as that call's errno value without the call
+// being made. An empty hook (the default) asks nothing.
+using FileCallHook = std::function<int(FileCall)>;
+void setFileCallHook(FileCallHook hook);
 
 }  // namespace lundrove::engine

@@ -1,57 +1,258 @@
 // POSIX implementation of the file layer.
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <string>
+#include <utility>
 
 #include "engine/file.h"
 
 namespace lundrove::engine {
+namespace {
+
+FileCallHook& callHook() {
+  static FileCallHook hook;
+  return hook;
+}
+
+// The answer of the test seam for `call`: 0 lets the call go ahead.
+int refusal(FileCall call) {
+  const FileCallHook& hook = callHook();
+  return hook ? hook(call) : 0;
+}
+
+int errnoUnless(bool ok) {
+  return ok ? 0 : errno;
+}
+
+FileIdentity identityFrom(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+int regularFileCheck(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    return 0;
+  }
+  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
+// Keeps `fd`, just opened non-blocking (-1 when the open failed), in `out`
+// when it is a regular file, else closes it. Opening without blocking lets a
+// pipe or a device open at once instead of waiting for a writer; the
+// descriptor then tells what was opened, whatever stands at the name by now.
+int keepIfRegular(int fd, int& out) {
+  if (fd < 0) {
+    return errno;
+  }
+  struct stat st {};
+  int rc = errnoUnless(::fstat(fd, &st) == 0);
+  if (rc == 0) {
+    rc = regularFileCheck(st);
+  }
+  if (rc == 0) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    rc = errnoUnless(flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+  }
+  if (rc != 0) {
+    ::close(fd);
+    return rc;
+  }
+  out = fd;
+  return 0;
+}
+
+// Whether renameat2 turned the flag down rather than the rename itself.
+bool noReplaceUnsupported(int rc) {
+  return rc == EINVAL || rc == ENOSYS || rc == EOPNOTSUPP;
+}
+
+}  // namespace
+
+void setFileCallHook(FileCallHook hook) {
+  callHook() = std::move(hook);
+}
+
+Folder::~Folder() {
+  close();
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int Folder::open(const std::string& path) {
+  close();
+  fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return errnoUnless(fd_ >= 0);
+}
+
+void Folder::close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+int Folder::renameReplacing(const std::string& from, const std::string& to) const {
+  if (const int rc = refusal(FileCall::kRename); rc != 0) {
+    return rc;
+  }
+  return errnoUnless(::renameat(fd_, from.c_str(), fd_, to.c_str()) == 0);
+}
+
+int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
+  int rc = refusal(FileCall::kRenameNoReplace);
+  if (rc == 0) {
+    rc = errnoUnless(::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0);
+  }
+  if (!noReplaceUnsupported(rc)) {
+    return rc;
+  }
+  // No atomic form here (FAT through FUSE, some network shares): look, then
+  // rename. Another program could put a file there in between; nothing else
+  // closes that window on such a file system.
+  struct stat st {};
+  if (::fstatat(fd_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    return EEXIST;
+  }
+  if (errno != ENOENT) {
+    return errno;
+  }
+  return renameReplacing(from, to);
+}
+
+int Folder::link(const std::string& from, const std::string& to) const {
+  if (const int rc = refusal(FileCall::kLink); rc != 0) {
+    return rc;
+  }
+  return errnoUnless(::linkat(fd_, from.c_str(), fd_, to.c_str(), 0) == 0);
+}
+
+int Folder::remove(const std::string& name) const {
+  return errnoUnless(::unlinkat(fd_, name.c_str(), 0) == 0);
+}
+
+int Folder::identityOf(const std::string& name, FileIdentity& out) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) {
+    return errno;
+  }
+  out = identityFrom(st);
+  return 0;
+}
+
+int Folder::regularFilePermissions(const std::string& name, Permissions& out) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return EINVAL;
+  }
+  out.bits = static_cast<std::uint32_t>(st.st_mode) & 0777u;
+  return 0;
+}
+
+int Folder::names(std::vector<std::string>& out) const {
+  // The listing gets a descriptor of its own: closedir closes it.
+  const int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) {
+    return errno;
+  }
+  DIR* dir = ::fdopendir(listFd);
+  if (dir == nullptr) {
+    const int rc = errno;
+    ::close(listFd);
+    return rc;
+  }
+  out.clear();
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") {
+      out.push_back(name);
+    }
+  }
+  const int rc = errno;
+  ::closedir(dir);
+  return rc;
+}
+
+int Folder::sync() const {
+  if (const int rc = refusal(FileCall::kSync); rc != 0) {
+    return rc;
+  }
+  return errnoUnless(::fsync(fd_) == 0);
+}
 
 File::~File() {
   close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_) {
-  other.fd_ = -1;
-}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
 }
 
 int File::openRead(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd_ < 0 ? errno : 0;
+  return keepIfRegular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), fd_);
+}
+
+int File::openReadIn(const Folder& folder, const std::string& name) {
+  close();
+  return keepIfRegular(
+      ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC),
+      fd_);
 }
 
 int File::createExclusive(const std::string& path) {
   close();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return fd_ < 0 ? errno : 0;
+  return errnoUnless(fd_ >= 0);
 }
 
-int File::createUnnamedIn(const std::string& folder) {
+int File::createExclusiveIn(const Folder& folder, const std::string& name) {
   close();
-  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  return fd_ < 0 ? errno : 0;
+  fd_ = ::openat(folder.descriptor(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return errnoUnless(fd_ >= 0);
 }
 
-int File::linkAs(const std::string& path) {
+int File::createUnnamedIn(const Folder& folder) {
+  close();
+  if (const int rc = refusal(FileCall::kCreateUnnamed); rc != 0) {
+    return rc;
+  }
+  fd_ = ::openat(folder.descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  return errnoUnless(fd_ >= 0);
+}
+
+int File::linkAs(const Folder& folder, const std::string& name) {
+  if (const int rc = refusal(FileCall::kLink); rc != 0) {
+    return rc;
+  }
   // The descriptor's entry under /proc names the open file itself; linking it
   // needs no privilege, unlike AT_EMPTY_PATH.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0 ? errno
-                                                                                          : 0;
+  return errnoUnless(
+      ::linkat(AT_FDCWD, self.c_str(), folder.descriptor(), name.c_str(), AT_SYMLINK_FOLLOW) == 0);
 }
 
 void File::close() {
@@ -110,31 +311,45 @@ int File::identity(FileIdentity& out) const {
   if (::fstat(fd_, &st) != 0) {
     return errno;
   }
-  out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  out = identityFrom(st);
   return 0;
 }
 
-int File::sync() {
-  return ::fsync(fd_) != 0 ? errno : 0;
+int File::linkCount(std::uint64_t& out) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    return errno;
+  }
+  out = static_cast<std::uint64_t>(st.st_nlink);
+  return 0;
 }
 
-int renameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+int File::permissions(Permissions& out) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    return errno;
+  }
+  out.bits = static_cast<std::uint32_t>(st.st_mode) & 0777u;
+  return 0;
+}
+
+int File::setPermissions(Permissions permissions) {
+  return errnoUnless(::fchmod(fd_, static_cast<mode_t>(permissions.bits & 0777u)) == 0);
+}
+
+int File::tryLock() {
+  return errnoUnless(::flock(fd_, LOCK_EX | LOCK_NB) == 0);
+}
+
+int File::sync() {
+  if (const int rc = refusal(FileCall::kSync); rc != 0) {
+    return rc;
+  }
+  return errnoUnless(::fsync(fd_) == 0);
 }
 
 int removeFile(const std::string& path) {
-  return ::unlink(path.c_str()) != 0 ? errno : 0;
-}
-
-int checkRegularFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return errno;
-  }
-  if (S_ISREG(st.st_mode)) {
-    return 0;
-  }
-  return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return errnoUnless(::unlink(path.c_str()) == 0);
 }
 
 int identityOf(const std::string& path, FileIdentity& out) {
@@ -142,22 +357,55 @@ int identityOf(const std::string& path, FileIdentity& out) {
   if (::stat(path.c_str(), &st) != 0) {
     return errno;
   }
-  out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  out = identityFrom(st);
   return 0;
 }
 
-int linkPath(const std::string& from, const std::string& to) {
-  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0 ? errno : 0;
+int linkTarget(const std::string& path, std::string& out) {
+  // As many links as the kernel itself follows before it gives up.
+  constexpr int kMostLinks = 40;
+  std::string current = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) {
+      if (errno == EINVAL || errno == ENOENT) {
+        out = std::move(current);  // not a link, or nothing there yet
+        return 0;
+      }
+      return errno;
+    }
+    if (static_cast<std::size_t>(n) >= target.size()) {
+      return ENAMETOOLONG;
+    }
+    target.resize(static_cast<std::size_t>(n));
+    if (target.front() != '/') {
+      // A relative link points from the folder that holds it.
+      const std::size_t slash = current.find_last_of('/');
+      if (slash != std::string::npos) {
+        target = current.substr(0, slash + 1) + target;
+      }
+    }
+    current = std::move(target);
+  }
+  return ELOOP;
 }
 
-int syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+int absolutePath(const std::string& path, std::string& out) {
+  if (path.starts_with('/')) {
+    out = path;
+    return 0;
+  }
+  std::string folder(PATH_MAX, '\0');
+  if (::getcwd(folder.data(), folder.size()) == nullptr) {
     return errno;
   }
-  const int rc = ::fsync(fd) != 0 ? errno : 0;
-  ::close(fd);
-  return rc;
+  folder.resize(folder.find('\0'));
+  if (folder.back() != '/') {
+    folder += '/';
+  }
+  out = folder + path;
+  return 0;
 }
 
 }  // namespace lundrove::engine

@@ -6,43 +6,58 @@
 #include "engine/temp_file.h"
 
 namespace lundrove::engine {
+namespace {
+
+// Whether a link failed because the file system makes no hard links at all.
+bool linksRefused(int rc) {
+  return rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS;
+}
+
+}  // namespace
 
 OutputFile::~OutputFile() {
   discard();
 }
 
-int OutputFile::create(const std::string& path, Naming naming) {
+int OutputFile::create(const Folder& folder, const std::string& name, Naming naming) {
   discard();
-  finalPath_ = path;
+  folder_ = &folder;
+  finalName_ = name;
   if (naming == Naming::kUnnamedWhereSupported) {
-    const int rc = file_.createUnnamedIn(folderOf(path));
+    const int rc = file_.createUnnamedIn(folder);
     if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
       return rc;
     }
   }
   // No unnamed files here: write under a temporary name instead.
   return claimTempName(
-      path, [this](const std::string& candidate) { return file_.createExclusive(candidate); },
-      tempPath_);
+      name,
+      [this](const std::string& candidate) { return createLockedTemp(*folder_, candidate, file_); },
+      tempName_);
 }
 
 int OutputFile::commit() {
   if (!file_.isOpen()) {
     return EBADF;
   }
-  if (tempPath_.empty()) {
-    const int rc = file_.linkAs(finalPath_);
+  if (tempName_.empty()) {
+    const int rc = file_.linkAs(*folder_, finalName_);
     if (rc == 0) {
       file_.close();
     }
     return rc;
   }
   // Linking (unlike renaming) never replaces what stands at the name.
-  if (const int rc = linkPath(tempPath_, finalPath_); rc != 0) {
+  int rc = folder_->link(tempName_, finalName_);
+  if (rc == 0) {
+    (void)folder_->remove(tempName_);
+  } else if (linksRefused(rc)) {
+    rc = folder_->renameNoReplace(tempName_, finalName_);
+  }
+  if (rc != 0) {
     return rc;
   }
-  (void)removeFile(tempPath_);
-  tempPath_.clear();
+  tempName_.clear();
   file_.close();
   return 0;
 }
@@ -51,33 +66,38 @@ int OutputFile::commitReplacing() {
   if (!file_.isOpen()) {
     return EBADF;
   }
-  if (tempPath_.empty()) {
+  if (tempName_.empty()) {
     if (const int rc = nameTemporarily(); rc != 0) {
       return rc;
     }
   }
-  if (const int rc = renameReplacing(tempPath_, finalPath_); rc != 0) {
+  int rc = file_.sync();
+  if (rc == 0) {
+    rc = folder_->renameReplacing(tempName_, finalName_);
+  }
+  if (rc != 0) {
     discard();
     return rc;
   }
-  tempPath_.clear();
+  tempName_.clear();
   file_.close();
   return 0;
 }
 
 void OutputFile::discard() {
   // An unnamed file vanishes with its descriptor.
-  file_.close();
-  if (!tempPath_.empty()) {
-    (void)removeFile(tempPath_);
-    tempPath_.clear();
+  if (!tempName_.empty()) {
+    (void)folder_->remove(tempName_);
+    tempName_.clear();
   }
+  file_.close();
 }
 
 int OutputFile::nameTemporarily() {
   return claimTempName(
-      finalPath_, [this](const std::string& candidate) { return file_.linkAs(candidate); },
-      tempPath_);
+      finalName_,
+      [this](const std::string& candidate) { return file_.linkAs(*folder_, candidate); },
+      tempName_);
 }
 
 }  // namespace lundrove::engine

@@ -106,6 +106,9 @@ Status copyRow(RebuildJob& job, int index) {
     return Status(std::move(*f));
   }
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  if (row.entry.fileLen == 0) {
+    return {};  // no bytes to read, wherever the row says they are
+  }
   if (isArchiveRow(row) && row.entry.filePos < 0) {
     return failed(FailureKind::kSourceShort, source.path, index);
   }
@@ -176,6 +179,23 @@ void adoptNewLayout(EntryTable& table, const Layout& layout, const File& written
   }
 }
 
+// The new archive replaces the old one with the old one's permissions, so
+// that a private archive stays private; an archive its owner may not write
+// is not replaced at all.
+Status keepPermissionsOfOld(TempFile& temp, std::string_view pathText) {
+  Permissions old;
+  if (temp.folder().regularFilePermissions(temp.finalName(), old) != 0) {
+    return {};  // nothing there yet, or something that the rename refuses
+  }
+  if (!old.ownerMayWrite()) {
+    return failed(FailureKind::kReadOnly, pathText);
+  }
+  if (const int rc = givePermissions(temp.file(), old); rc != 0) {
+    return failed(FailureKind::kWriteFailed, pathText, -1, rc);
+  }
+  return {};
+}
+
 }  // namespace
 
 Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressReporter& reporter) {
@@ -190,9 +210,18 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = planLayout(state.table, state.archivePath, layout); !status.ok()) {
     return status;
   }
-  TempFile temp;
-  if (const int rc = temp.create(*target); rc != 0) {
+  // Through a link, the file it names is rebuilt, in its own folder, and the
+  // link stays.
+  std::string targetFile;
+  if (const int rc = linkTarget(*target, targetFile); rc != 0) {
     return failed(FailureKind::kCannotCreate, pathText, -1, rc);
+  }
+  TempFile temp;
+  if (const int rc = temp.create(targetFile); rc != 0) {
+    return failed(FailureKind::kCannotCreate, pathText, -1, rc);
+  }
+  if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
+    return status;
   }
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
@@ -207,7 +236,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   }
   state.archiveHandle = std::move(temp.file());
   adoptNewLayout(state.table, layout, state.archiveHandle);
-  removeLeftoverTemps(*target);
+  removeLeftoverTemps(temp.folder(), temp.finalName());
   state.archivePath = std::string(pathText);
   progress.end();
   if (rc != 0) {

@@ -14,7 +14,7 @@ std::string_view sourceText(const EntryRow& row) {
 }
 
 bool isArchiveRow(const EntryRow& row) {
-  return row.source[0] == kArchiveMarker;
+  return row.source[0] == kArchiveMarker && row.source[1] == '\0';
 }
 
 bool rowHasNoData(const EntryRow& row) {

@@ -13,7 +13,8 @@ namespace lundrove::engine {
 // The source column of a row up to its NUL: "@" or an external file's path.
 [[nodiscard]] std::string_view sourceText(const EntryRow& row);
 
-// True when the row's bytes lie in the open archive.
+// True when the row's bytes lie in the open archive: its source is the
+// single character "@" (a file path that starts with it is a file).
 [[nodiscard]] bool isArchiveRow(const EntryRow& row);
 
 // True when the row's bytes are in no file. A rebuild empties the source

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace lundrove::engine {
 namespace {
@@ -50,6 +50,16 @@ bool isTempNameFor(std::string_view name, std::string_view prefixName) {
                      [](char c) { return kSuffixAlphabet.find(c) != std::string_view::npos; });
 }
 
+// Removes the leftover at `name` when no running program holds it: the lock
+// is taken on the file itself, and kept while its name is removed.
+void removeUnlessHeld(const Folder& folder, const std::string& name) {
+  File leftover;
+  if (leftover.openReadIn(folder, name) != 0 || leftover.tryLock() != 0) {
+    return;
+  }
+  (void)folder.remove(name);
+}
+
 }  // namespace
 
 std::string folderOf(const std::string& path) {
@@ -75,27 +85,22 @@ std::string tempPrefixFor(const std::string& finalPath) {
   return prefix;
 }
 
-void removeLeftoverTemps(const std::string& finalPath) {
-  namespace fs = std::filesystem;
-  const std::string folder = folderOf(finalPath);
-  const std::string prefixName = lastPartOf(tempPrefixFor(finalPath));
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path& entry = it->path();
-    if (!isTempNameFor(entry.filename().native(), prefixName)) {
-      continue;
-    }
-    std::error_code statError;
-    if (fs::symlink_status(entry, statError).type() == fs::file_type::regular) {
-      (void)removeFile(entry.native());
+void removeLeftoverTemps(const Folder& folder, const std::string& finalName) {
+  const std::string prefixName = tempPrefixFor(finalName);
+  std::vector<std::string> names;
+  if (folder.names(names) != 0) {
+    return;
+  }
+  for (const std::string& name : names) {
+    if (isTempNameFor(name, prefixName)) {
+      removeUnlessHeld(folder, name);
     }
   }
 }
 
-int claimTempName(const std::string& finalPath, const std::function<int(const std::string&)>& claim,
+int claimTempName(const std::string& finalName, const std::function<int(const std::string&)>& claim,
                   std::string& claimed) {
-  const std::string prefix = tempPrefixFor(finalPath);
+  const std::string prefix = tempPrefixFor(finalName);
   int rc = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && rc == EEXIST; ++attempt) {
     std::string candidate = prefix + randomSuffix();
@@ -107,8 +112,37 @@ int claimTempName(const std::string& finalPath, const std::function<int(const st
   return rc;
 }
 
+int createLockedTemp(const Folder& folder, const std::string& name, File& file) {
+  if (const int rc = file.createExclusiveIn(folder, name); rc != 0) {
+    return rc;
+  }
+  // Between the creation and the lock, a clean-up may have taken the lock or
+  // removed the name: then this name is given up and another one tried.
+  std::uint64_t links = 0;
+  const int rc = file.tryLock();
+  if (rc == EWOULDBLOCK || (rc == 0 && file.linkCount(links) == 0 && links == 0)) {
+    file.close();
+    return EEXIST;
+  }
+  // A file system without these locks (some network shares) refuses them for
+  // everyone: then no clean-up can take one either and so removes nothing.
+  return 0;
+}
+
+int givePermissions(File& file, Permissions wanted) {
+  Permissions now;
+  if (const int rc = file.permissions(now); rc != 0) {
+    return rc;
+  }
+  return now == wanted ? 0 : file.setPermissions(wanted);
+}
+
 TempFile::~TempFile() {
   discard();
+}
+
+std::string TempFile::tempPath() const {
+  return tempName_.empty() ? std::string() : folderPart_ + tempName_;
 }
 
 int TempFile::create(const std::string& finalPath) {
@@ -117,11 +151,17 @@ int TempFile::create(const std::string& finalPath) {
   if (name.empty() || name == "." || name == "..") {
     return EISDIR;
   }
+  const std::size_t slash = finalPath.find_last_of('/');
+  folderPart_ = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
+  if (const int rc = folder_.open(folderOf(finalPath)); rc != 0) {
+    return rc;
+  }
   const int rc = claimTempName(
-      finalPath, [this](const std::string& candidate) { return file_.createExclusive(candidate); },
-      tempPath_);
+      name,
+      [this](const std::string& candidate) { return createLockedTemp(folder_, candidate, file_); },
+      tempName_);
   if (rc == 0) {
-    finalPath_ = finalPath;
+    finalName_ = name;
     committed_ = false;
   }
   return rc;
@@ -137,22 +177,22 @@ int TempFile::commit(bool durable) {
       return rc;
     }
   }
-  if (const int rc = renameReplacing(tempPath_, finalPath_); rc != 0) {
+  if (const int rc = folder_.renameReplacing(tempName_, finalName_); rc != 0) {
     discard();
     return rc;
   }
   committed_ = true;
-  tempPath_.clear();
-  return durable ? syncFolder(folderOf(finalPath_)) : 0;
+  tempName_.clear();
+  return durable ? folder_.sync() : 0;
 }
 
 void TempFile::discard() {
-  if (committed_ || tempPath_.empty()) {
+  if (committed_ || tempName_.empty()) {
     return;
   }
+  (void)folder_.remove(tempName_);
   file_.close();
-  (void)removeFile(tempPath_);
-  tempPath_.clear();
+  tempName_.clear();
 }
 
 }  // namespace lundrove::engine

@@ -182,6 +182,8 @@ std::string failureCause(const engine::Failure& failure) {
       return "son nom ne donne pas de nom de fichier utilisable";
     case FailureKind::kNoSuchRow:
       return "aucun fichier n'est s\xE9lectionn\xE9";
+    case FailureKind::kReadOnly:
+      return "le fichier est en lecture seule";
   }
   return "erreur inconnue";
 }

@@ -4,10 +4,8 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <filesystem>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "engine/file.h"
 #include "shell/messages.h"
@@ -16,17 +14,12 @@ namespace lundrove::shell {
 
 NotesFile prepareNotesFile() {
   const std::string name(kNotesFileName);
-  // Only a regular file is opened: opening a pipe or a device for reading
-  // may wait forever. What is missing is created below.
-  std::error_code statusError;
-  const std::filesystem::file_status status = std::filesystem::status(name, statusError);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return {false, std::filesystem::is_directory(status) ? EISDIR : EINVAL};
-  }
+  // Only a regular file opens (a folder, a pipe or a device is refused
+  // without waiting on it); what is missing is created below.
   engine::File file;
   int openError = file.openRead(name);
   if (openError == 0) {
-    // A folder opens too; only a readable file counts.
+    // Only a readable file counts.
     std::array<std::byte, 1> probe{};
     const engine::IoResult read = file.readAt(0, probe);
     file.close();

@@ -57,7 +57,9 @@ void plainCopy(const std::string& from, const std::string& to) {
       break;
     }
   }
-  if (out.sync() != 0 || syncFolder(fs::path(to).parent_path().string()) != 0) {
+  Folder folder;
+  if (out.sync() != 0 || folder.open(fs::path(to).parent_path().string()) != 0 ||
+      folder.sync() != 0) {
     fail("plain copy cannot sync");
   }
 }

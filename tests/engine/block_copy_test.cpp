@@ -75,11 +75,8 @@ TEST(CopyBlocks, CopiesTheRangeInBlocksAndStopsAtTheEndOfTheSource) {
 TEST(CopyBlocks, ReportsReadAndWriteErrors) {
   TempFolder folder;
   writeFile(folder.file("in"), patternBytes(10));
-  fs::create_directory(folder.file("dir"));
   File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
-  File folderAsSource;
-  ASSERT_EQ(folderAsSource.openRead(folder.file("dir")), 0);
   File out;
   ASSERT_EQ(out.createExclusive(folder.file("out")), 0);
   File closed;
@@ -91,8 +88,8 @@ TEST(CopyBlocks, ReportsReadAndWriteErrors) {
   EXPECT_EQ(unwritable.writeError, EBADF);
   EXPECT_EQ(unwritable.copied, 0u);
 
-  const CopyResult unreadable = copyBlocks(folderAsSource, 0, 10, out, buffer, progress);
-  EXPECT_EQ(unreadable.readError, EISDIR);
+  const CopyResult unreadable = copyBlocks(closed, 0, 10, out, buffer, progress);
+  EXPECT_EQ(unreadable.readError, EBADF);
   EXPECT_EQ(unreadable.copied, 0u);
   EXPECT_TRUE(recorder.calls.empty());
 }

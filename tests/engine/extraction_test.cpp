@@ -291,9 +291,10 @@ TEST(ExtractOutput, FailedCopyLeavesNoHalfWrittenFile) {
     auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
     writeFile(folder.file("add.bin"), patternBytes(11, 5));
     addFile(*state, folder.file("add.bin"));
-    // The source turns into a folder: it opens, but reading it fails.
+    // The source turns into a link to this process's memory: a regular file
+    // that opens, but whose first bytes cannot be read.
     fs::remove(folder.file("add.bin"));
-    fs::create_directory(folder.file("add.bin"));
+    fs::create_symlink("/proc/self/mem", folder.file("add.bin"));
     fs::create_directory(folder.file("out"));
     if (existing) {
       writeFile(folder.file("out/add.bin"), patternBytes(3, 1));

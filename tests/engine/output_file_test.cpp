@@ -21,10 +21,12 @@ class OutputFileTest : public ::testing::TestWithParam<Naming> {
  protected:
   // Writes kBytes into a new output for `name`; the name itself is untouched.
   void prepare(OutputFile& out, const std::string& name) {
-    ASSERT_EQ(out.create(folder.file(name), GetParam()), 0);
+    ASSERT_EQ(open.open(folder.path()), 0);
+    ASSERT_EQ(out.create(open, name, GetParam()), 0);
     ASSERT_EQ(out.file().writeAll(kBytes), 0);
   }
   TempFolder folder;
+  Folder open;
 };
 
 TEST_P(OutputFileTest, TheNameAppearsOnlyAtCommitAndHoldsEveryByte) {
