@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "engine/archive_reader.h"
 #include "engine/entry_edits.h"
 #include "engine/entry_table.h"
+#include "engine/file.h"
 #include "engine/progress_reporter.h"
 #include "tests/engine/archive_fixture.h"
 #include "tests/engine/recording_table_view.h"
@@ -141,6 +143,28 @@ inline std::vector<std::string> folderNames(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// Makes the file layer refuse the calls in `refused` with their errno value,
+// as a file system that lacks them does, and records every call it is asked
+// about, refused or not; all calls go ahead again when the object goes.
+class RefusedCalls {
+ public:
+  explicit RefusedCalls(std::map<FileCall, int> refused) : refused_(std::move(refused)) {
+    setFileCallHook([this](FileCall call) {
+      asked.push_back(call);
+      const auto it = refused_.find(call);
+      return it == refused_.end() ? 0 : it->second;
+    });
+  }
+  ~RefusedCalls() { setFileCallHook({}); }
+  RefusedCalls(const RefusedCalls&) = delete;
+  RefusedCalls& operator=(const RefusedCalls&) = delete;
+
+  std::vector<FileCall> asked;
+
+ private:
+  std::map<FileCall, int> refused_;
+};
 
 // Runs `body` in a child process whose files may not grow past `limitBytes`
 // (a full disk, as root sees one too); true when the child ran and `body`

@@ -1,12 +1,20 @@
 #include "engine/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
 namespace {
@@ -49,6 +57,71 @@ TEST(File, CreateExclusiveDoesNotFollowALink) {
   EXPECT_EQ(out.createExclusive(folder + "/link"), EEXIST);
   EXPECT_FALSE(fs::exists(folder + "/target"));
   fs::remove_all(folder);
+}
+
+// Opening for reading takes only a regular file and never waits: a pipe or a
+// device at the name is refused at once, also through a link, as is a folder.
+TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+  const std::string folder = freshFolder();
+  ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+  fs::create_symlink(folder + "/pipe", folder + "/link-to-pipe");
+  fs::create_directory(folder + "/dir");
+  {
+    File out;
+    ASSERT_EQ(out.createExclusive(folder + "/file"), 0);
+  }
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {folder + "/file", 0},      {folder + "/dir", EISDIR},
+      {folder + "/pipe", EINVAL}, {folder + "/link-to-pipe", EINVAL},
+      {"/dev/null", EINVAL},      {folder + "/none", ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    File in;
+    std::future<int> opened = std::async(std::launch::async, [&] { return in.openRead(c.path); });
+    if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Stuck waiting for a writer: give it one so that the test can end.
+      const int writer = ::open((folder + "/pipe").c_str(), O_WRONLY | O_NONBLOCK);
+      ADD_FAILURE() << "the open waited";
+      opened.wait();
+      ::close(writer);
+      continue;
+    }
+    EXPECT_EQ(opened.get(), c.error);
+    EXPECT_EQ(in.isOpen(), c.error == 0);
+  }
+  fs::remove_all(folder);
+}
+
+// Renaming without replacing: never over a file or a link, and where the
+// file system has no such rename, a look then a rename gives the same result.
+TEST(Folder, RenameNoReplaceNeverReplacesAndFallsBackWhereItIsMissing) {
+  for (const bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "no atomic form" : "atomic");
+    const std::string folder = freshFolder();
+    for (const char* name : {"from", "file"}) {
+      File out;
+      ASSERT_EQ(out.createExclusive(folder + "/" + name), 0);
+    }
+    fs::create_symlink(folder + "/nowhere", folder + "/link");
+    std::map<FileCall, int> refused;
+    if (missing) {
+      refused[FileCall::kRenameNoReplace] = EINVAL;
+    }
+    RefusedCalls refusals(refused);
+    Folder open;
+    ASSERT_EQ(open.open(folder), 0);
+    EXPECT_EQ(open.renameNoReplace("from", "file"), EEXIST);
+    EXPECT_EQ(open.renameNoReplace("from", "link"), EEXIST);
+    EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+    EXPECT_EQ(open.renameNoReplace("from", "to"), 0);
+    EXPECT_TRUE(fs::exists(folder + "/to"));
+    EXPECT_FALSE(fs::exists(folder + "/from"));
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace

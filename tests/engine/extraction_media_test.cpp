@@ -1,0 +1,234 @@
+// Extraction where users meet trouble: file systems without unnamed files or
+// hard links, read-only and private outputs, a folder moved away while the
+// files are written, sources that turned into pipes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/extraction.h"
+#include "engine/output_file.h"
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::byte>;
+
+std::vector<FailureKind> kindsOf(const ExtractionReport& report) {
+  std::vector<FailureKind> kinds;
+  for (const Failure& f : report.failures) {
+    kinds.push_back(f.kind);
+  }
+  return kinds;
+}
+
+std::unique_ptr<ArchiveState> openedArchive(const TempFolder& folder,
+                                            const std::vector<StoredFile>& files) {
+  writeFile(folder.file("a.pak"), directoryAtEndArchive(files));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  return state;
+}
+
+std::uint32_t permissionBits(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return static_cast<std::uint32_t>(st.st_mode) & 0777u;
+}
+
+// A FAT volume or a network share refuses unnamed files and hard links (and
+// through FUSE, the rename that never replaces): every row is still written,
+// through a rename that replaces nothing it should not.
+TEST(ExtractWithoutLinks, EveryRowIsWrittenAndNothingThroughALink) {
+  const std::map<FileCall, int> noLinks = {{FileCall::kCreateUnnamed, EOPNOTSUPP},
+                                           {FileCall::kLink, EPERM}};
+  std::map<FileCall, int> noLinksNoAtomicRename = noLinks;
+  noLinksNoAtomicRename[FileCall::kRenameNoReplace] = EINVAL;
+  const struct {
+    const char* label;
+    std::map<FileCall, int> refused;
+  } cases[] = {
+      {"no unnamed files, no links", noLinks},
+      {"no links, unnamed files unsupported as EISDIR",
+       {{FileCall::kCreateUnnamed, EISDIR}, {FileCall::kLink, EOPNOTSUPP}}},
+      {"no links, no rename without replace", noLinksNoAtomicRename},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const Bytes a = patternBytes(300, 1);
+    const Bytes b = patternBytes(20, 2);
+    const Bytes l = patternBytes(9, 3);
+    auto state = openedArchive(folder, {{"new.bin", a}, {"old.bin", b}, {"link.bin", l}});
+    fs::create_directory(folder.file("out"));
+    writeFile(folder.file("out/old.bin"), patternBytes(5, 9));
+    writeFile(folder.file("target"), patternBytes(4, 8));
+    fs::create_symlink(folder.file("target"), folder.file("out/link.bin"));
+
+    SilentProgress progress;
+    RefusedCalls refusals(c.refused);
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+
+    EXPECT_TRUE(report.ok()) << report.failures.size();
+    EXPECT_EQ(report.filesWritten, 3);
+    EXPECT_EQ(readBytes(folder.file("out/new.bin")), a);
+    EXPECT_EQ(readBytes(folder.file("out/old.bin")), b);
+    EXPECT_FALSE(fs::is_symlink(folder.file("out/link.bin")));
+    EXPECT_EQ(readBytes(folder.file("out/link.bin")), l);
+    EXPECT_EQ(readBytes(folder.file("target")), patternBytes(4, 8));
+    EXPECT_EQ(folderNames(folder.file("out")),
+              (std::vector<std::string>{"link.bin", "new.bin", "old.bin"}));
+  }
+}
+
+// An output that replaces a file is synced before the rename, so that a power
+// cut never leaves an empty file where the old one was; a new output needs no
+// sync, since before its name appears there was nothing to lose.
+TEST(ExtractReplacing, TheCompleteFileIsSyncedBeforeItReplacesTheOldOne) {
+  for (const OutputFile::Naming naming :
+       {OutputFile::Naming::kUnnamedWhereSupported, OutputFile::Naming::kTemporaryName}) {
+    TempFolder folder;
+    writeFile(folder.file("old.bin"), patternBytes(5, 9));
+    Folder open;
+    ASSERT_EQ(open.open(folder.path()), 0);
+    RefusedCalls recorder({});
+    OutputFile fresh;
+    ASSERT_EQ(fresh.create(open, "new.bin", naming), 0);
+    ASSERT_EQ(fresh.file().writeAll(patternBytes(8)), 0);
+    ASSERT_EQ(fresh.commit(), 0);
+    EXPECT_EQ(std::count(recorder.asked.begin(), recorder.asked.end(), FileCall::kSync), 0);
+
+    recorder.asked.clear();
+    OutputFile replacing;
+    ASSERT_EQ(replacing.create(open, "old.bin", naming), 0);
+    ASSERT_EQ(replacing.file().writeAll(patternBytes(8)), 0);
+    ASSERT_EQ(replacing.commit(), EEXIST);
+    ASSERT_EQ(replacing.commitReplacing(), 0);
+    const auto sync = std::find(recorder.asked.begin(), recorder.asked.end(), FileCall::kSync);
+    const auto rename = std::find(recorder.asked.begin(), recorder.asked.end(), FileCall::kRename);
+    ASSERT_NE(rename, recorder.asked.end());
+    EXPECT_LT(sync, rename);
+    EXPECT_EQ(readBytes(folder.file("old.bin")), patternBytes(8));
+  }
+}
+
+// An output that replaces a file takes that file's permissions; one its owner
+// may not write is reported and left as it is.
+TEST(ExtractReplacing, KeepsThePermissionsOfTheFileItReplacesAndLeavesReadOnlyOnes) {
+  const struct {
+    std::uint32_t bits;
+    bool replaced;
+  } cases[] = {{0600, true}, {0640, true}, {0604, true}, {0444, false}, {0400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    TempFolder folder;
+    auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+    writeFile(folder.file("x.bin"), patternBytes(3, 9));
+    fs::permissions(folder.file("x.bin"), static_cast<fs::perms>(c.bits));
+    SilentProgress progress;
+    const ExtractionReport report = extractRow(*state, 0, folder.file("x.bin"), progress);
+    EXPECT_EQ(permissionBits(folder.file("x.bin")), c.bits);
+    if (c.replaced) {
+      EXPECT_TRUE(report.ok());
+      EXPECT_EQ(readBytes(folder.file("x.bin")), patternBytes(7));
+    } else {
+      EXPECT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kReadOnly});
+      EXPECT_EQ(report.failures[0].path, folder.file("x.bin"));
+      EXPECT_EQ(readBytes(folder.file("x.bin")), patternBytes(3, 9));
+    }
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "x.bin"}));
+  }
+}
+
+// Moves the output folder away at the first progress step and puts a link to
+// another folder in its place.
+class FolderSwappingProgress final : public ProgressReporter {
+ public:
+  FolderSwappingProgress(std::string folder, std::string elsewhere)
+      : folder_(std::move(folder)), elsewhere_(std::move(elsewhere)) {}
+  void progress(std::uint32_t code, std::uint32_t) override {
+    if (code == kProgressStepTo && !swapped_) {
+      swapped_ = true;
+      fs::rename(folder_, folder_ + ".moved");
+      fs::create_directory_symlink(elsewhere_, folder_);
+    }
+  }
+
+ private:
+  std::string folder_;
+  std::string elsewhere_;
+  bool swapped_ = false;
+};
+
+// The folder chosen is the folder written into, even when its path is renamed
+// and a link put there while the files are written.
+TEST(ExtractAll, EveryOutputLandsInTheChosenFolderEvenWhenItsPathChanges) {
+  TempFolder folder;
+  auto state = openedArchive(folder, {{"a.bin", patternBytes(10, 1)},
+                                      {"b.bin", patternBytes(11, 2)},
+                                      {"c.bin", patternBytes(12, 3)}});
+  fs::create_directory(folder.file("out"));
+  fs::create_directory(folder.file("elsewhere"));
+  FolderSwappingProgress progress(folder.file("out"), folder.file("elsewhere"));
+  const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(folderNames(folder.file("out.moved")),
+            (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
+  EXPECT_EQ(readBytes(folder.file("out.moved/c.bin")), patternBytes(12, 3));
+  EXPECT_TRUE(folderNames(folder.file("elsewhere")).empty());
+}
+
+// An added file replaced by a pipe or a device after it was added: the row is
+// reported as one that cannot be opened, at once, and the others are written.
+TEST(ExtractAll, ASourceThatBecameAPipeOrADeviceIsReportedWithoutWaiting) {
+  for (const bool pipe : {true, false}) {
+    SCOPED_TRACE(pipe ? "pipe" : "device");
+    TempFolder folder;
+    auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
+    writeFile(folder.file("added.bin"), patternBytes(5));
+    addFile(*state, folder.file("added.bin"));
+    fs::remove(folder.file("added.bin"));
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(folder.file("added.bin").c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", folder.file("added.bin"));
+    }
+    fs::create_directory(folder.file("out"));
+    SilentProgress progress;
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+    ASSERT_EQ(kindsOf(report), std::vector<FailureKind>{FailureKind::kCannotOpen});
+    EXPECT_EQ(report.failures[0].row, 1);
+    EXPECT_EQ(report.failures[0].path, folder.file("added.bin"));
+    EXPECT_EQ(folderNames(folder.file("out")), std::vector<std::string>{"x.bin"});
+  }
+}
+
+// A row of no bytes needs no data, wherever its position points.
+TEST(ExtractDamaged, AnEmptyRowWithAPositionOutsideTheFileIsWrittenEmpty) {
+  for (const std::int32_t position : {-5, 100000, INT32_MIN}) {
+    SCOPED_TRACE(position);
+    TempFolder folder;
+    std::vector<std::byte> archive = headerBytes(12, 64);
+    append(archive, recordBytes("empty.dat", position, 0));
+    writeFile(folder.file("a.pak"), archive);
+    auto state = emptyState();
+    openArchive(*state, folder.file("a.pak"));
+    SilentProgress progress;
+    const ExtractionReport report = extractRow(*state, 0, folder.file("empty.dat"), progress);
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(report.filesWritten, 1);
+    EXPECT_TRUE(fs::is_regular_file(folder.file("empty.dat")));
+    EXPECT_EQ(fs::file_size(folder.file("empty.dat")), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace lundrove::engine
