@@ -1,0 +1,155 @@
+// Extraction and rebuild on a real FAT volume, which makes neither unnamed
+// files nor hard links nor renames that refuse to replace.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/extraction.h"
+#include "engine/rebuild.h"
+#include "engine/temp_file.h"
+#include "tests/engine/copy_test_support.h"
+#include "tests/reliability/fat_volume.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::byte>;
+
+class OnFatVolume : public testing::Test {
+ protected:
+  void SetUp() override {
+    fat_ = std::make_unique<FatVolume>(folder_.path());
+    if (!fat_->mounted()) {
+      GTEST_SKIP() << "no FAT volume: " << fat_->skipReason();
+    }
+  }
+  void TearDown() override {
+    if (fat_) {
+      EXPECT_TRUE(fat_->unmount()) << "the FAT volume stayed mounted";
+    }
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<FatVolume> fat_;
+};
+
+// Every row is extracted onto the volume, new outputs and replaced ones alike,
+// and nothing else is left there.
+TEST_F(OnFatVolume, ExtractionWritesEveryRowAndReplacesOldOutputs) {
+  const std::vector<StoredFile> stored = {
+      {"one.bin", patternBytes(3 << 20, 1)}, {"two.bin", patternBytes(100, 2)}, {"empty.dat", {}}};
+  writeFile(folder_.file("data.pak"), compactArchive(stored));
+  auto state = emptyState();
+  openArchive(*state, folder_.file("data.pak"));
+  const std::string out = fat_->path() + "/OUT";
+  fs::create_directory(out);
+  writeFile(out + "/two.bin", textBytes("old"));
+
+  SilentProgress progress;
+  const ExtractionReport all = extractAll(*state, out, progress);
+  EXPECT_TRUE(all.ok()) << all.failures.size() << " failures";
+  EXPECT_EQ(all.filesWritten, 3);
+  for (const StoredFile& f : stored) {
+    EXPECT_EQ(readBytes(out + "/" + f.name), f.data) << f.name;
+  }
+  const ExtractionReport one = extractRow(*state, 1, fat_->path() + "/single.bin", progress);
+  EXPECT_TRUE(one.ok());
+  EXPECT_EQ(readBytes(fat_->path() + "/single.bin"), stored[1].data);
+  EXPECT_EQ(folderNames(out), (std::vector<std::string>{"empty.dat", "one.bin", "two.bin"}));
+}
+
+// An archive on the volume is rebuilt in place, opened again and extracted
+// from there.
+TEST_F(OnFatVolume, AnArchiveThereIsRebuiltInPlace) {
+  const std::string archive = fat_->path() + "/data.pak";
+  writeFile(archive, compactArchive({{"a", patternBytes(10, 1)}, {"b", patternBytes(20, 2)}}));
+  auto state = emptyState();
+  openArchive(*state, archive);
+  removeRow(*state, 0);
+  SilentProgress progress;
+  ASSERT_TRUE(rebuildArchive(*state, archive, progress).ok());
+  EXPECT_EQ(readBytes(archive), compactArchive({{"b", patternBytes(20, 2)}}));
+  EXPECT_EQ(folderNames(fat_->path()), std::vector<std::string>{"data.pak"});
+}
+
+// Kills its process at the first progress call of `code` with a value of at
+// least `value`.
+class KillingProgress final : public ProgressReporter {
+ public:
+  KillingProgress(std::uint32_t code, std::uint32_t value) : code_(code), value_(value) {}
+  void progress(std::uint32_t code, std::uint32_t value) override {
+    if (code == code_ && value >= value_) {
+      std::raise(SIGKILL);
+    }
+  }
+
+ private:
+  std::uint32_t code_;
+  std::uint32_t value_;
+};
+
+// An extraction onto the volume killed at any moment leaves every output
+// absent, old or complete, and nothing else but temporaries beside them. Each
+// kill gets a fresh volume.
+TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
+  constexpr std::uint32_t kMiB = 1u << 20;
+  const std::vector<StoredFile> stored = {{"one", patternBytes(2 * kMiB, 5)},
+                                          {"two", patternBytes(2 * kMiB + 9, 6)}};
+  const struct {
+    const char* label;
+    std::uint32_t code;
+    std::uint32_t value;
+  } points[] = {
+      {"inside the first file, which existed", kProgressStepTo, kMiB},
+      {"first file copied, before its rename", kProgressStepTo, 2 * kMiB},
+      {"inside the second file, which did not exist", kProgressStepTo, 3 * kMiB},
+      {"second file copied, before its rename", kProgressStepTo, 4 * kMiB + 9},
+      {"after the last rename", kProgressEnd, 0},
+  };
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.label);
+    TempFolder folder;
+    FatVolume fat(folder.path());
+    if (!fat.mounted()) {
+      GTEST_SKIP() << "no FAT volume: " << fat.skipReason();
+    }
+    writeFile(folder.file("data.pak"), compactArchive(stored));
+    auto state = emptyState();
+    openArchive(*state, folder.file("data.pak"));
+    const std::string out = fat.path() + "/out";
+    fs::create_directory(out);
+    writeFile(out + "/one", textBytes("old one"));
+
+    const pid_t child = fork();
+    if (child == 0) {
+      KillingProgress progress(point.code, point.value);
+      _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const Bytes one = readBytes(out + "/one");
+    EXPECT_TRUE(one == textBytes("old one") || one == stored[0].data) << one.size();
+    if (fs::exists(out + "/two")) {
+      EXPECT_EQ(readBytes(out + "/two"), stored[1].data);
+    }
+    for (const std::string& name : folderNames(out)) {
+      EXPECT_TRUE(name == "one" || name == "two" || name.starts_with(tempPrefixFor("one")) ||
+                  name.starts_with(tempPrefixFor("two")))
+          << name;
+    }
+    EXPECT_TRUE(fat.unmount());
+  }
+}
+
+}  // namespace
+}  // namespace lundrove::engine
