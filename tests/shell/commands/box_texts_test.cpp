@@ -90,5 +90,17 @@ TEST_F(BoxTextTest, ExtractionLinesWithoutANameAndSystemReasons) {
   }
 }
 
+// An archive or an output that may not be written says so, with its path.
+TEST_F(BoxTextTest, AReadOnlyFileIsNamedAsSuch) {
+  const engine::Failure failure{engine::FailureKind::kReadOnly, "/data/a.pak", -1, 0};
+  const std::string build = buildFailedText(failure, "");
+  EXPECT_EQ(build.rfind("Erreur 07", 0), 0u);
+  EXPECT_NE(build.find("\"/data/a.pak\""), std::string::npos);
+  EXPECT_NE(build.find("le fichier est en lecture seule"), std::string::npos);
+  const std::string extract =
+      extractFailedText({{"a.bin", {engine::FailureKind::kReadOnly, "/out/a.bin", 0, 0}}});
+  EXPECT_NE(extract.find("le fichier est en lecture seule"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lundrove::shell::testing
