@@ -70,9 +70,8 @@ class Folder {
   // Makes completed renames and links in the folder durable.
   [[nodiscard]] int sync() const;
 
-  [[nodiscard]] int descriptor() const { return fd_; }
-
  private:
+  friend class File;  // creates and links files inside the folder
   int fd_ = -1;
 };
 

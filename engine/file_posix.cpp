@@ -219,8 +219,7 @@ int File::openRead(const std::string& path) {
 int File::openReadIn(const Folder& folder, const std::string& name) {
   close();
   return keepIfRegular(
-      ::openat(folder.descriptor(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC),
-      fd_);
+      ::openat(folder.fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), fd_);
 }
 
 int File::createExclusive(const std::string& path) {
@@ -231,7 +230,7 @@ int File::createExclusive(const std::string& path) {
 
 int File::createExclusiveIn(const Folder& folder, const std::string& name) {
   close();
-  fd_ = ::openat(folder.descriptor(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  fd_ = ::openat(folder.fd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   return errnoUnless(fd_ >= 0);
 }
 
@@ -240,7 +239,7 @@ int File::createUnnamedIn(const Folder& folder) {
   if (const int rc = refusal(FileCall::kCreateUnnamed); rc != 0) {
     return rc;
   }
-  fd_ = ::openat(folder.descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  fd_ = ::openat(folder.fd_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   return errnoUnless(fd_ >= 0);
 }
 
@@ -252,7 +251,7 @@ int File::linkAs(const Folder& folder, const std::string& name) {
   // needs no privilege, unlike AT_EMPTY_PATH.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   return errnoUnless(
-      ::linkat(AT_FDCWD, self.c_str(), folder.descriptor(), name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+      ::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
 }
 
 void File::close() {
