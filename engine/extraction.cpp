@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/block_copy.h"
 #include "engine/file.h"
@@ -78,6 +80,37 @@ class ProtectedFiles {
   int alsoRow_;
   bool gathered_ = false;
   std::vector<FileIdentity> ids_;
+};
+
+// The files one extraction has written so far in its folder, by identity
+// on disk, with the row each holds now.
+class WrittenFiles {
+ public:
+  explicit WrittenFiles(const Folder& folder) : folder_(folder) {}
+
+  // The row whose file stands at `name`, or -1.
+  [[nodiscard]] int rowAt(const std::string& name) const {
+    FileIdentity id;
+    if (files_.empty() || folder_.identityOf(name, id) != 0) {
+      return -1;
+    }
+    for (const auto& [file, row] : files_) {
+      if (file == id) {
+        return row;
+      }
+    }
+    return -1;
+  }
+  void add(const std::string& name, int row) {
+    FileIdentity id;
+    if (folder_.identityOf(name, id) == 0) {
+      files_.emplace_back(id, row);
+    }
+  }
+
+ private:
+  const Folder& folder_;
+  std::vector<std::pair<FileIdentity, int>> files_;
 };
 
 // Everything one extraction works with.
@@ -258,6 +291,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   // written.
   Folder outFolder;
   const int folderError = outFolder.open(folderNative);
+  WrittenFiles written(outFolder);
   std::string title;
   std::string native;
   for (std::size_t i = 0; i < rowCount; ++i) {
@@ -276,7 +310,15 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     }
     if (!f) {
       const std::string name = lastPartOf(native);
+      const int writtenBefore = report.filesWritten;
+      const int earlier = written.rowAt(name);
       f = extractOne(job, index, OutputPlace{outText, outFolder, name});
+      if (report.filesWritten > writtenBefore) {
+        if (earlier >= 0) {
+          report.replaced.push_back({earlier, index, outText});
+        }
+        written.add(name, index);
+      }
     }
     if (f) {
       report.failures.push_back(std::move(*f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +18,23 @@ namespace lundrove::engine {
 // device and inode, links followed) is left untouched and reported as
 // kOutputIsSource.
 
+// A row whose output file a later row of the same extraction wrote over:
+// `row`'s data is no longer on disk at `path`; `byRow`'s is.
+struct Replacement {
+  int row = -1;
+  int byRow = -1;
+  std::string path;  // Windows-1252 program path
+  friend bool operator==(const Replacement&, const Replacement&) = default;
+};
+
 // What an extraction did: every row that could not be written in full, with
 // its kind, row and path. A damaged row (its source holds fewer bytes than
 // its length) is written with what the source holds and listed as
-// kSourceShort.
+// kSourceShort. `replaced` lists, in row order of the later row, every row
+// whose file a later row replaced; that is no failure.
 struct [[nodiscard]] ExtractionReport {
   std::vector<Failure> failures;
+  std::vector<Replacement> replaced;
   int filesWritten = 0;
   [[nodiscard]] bool ok() const { return failures.empty(); }
 };
@@ -36,7 +48,9 @@ struct [[nodiscard]] ExtractionReport {
 
 // Copies every live row into `folder` (empty: the current folder) under its
 // file title. Rows that cannot be written are skipped and reported; the others
-// are written. When two rows have the same title the later one remains.
+// are written. When two rows have the same title the later one remains and
+// the earlier one is listed as replaced: same file means the same file on
+// disk, so titles that differ only in case count on a volume that ignores it.
 [[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                                           ProgressReporter& reporter);
 

@@ -84,15 +84,66 @@ TEST(ExtractAll, FolderWithoutSeparatorAndEmptyFolderBothWork) {
   EXPECT_EQ(readBytes(folder.file("out/a.txt")), patternBytes(5));
 }
 
-TEST(ExtractAll, SameTitleTwiceKeepsTheLaterRow) {
+TEST(ExtractAll, SameTitleTwiceKeepsTheLaterRowAndReportsTheEarlierOne) {
   TempFolder folder;
   fs::create_directory(folder.file("out"));
   auto state =
       openedArchive(folder, {{"one/x.txt", patternBytes(8, 1)}, {"two/x.txt", patternBytes(3, 2)}});
   SilentProgress progress;
-  EXPECT_TRUE(extractAll(*state, folder.file("out/"), progress).ok());
+  const ExtractionReport report = extractAll(*state, folder.file("out/"), progress);
+  EXPECT_TRUE(report.ok());
   EXPECT_EQ(folderNames(folder.file("out")), std::vector<std::string>{"x.txt"});
   EXPECT_EQ(readBytes(folder.file("out/x.txt")), patternBytes(3, 2));
+  const std::vector<Replacement> expected = {{0, 1, folder.file("out/x.txt")}};
+  EXPECT_EQ(report.replaced, expected);
+}
+
+TEST(ExtractAll, OnlyAnOutputThisRunWroteCountsAsReplaced) {
+  struct Case {
+    const char* what;
+    std::vector<StoredFile> files;
+    bool outputAlreadyThere;                    // out/x.txt stands before the run
+    std::vector<std::pair<int, int>> replaced;  // row, by row
+  };
+  const std::vector<Case> cases = {
+      {"different titles", {{"x.txt", patternBytes(2)}, {"y.txt", patternBytes(2)}}, false, {}},
+      {"a file from before the run", {{"x.txt", patternBytes(2)}}, true, {}},
+      {"three rows, one title",
+       {{"a/x.txt", patternBytes(1)}, {"b/x.txt", patternBytes(2)}, {"x.txt", patternBytes(3)}},
+       true,
+       {{0, 1}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    fs::create_directory(folder.file("out"));
+    if (c.outputAlreadyThere) {
+      writeFile(folder.file("out/x.txt"), patternBytes(9));
+    }
+    auto state = openedArchive(folder, c.files);
+    SilentProgress progress;
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+    std::vector<std::pair<int, int>> replaced;
+    for (const Replacement& r : report.replaced) {
+      replaced.emplace_back(r.row, r.byRow);
+    }
+    EXPECT_EQ(replaced, c.replaced);
+  }
+
+  // A later row of the same title whose source is gone writes nothing: the
+  // earlier row's file stays and is not reported.
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  auto state = openedArchive(folder, {{"x.txt", patternBytes(2)}});
+  fs::create_directory(folder.file("in"));
+  writeFile(folder.file("in/x.txt"), patternBytes(5));
+  addFile(*state, folder.file("in/x.txt"));
+  fs::remove(folder.file("in/x.txt"));
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+  EXPECT_EQ(report.failures.size(), 1u);
+  EXPECT_TRUE(report.replaced.empty());
+  EXPECT_EQ(readBytes(folder.file("out/x.txt")), patternBytes(2));
 }
 
 TEST(ExtractAll, RowsWithoutAUsableNameAreReportedAndTheOthersWritten) {
