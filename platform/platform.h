@@ -186,7 +186,10 @@ class Platform {
   // (WS_CHILD, parent required). A top-level window is given a fixed outer
   // size; its caption has a close box only with WS_SYSMENU, a minimize box
   // only with WS_MINIMIZEBOX, a maximize box and sizing border only with
-  // WS_MAXIMIZEBOX / WS_THICKFRAME. Visible at once with WS_VISIBLE.
+  // WS_MAXIMIZEBOX / WS_THICKFRAME. Visible at once with WS_VISIBLE. With
+  // WS_EX_TOOLWINDOW it is a tool window of its owner (params.parent): kept
+  // over the owner, with no taskbar entry of its own. A window whose class
+  // has no icon shows none (not its owner's).
   // Returns none when the class is unknown or a child has no live parent.
   [[nodiscard]] virtual WindowHandle createWindow(const WindowParams& params) = 0;
 
@@ -369,6 +372,18 @@ class Platform {
   // folder, as a confirmed file dialog does. False, the current folder kept,
   // when that folder cannot be entered or the path is not representable.
   virtual bool setCurrentFolderOf(std::string_view path) = 0;
+
+  // --- Accessibility ---
+
+  // The name a screen reader gives the control, for a control whose caption
+  // is drawn in a picture rather than in a text of its own. Empty removes
+  // it. Nothing on a dead handle.
+  virtual void setAccessibleName(WindowHandle control, std::string_view name) = 0;
+  // The value a screen reader reads after a static control's name: what the
+  // control shows when it shows it in pictures (a count drawn in digit
+  // glyphs) or in a changing line. Empty removes it. False when the handle
+  // is dead or not a static control.
+  virtual bool setAccessibleValue(WindowHandle control, std::string_view value) = 0;
 
   // --- Process ---
 

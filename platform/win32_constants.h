@@ -34,6 +34,7 @@ inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW =
 
 // Extended window styles.
 inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x00000200;
 
 // Static control styles.

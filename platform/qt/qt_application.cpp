@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_platform.h"
@@ -33,6 +34,44 @@ struct ApplicationArguments {
   std::vector<char*> pointers;
   int count = 0;
 };
+
+// The classic look's colours, for every role in every group: the desktop's
+// theme, light or dark, changes none of them, so that every text keeps the
+// contrast it has on the grey face.
+QPalette classicPalette() {
+  const QColor face(0xC0, 0xC0, 0xC0);
+  const QColor white(0xFF, 0xFF, 0xFF);
+  const QColor black(0x00, 0x00, 0x00);
+  const QColor grey(0x80, 0x80, 0x80);
+  const QColor navy(0x00, 0x00, 0x80);
+  QPalette palette;
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    const QColor text = disabled ? grey : black;
+    palette.setColor(group, QPalette::Window, face);
+    palette.setColor(group, QPalette::WindowText, text);
+    palette.setColor(group, QPalette::Base, disabled ? face : white);
+    palette.setColor(group, QPalette::AlternateBase, white);
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::PlaceholderText, grey);
+    palette.setColor(group, QPalette::Button, face);
+    palette.setColor(group, QPalette::ButtonText, text);
+    palette.setColor(group, QPalette::BrightText, white);
+    palette.setColor(group, QPalette::Light, white);
+    palette.setColor(group, QPalette::Midlight, face);
+    palette.setColor(group, QPalette::Mid, grey);
+    palette.setColor(group, QPalette::Dark, grey);
+    palette.setColor(group, QPalette::Shadow, black);
+    palette.setColor(group, QPalette::Highlight, disabled ? grey : navy);
+    palette.setColor(group, QPalette::HighlightedText, disabled ? face : white);
+    palette.setColor(group, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    palette.setColor(group, QPalette::ToolTipText, black);
+    palette.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xFF));
+    palette.setColor(group, QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
+  }
+  return palette;
+}
 
 void startApplication(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) {
@@ -52,13 +91,6 @@ void startApplication(int& argc, char** argv) {
   // Intentionally never deleted: it outlives every platform object.
   auto* application = new QApplication(arguments.count, arguments.pointers.data());
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-  QApplication::setFont(defaultGuiFont());
-  QPalette palette = QApplication::palette();
-  // The classic face colour of dialogs, buttons and text labels.
-  palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  palette.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
-  QApplication::setPalette(palette);
 
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   auto* translator = new QTranslator(application);
@@ -66,6 +98,15 @@ void startApplication(int& argc, char** argv) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(translator);
   }
+  installAccessibleFactories();
+}
+
+// The program's own look over whatever the desktop gave the application:
+// the style, the font and every colour.
+void applyClassicLook() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setFont(defaultGuiFont());
+  QApplication::setPalette(classicPalette());
 }
 
 // The first word after the program's name, made absolute against the
@@ -91,12 +132,14 @@ std::optional<res::ResourceFile> readEmbeddedResources() {
 
 std::unique_ptr<Platform> createQtPlatform(int& argc, char** argv) {
   startApplication(argc, argv);
+  applyClassicLook();
   return std::make_unique<QtPlatform>(readEmbeddedResources(), firstWord(argc, argv));
 }
 
 std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
                                                         std::span<const std::byte> resourceFile) {
   startApplication(argc, argv);
+  applyClassicLook();
   return std::make_unique<QtPlatform>(res::ResourceFile::parse(resourceFile),
                                       firstWord(argc, argv));
 }

@@ -103,6 +103,9 @@ class QtPlatform final : public Platform {
   std::vector<HandedPath> droppedFiles(DropHandle drop) const override;
   bool setCurrentFolderOf(std::string_view path) override;
 
+  void setAccessibleName(WindowHandle control, std::string_view name) override;
+  bool setAccessibleValue(WindowHandle control, std::string_view value) override;
+
   void sleep(std::uint32_t milliseconds) override;
   bool openInTextEditor(std::string_view path) override;
   int runMessageLoop() override;

@@ -4,6 +4,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 
 #include "engine/file_title.h"
@@ -36,6 +39,46 @@ class CheckedFileDialog final : public QFileDialog {
 
  private:
   bool folderMustExist_;
+};
+
+// The dialog's file list in French whatever the machine's locale: the list
+// formats sizes and dates in the locale the process was started in, and
+// names folders in English.
+class FrenchFileList final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || files == nullptr) {
+      return QIdentityProxyModel::data(index, role);
+    }
+    const QModelIndex source = mapToSource(index);
+    const QLocale french(QLocale::French, QLocale::France);
+    switch (index.column()) {
+      case kSizeColumn:
+        if (files->isDir(source)) {
+          return QString();
+        }
+        return french.formattedDataSize(files->size(source));
+      case kTypeColumn:
+        if (files->isDir(source)) {
+          return QStringLiteral("Dossier");
+        }
+        break;
+      case kDateColumn:
+        return french.toString(files->lastModified(source), QLocale::ShortFormat);
+      default:
+        break;
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  // The columns of the file system model.
+  static constexpr int kSizeColumn = 1;
+  static constexpr int kTypeColumn = 2;
+  static constexpr int kDateColumn = 3;
 };
 
 // The name filter: the description as shown, the pattern as matched. The
@@ -74,6 +117,7 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
       new CheckedFileDialog(owner, (request.flags & OFN_PATHMUSTEXIST) != 0);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setOption(QFileDialog::HideNameFilterDetails);
+  dialog->setProxyModel(new FrenchFileList(dialog));
   dialog->setWindowTitle(title);
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   const bool mustExist = !save && (request.flags & OFN_FILEMUSTEXIST) != 0;

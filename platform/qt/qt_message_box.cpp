@@ -1,8 +1,11 @@
 // Message boxes of the Qt backend: non-modal, each with its own loop, so
 // that every other window keeps working while a box waits for its answer.
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -49,6 +52,52 @@ QMessageBox::Icon iconFor(std::uint32_t type) {
   }
 }
 
+// An invisible mark where a line may break.
+constexpr char16_t kBreakMark = 0x200B;
+
+// The text with a break mark between the letters of every word too wide
+// for the narrowest text the box gives it: the box wraps its text at word
+// ends, and a long word (a file name, a path) would otherwise run past the
+// box and the screen. Words that fit are left whole.
+QString breakableText(const QString& text, const QFont& font, int narrowest) {
+  const QFontMetrics metrics(font);
+  QString out;
+  out.reserve(text.size() * 2);
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) {
+      ++end;
+    }
+    const QString word = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(word) > narrowest) {
+      for (qsizetype i = 0; i < word.size(); ++i) {
+        out.append(word[i]);
+        const bool pair = word[i].isHighSurrogate();
+        if (i + 1 < word.size() && !pair) {
+          out.append(QChar(kBreakMark));
+        }
+      }
+    } else {
+      out.append(word);
+    }
+    while (end < text.size() && text[end].isSpace()) {
+      out.append(text[end]);
+      ++end;
+    }
+    start = end;
+  }
+  return out;
+}
+
+// The narrowest width the box's text may get: a quarter of the screen's,
+// well below the half the box takes at most before it wraps.
+int narrowestTextWidth(const QWidget& box) {
+  const QScreen* screen = box.screen();
+  const int width = screen != nullptr ? screen->availableGeometry().width() : 640;
+  return std::max(80, width / 4);
+}
+
 }  // namespace
 
 int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
@@ -59,7 +108,7 @@ int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::strin
   box->setWindowModality(Qt::NonModal);
   box->setWindowTitle(shownCaption);
   box->setTextFormat(Qt::PlainText);
-  box->setText(shownText);
+  box->setText(breakableText(shownText, box->font(), narrowestTextWidth(*box)));
   box->setIcon(iconFor(type));
 
   // Only a box with a Cancel button, or a single OK, can be closed without

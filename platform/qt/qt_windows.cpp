@@ -14,7 +14,9 @@
 #include <cctype>
 #include <thread>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_controls.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_frame.h"
 #include "platform/qt/qt_text.h"
@@ -203,7 +205,9 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params,
     }
     owner = ownerEntry->widget;
   }
-  Qt::WindowFlags flags = Qt::Window;
+  // A tool window needs its owner to be kept over.
+  Qt::WindowFlags flags =
+      (params.exStyle & WS_EX_TOOLWINDOW) != 0 && owner != nullptr ? Qt::Tool : Qt::Window;
   if (hasCaption(params.style)) {
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if ((params.style & WS_SYSMENU) != 0) {
@@ -218,11 +222,9 @@ WindowHandle QtPlatform::createTopLevel(const WindowParams& params,
   }
   auto* frame = new FrameWidget(owner, flags);
   frame->setWindowTitle(captionText(toQString(params.text)));
-  if (windowClass.icon) {
-    const auto icon = icons_.find(windowClass.icon.value);
-    if (icon != icons_.end())
-      frame->setWindowIcon(icon->second);
-  }
+  // Set even when empty: an owned window would show its owner's icon.
+  const auto icon = icons_.find(windowClass.icon.value);
+  frame->setWindowIcon(icon != icons_.end() ? icon->second : QIcon());
   auto* client = new QWidget(frame);
   QPalette palette = client->palette();
   palette.setColor(QPalette::Window, brushColour(windowClass.background));
@@ -290,6 +292,7 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       auto* label = new QLabel(host);
       label->setTextFormat(Qt::PlainText);
       const std::uint32_t type = params.style & SS_TYPEMASK;
+      markStatic(*label, type == SS_BITMAP);
       if (type == SS_BITMAP) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       } else {
@@ -305,8 +308,10 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       break;
     }
     case WindowKind::Edit: {
-      auto* edit = new QLineEdit(host);
-      edit->setFrame(edged);
+      auto* edit = new EditLine(host, (params.exStyle & WS_EX_CLIENTEDGE) != 0);
+      if ((params.exStyle & WS_EX_CLIENTEDGE) == 0) {
+        edit->setFrame(edged);
+      }
       edit->setText(toQString(text));
       edit->setReadOnly((params.style & ES_READONLY) != 0);
       edit->setCursorPosition(0);
@@ -316,15 +321,12 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       break;
     }
     case WindowKind::ListBox: {
-      auto* list = new QListWidget(host);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      auto* list = new ListBox(host, edged);
       list->setSortingEnabled(false);
       list->setUniformItemSizes(true);
       list->setVerticalScrollBarPolicy((params.style & WS_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
                                                                         : Qt::ScrollBarAlwaysOff);
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      if (!edged)
-        list->setFrameShape(QFrame::NoFrame);
       control = list;
       break;
     }
@@ -609,6 +611,21 @@ BitmapHandle QtPlatform::setImage(WindowHandle control, BitmapHandle bitmap) {
   // A picture control takes the size of its picture.
   label->resize(it->second.size());
   return previous;
+}
+
+void QtPlatform::setAccessibleName(WindowHandle control, std::string_view name) {
+  if (WindowEntry* entry = find(control)) {
+    entry->widget->setAccessibleName(toQString(name));
+  }
+}
+
+bool QtPlatform::setAccessibleValue(WindowHandle control, std::string_view value) {
+  WindowEntry* entry = findControl(control, WindowKind::Static);
+  if (entry == nullptr) {
+    return false;
+  }
+  setStaticValue(*entry->widget, toQString(value));
+  return true;
 }
 
 BitmapHandle QtPlatform::image(WindowHandle control) const {

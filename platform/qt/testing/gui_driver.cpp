@@ -2,22 +2,33 @@
 #include "platform/qt/testing/gui_driver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QMimeData>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "platform/qt/qt_backend.h"
@@ -55,10 +66,62 @@ std::string toWin1252(const QString& text) {
   return fromQString(text).value_or("?");
 }
 
+// A box may break a long word with invisible break marks; they are no
+// part of its text.
+QString withoutBreakMarks(QString text) {
+  return text.remove(QChar(0x200B));
+}
+
+Rect rectOf(const QRect& r) {
+  return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+ClientPixels pixelsOf(const QImage& source) {
+  const QImage image = source.convertToFormat(QImage::Format_RGB32);
+  ClientPixels pixels;
+  pixels.width = image.width();
+  pixels.height = image.height();
+  pixels.rgb.reserve(static_cast<std::size_t>(pixels.width) *
+                     static_cast<std::size_t>(pixels.height));
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      pixels.rgb.push_back(line[x] & 0xFFFFFFu);
+    }
+  }
+  return pixels;
+}
+
+ClientPixels grabbed(QWidget* widget) {
+  if (widget == nullptr) {
+    return {};
+  }
+  return pixelsOf(widget->grab().toImage());
+}
+
+// The widest line of the label's text as the label lays it out at its width.
+int widestLineOf(const QLabel& label) {
+  QString text = label.text();
+  text.replace(u'\n', QChar::LineSeparator);
+  QTextLayout layout(text, label.font());
+  QTextOption option;
+  option.setWrapMode(label.wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  const qreal width = label.contentsRect().width();
+  int widest = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    widest = std::max(widest, static_cast<int>(std::ceil(line.naturalTextWidth())));
+  }
+  layout.endLayout();
+  return widest;
+}
+
 BoxInfo describe(const QMessageBox& box) {
   BoxInfo info;
   info.caption = toWin1252(box.windowTitle());
-  info.text = toWin1252(box.text());
+  info.text = toWin1252(withoutBreakMarks(box.text()));
   info.icon = iconBits(box.icon());
   for (const QAbstractButton* button : box.buttons()) {
     info.buttons.push_back(toWin1252(button->text()));
@@ -229,6 +292,8 @@ class GuiDriver::Impl {
       QPointer<QFileDialog> target = dialog;
       QTimer::singleShot(0, [this, target, answer] {
         busy_ = false;
+        if (answer.whileOpen)
+          answer.whileOpen();
         if (!target)
           return;
         if (!answer.path) {
@@ -261,12 +326,13 @@ void GuiDriver::answerNextBox(std::string buttonText, std::function<void()> whil
       {Impl::Kind::Box, toQString(buttonText), std::move(whileOpen), std::nullopt});
 }
 
-void GuiDriver::answerNextFileDialog(std::string utf8Path) {
-  impl_->answers_.push_back({Impl::Kind::FileDialog, {}, {}, QString::fromStdString(utf8Path)});
+void GuiDriver::answerNextFileDialog(std::string utf8Path, std::function<void()> whileOpen) {
+  impl_->answers_.push_back(
+      {Impl::Kind::FileDialog, {}, std::move(whileOpen), QString::fromStdString(utf8Path)});
 }
 
-void GuiDriver::cancelNextFileDialog() {
-  impl_->answers_.push_back({Impl::Kind::FileDialog, {}, {}, std::nullopt});
+void GuiDriver::cancelNextFileDialog(std::function<void()> whileOpen) {
+  impl_->answers_.push_back({Impl::Kind::FileDialog, {}, std::move(whileOpen), std::nullopt});
 }
 
 std::size_t GuiDriver::pendingAnswers() const {
@@ -286,6 +352,73 @@ std::optional<BoxInfo> GuiDriver::openBox() const {
     return describe(*box);
   }
   return std::nullopt;
+}
+
+std::optional<BoxLayout> GuiDriver::openBoxLayout() const {
+  const QMessageBox* box = visibleWindowOfType<QMessageBox>();
+  if (box == nullptr) {
+    return std::nullopt;
+  }
+  const auto* label = box->findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (label == nullptr) {
+    return std::nullopt;
+  }
+  BoxLayout layout;
+  layout.frame = rectOf(box->frameGeometry());
+  const QScreen* screen = box->screen();
+  layout.screen = rectOf(screen != nullptr ? screen->availableGeometry() : QRect());
+  layout.label = rectOf(QRect(label->mapToGlobal(QPoint(0, 0)), label->size()));
+  layout.neededHeight =
+      label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+  layout.widestLine = widestLineOf(*label);
+  return layout;
+}
+
+ClientPixels GuiDriver::grabOpenBoxText() const {
+  QMessageBox* box = visibleWindowOfType<QMessageBox>();
+  return grabbed(box != nullptr ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))
+                                : nullptr);
+}
+
+ClientPixels GuiDriver::grabFileDialogPart(std::string_view objectName) const {
+  QFileDialog* dialog = visibleWindowOfType<QFileDialog>();
+  if (dialog == nullptr) {
+    return {};
+  }
+  return grabbed(dialog->findChild<QWidget*>(
+      QString::fromUtf8(objectName.data(), static_cast<qsizetype>(objectName.size()))));
+}
+
+std::vector<std::string> GuiDriver::fileDialogLine(std::string_view utf8Name) const {
+  const QString wanted =
+      QString::fromUtf8(utf8Name.data(), static_cast<qsizetype>(utf8Name.size()));
+  // The dialog lists its folder in the background: wait for the line a while.
+  const QDeadlineTimer deadline(3000);
+  do {
+    const QFileDialog* dialog = visibleWindowOfType<QFileDialog>();
+    auto* view =
+        dialog != nullptr ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+    QAccessibleInterface* tree = view != nullptr && view->isVisible()
+                                     ? QAccessible::queryAccessibleInterface(view)
+                                     : nullptr;
+    QAccessibleTableInterface* table = tree != nullptr ? tree->tableInterface() : nullptr;
+    if (table != nullptr) {
+      for (int row = 0; row < table->rowCount(); ++row) {
+        QAccessibleInterface* first = table->cellAt(row, 0);
+        if (first == nullptr || first->text(QAccessible::Name) != wanted) {
+          continue;
+        }
+        std::vector<std::string> cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+          QAccessibleInterface* cell = table->cellAt(row, column);
+          cells.push_back(cell != nullptr ? cell->text(QAccessible::Name).toStdString() : "");
+        }
+        return cells;
+      }
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  } while (!deadline.hasExpired());
+  return {};
 }
 
 bool GuiDriver::pressButton(std::string_view win1252Text) {
@@ -364,9 +497,12 @@ bool GuiDriver::pressKeys(WindowHandle window, std::string_view keys) {
   }
   frame->activateWindow();
   QApplication::processEvents();
-  QWidget* target = frame->focusWidget() != nullptr ? frame->focusWidget() : frame;
-  const QKeyCombination key = sequence[0];
-  QTest::keyClick(target, key.key(), key.keyboardModifiers());
+  QWidget* target =
+      frame->isWindow() && frame->focusWidget() != nullptr ? frame->focusWidget() : frame;
+  for (int i = 0; i < sequence.count(); ++i) {
+    const QKeyCombination key = sequence[static_cast<uint>(i)];
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+  }
   return true;
 }
 
@@ -412,6 +548,114 @@ bool GuiDriver::dropFiles(WindowHandle window, int x, int y,
     urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString());
   }
   return dropUrls(window, x, y, urls, copyAllowed);
+}
+
+bool GuiDriver::openMenuPopup(WindowHandle window, int position) {
+  QWidget* frame = impl_->platform_->widget(window);
+  auto* bar = frame != nullptr ? frame->findChild<QMenuBar*>() : nullptr;
+  if (bar == nullptr || position < 0 || position >= bar->actions().size()) {
+    return false;
+  }
+  QAction* action = bar->actions().at(position);
+  if (action->menu() == nullptr) {
+    return false;
+  }
+  bar->setActiveAction(action);
+  processEvents(50);
+  return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+ClientPixels GuiDriver::grabOpenMenu() const {
+  return grabbed(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+}
+
+void GuiDriver::closeMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+  }
+  processEvents(20);
+}
+
+bool GuiDriver::clickAt(WindowHandle control, int x, int y) {
+  QWidget* widget = impl_->platform_->widget(control);
+  if (widget == nullptr || !widget->isVisible()) {
+    return false;
+  }
+  const QPoint point(x, y);
+  QWidget* target = widget->childAt(point);
+  if (target == nullptr) {
+    target = widget;
+  }
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(widget, point));
+  return true;
+}
+
+AccessibleInfo GuiDriver::accessibleOf(WindowHandle window) const {
+  QWidget* widget = impl_->platform_->widget(window);
+  QAccessibleInterface* iface =
+      widget != nullptr ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+  if (iface == nullptr) {
+    return {};
+  }
+  AccessibleInfo info;
+  info.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role());
+  info.name = iface->text(QAccessible::Name).toStdString();
+  info.value = iface->text(QAccessible::Value).toStdString();
+  return info;
+}
+
+DesktopWindowInfo GuiDriver::desktopInfo(WindowHandle window) const {
+  QWidget* widget = impl_->platform_->widget(window);
+  if (widget == nullptr || !widget->isWindow()) {
+    return {};
+  }
+  DesktopWindowInfo info;
+  info.toolWindow = widget->windowType() == Qt::Tool;
+  const QWindow* handle = widget->windowHandle();
+  info.hasIcon = !(handle != nullptr ? handle->icon() : widget->windowIcon()).isNull();
+  const QWindow* over = handle != nullptr ? handle->transientParent() : nullptr;
+  for (const WindowHandle other : impl_->platform_->topLevelWindows()) {
+    const QWidget* otherWidget = impl_->platform_->widget(other);
+    if (over != nullptr && otherWidget != nullptr && otherWidget->windowHandle() == over) {
+      info.transientFor = other;
+    }
+  }
+  return info;
+}
+
+void GuiDriver::forceDarkDesktopPalette() {
+  const QColor face(0x31, 0x36, 0x3B);
+  const QColor base(0x1B, 0x1E, 0x20);
+  const QColor text(0xFC, 0xFC, 0xFC);
+  QPalette dark;
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    dark.setColor(group, QPalette::Window, face);
+    dark.setColor(group, QPalette::WindowText, text);
+    dark.setColor(group, QPalette::Base, base);
+    dark.setColor(group, QPalette::AlternateBase, face);
+    dark.setColor(group, QPalette::Text, text);
+    dark.setColor(group, QPalette::Button, face);
+    dark.setColor(group, QPalette::ButtonText, text);
+    dark.setColor(group, QPalette::BrightText, QColor(0xFF, 0xFF, 0xFF));
+    dark.setColor(group, QPalette::ToolTipBase, face);
+    dark.setColor(group, QPalette::ToolTipText, text);
+    dark.setColor(group, QPalette::PlaceholderText, QColor(0xA1, 0xA9, 0xB1));
+    dark.setColor(group, QPalette::Highlight, QColor(0x3D, 0xAE, 0xE9));
+    dark.setColor(group, QPalette::HighlightedText, text);
+    dark.setColor(group, QPalette::Light, QColor(0x40, 0x46, 0x4C));
+    dark.setColor(group, QPalette::Midlight, QColor(0x36, 0x3B, 0x40));
+    dark.setColor(group, QPalette::Mid, QColor(0x24, 0x28, 0x2B));
+    dark.setColor(group, QPalette::Dark, QColor(0x14, 0x16, 0x18));
+    dark.setColor(group, QPalette::Shadow, QColor(0x00, 0x00, 0x00));
+  }
+  dark.setColor(QPalette::Disabled, QPalette::Window, face);
+  dark.setColor(QPalette::Disabled, QPalette::Button, face);
+  dark.setColor(QPalette::Disabled, QPalette::Base, base);
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    dark.setColor(QPalette::Disabled, role, QColor(0x6E, 0x71, 0x75));
+  }
+  QApplication::setPalette(dark);
 }
 
 bool GuiDriver::hasCloseBox(WindowHandle window) const {
@@ -471,23 +715,7 @@ std::pair<std::string, int> GuiDriver::fontOf(WindowHandle window) const {
 }
 
 ClientPixels GuiDriver::grabClient(WindowHandle window) const {
-  QWidget* client = impl_->platform_->clientWidget(window);
-  if (client == nullptr) {
-    return {};
-  }
-  const QImage image = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ClientPixels pixels;
-  pixels.width = image.width();
-  pixels.height = image.height();
-  pixels.rgb.reserve(static_cast<std::size_t>(pixels.width) *
-                     static_cast<std::size_t>(pixels.height));
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      pixels.rgb.push_back(line[x] & 0xFFFFFFu);
-    }
-  }
-  return pixels;
+  return grabbed(impl_->platform_->clientWidget(window));
 }
 
 void GuiDriver::countPaints(WindowHandle window) {

@@ -52,6 +52,30 @@ struct ClientPixels {
   }
 };
 
+// What a screen reader learns about a window or control. Texts are UTF-8.
+struct AccessibleInfo {
+  std::string role;  // e.g. "EditableText", "List", "StaticText", "Graphic"
+  std::string name;
+  std::string value;
+};
+
+// Where an open message box lies, in screen coordinates, and whether its
+// text fits the label that shows it.
+struct BoxLayout {
+  Rect frame;            // the box with its caption and frame, as the desktop has it
+  Rect screen;           // the screen's area for windows
+  Rect label;            // the text
+  int neededHeight = 0;  // the label's height for its text at its width
+  int widestLine = 0;    // the widest line as laid out at the label's width
+};
+
+// How the desktop sees a top-level window.
+struct DesktopWindowInfo {
+  bool toolWindow = false;    // a tool window: no taskbar entry of its own
+  WindowHandle transientFor;  // the window it is kept over; none when none
+  bool hasIcon = false;
+};
+
 class GuiDriver {
  public:
   // The platform must be the Qt backend.
@@ -67,10 +91,10 @@ class GuiDriver {
   // box's loop.
   void answerNextBox(std::string buttonText, std::function<void()> whileOpen = {});
   // Types the path (UTF-8, as the file system has it) into the next file
-  // dialog and confirms it, as the Enter key would.
-  void answerNextFileDialog(std::string utf8Path);
-  // Cancels the next file dialog.
-  void cancelNextFileDialog();
+  // dialog and confirms it, as the Enter key would; whileOpen runs first.
+  void answerNextFileDialog(std::string utf8Path, std::function<void()> whileOpen = {});
+  // Cancels the next file dialog; whileOpen runs first.
+  void cancelNextFileDialog(std::function<void()> whileOpen = {});
   // How many scheduled answers are still waiting for their box or dialog.
   [[nodiscard]] std::size_t pendingAnswers() const;
 
@@ -81,6 +105,17 @@ class GuiDriver {
   // --- What is open now ---
 
   [[nodiscard]] std::optional<BoxInfo> openBox() const;
+  // The open box's geometry; nullopt when none is open.
+  [[nodiscard]] std::optional<BoxLayout> openBoxLayout() const;
+  // The open box's text as drawn; empty when none is open.
+  [[nodiscard]] ClientPixels grabOpenBoxText() const;
+  // The part of the open file dialog with this object name ("treeView",
+  // "fileNameLabel", ...) as drawn; empty when none.
+  [[nodiscard]] ClientPixels grabFileDialogPart(std::string_view objectName) const;
+  // The cells of the open file dialog's detail view on the line of this file
+  // name, as the accessibility tree gives them (UTF-8): name, size, type,
+  // date. Empty when the line is not shown.
+  [[nodiscard]] std::vector<std::string> fileDialogLine(std::string_view utf8Name) const;
   // Presses a button by text in the open box, file dialog or dialog.
   bool pressButton(std::string_view win1252Text);
   // The visible dialog with this caption (Windows-1252); none when none.
@@ -94,11 +129,21 @@ class GuiDriver {
   bool triggerMenuItem(WindowHandle window, std::uint32_t id);
   // Presses the window's close box.
   bool pressCloseBox(WindowHandle window);
+  // Opens the popup menu at this position of the window's menu bar (0 is
+  // the first) and draws it; false when absent.
+  bool openMenuPopup(WindowHandle window, int position);
+  // The open popup menu as drawn; empty when none. closeMenus closes it.
+  [[nodiscard]] ClientPixels grabOpenMenu() const;
+  void closeMenus();
+  // A mouse click at a point of the control (pixels from its top-left
+  // corner), as the user's pointer would give it.
+  bool clickAt(WindowHandle control, int x, int y);
   // Replaces the text of an edit control as typing would (UTF-8).
   bool typeText(WindowHandle edit, std::string_view utf8Text);
-  // Presses a key with its modifiers ("Ctrl+O", as Qt writes keys) in the
-  // window, which is made the active one first, as the keyboard would: to
-  // the control with the focus, else the window itself.
+  // Presses keys with their modifiers ("Ctrl+O", or "Down, Down" for several,
+  // as Qt writes keys) in the window, which is made the active one first, as
+  // the keyboard would: to the control with the focus, else the window
+  // itself. A control's handle sends them to that control.
   bool pressKeys(WindowHandle window, std::string_view keys);
   // Drags files (UTF-8 paths) over the point of the window's client area
   // and drops them there, as a file manager would; `copyAllowed` false
@@ -123,6 +168,15 @@ class GuiDriver {
   [[nodiscard]] std::pair<std::string, int> fontOf(WindowHandle window) const;
   // The client area as drawn now.
   [[nodiscard]] ClientPixels grabClient(WindowHandle window) const;
+  // What a screen reader finds on the window or control.
+  [[nodiscard]] AccessibleInfo accessibleOf(WindowHandle window) const;
+  // How the desktop is told to treat the top-level window.
+  [[nodiscard]] DesktopWindowInfo desktopInfo(WindowHandle window) const;
+
+  // Forces a dark palette on the application, as a dark desktop theme gives
+  // it to every program at start-up: light text on dark faces in every role
+  // and group. The next platform made starts over it.
+  void forceDarkDesktopPalette();
 
   // Counts the paints the window (and its children) get from now on.
   void countPaints(WindowHandle window);

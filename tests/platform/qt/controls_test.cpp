@@ -1,5 +1,7 @@
 // Child controls: creation of the four kinds, texts, list lines, commands.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "tests/platform/qt/qt_test_support.h"
 
@@ -199,6 +201,99 @@ TEST_F(ControlTest, FocusGoesWhereItIsSent) {
   platform->setFocus(first);
   EXPECT_TRUE(driver.hasFocus(first));
   EXPECT_FALSE(driver.hasFocus(second));
+}
+
+// A list box or edit line of the work screen's kind, on a black window.
+WindowHandle makeSunkenControl(Platform& platform, WindowHandle parent, const char* className,
+                               Rect at) {
+  WindowParams params;
+  params.exStyle = WS_EX_CLIENTEDGE;
+  params.className = className;
+  params.style = WS_CHILD | WS_VISIBLE | (std::string(className) == "LISTBOX" ? WS_VSCROLL : 0u);
+  params.x = at.left;
+  params.y = at.top;
+  params.width = at.width();
+  params.height = at.height();
+  params.parent = parent;
+  return platform.createWindow(params);
+}
+
+TEST_F(ControlTest, OnlyTheProgramTakesTheSelectionAwayFromAList) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle list = makeSunkenControl(*platform, main, "LISTBOX", {7, 74, 299, 337});
+  for (const char* line : {"a.txt", "b.txt", "c.txt"})
+    platform->listAdd(list, line);
+  struct Case {
+    const char* what;
+    std::function<bool()> act;
+  };
+  const Case cases[] = {
+      {"a click on the empty part", [&] { return driver.clickAt(list, 100, 200); }},
+      {"a click on the empty part after a click on the list",
+       [&] { return driver.clickAt(list, 100, 250) && driver.clickAt(list, 10, 240); }},
+      {"Ctrl+Space on the selected line", [&] { return driver.pressKeys(list, "Ctrl+Space"); }},
+      {"Ctrl+Space twice", [&] { return driver.pressKeys(list, "Ctrl+Space, Ctrl+Space"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(platform->listSetSelection(list, 1));
+    ASSERT_TRUE(c.act());
+    driver.processEvents(0);
+    EXPECT_EQ(platform->listSelection(list), 1);
+  }
+  // The mouse and the keyboard still move it from line to line.
+  ASSERT_TRUE(driver.clickAt(list, 20, 5));
+  EXPECT_EQ(platform->listSelection(list), 0);
+  ASSERT_TRUE(driver.pressKeys(list, "Down, Down"));
+  EXPECT_EQ(platform->listSelection(list), 2);
+  // The program itself still clears it.
+  EXPECT_TRUE(platform->listSetSelection(list, -1));
+  EXPECT_EQ(platform->listSelection(list), -1);
+}
+
+TEST_F(ControlTest, SunkenEditAndListDrawTheirEdgeOnTheirOuterPixels) {
+  const WindowHandle main = makeWindow();  // black client area
+  const Rect edit{7, 28, 299, 48};
+  const Rect list{7, 74, 299, 337};
+  ASSERT_TRUE(makeSunkenControl(*platform, main, "EDIT", edit));
+  ASSERT_TRUE(makeSunkenControl(*platform, main, "LISTBOX", list));
+  driver.processEvents(0);
+  const ClientPixels grab = driver.grabClient(main);
+  for (const auto& [what, r] : {std::pair{"edit", edit}, std::pair{"list", list}}) {
+    SCOPED_TRACE(what);
+    const int midX = (r.left + r.right) / 2;
+    const int midY = (r.top + r.bottom) / 2;
+    // The classic sunken edge: grey above and left, white below and right,
+    // from the first pixel of the rectangle to its last.
+    EXPECT_EQ(grab.at(r.left, midY), 0x808080u);
+    EXPECT_EQ(grab.at(midX, r.top), 0x808080u);
+    EXPECT_EQ(grab.at(r.right - 1, midY), 0xFFFFFFu);
+    EXPECT_EQ(grab.at(midX, r.bottom - 1), 0xFFFFFFu);
+    EXPECT_EQ(grab.at(r.left + 1, midY), 0x000000u);
+    EXPECT_EQ(grab.at(midX, r.top + 1), 0x000000u);
+    // Outside it, the window's own background.
+    EXPECT_EQ(grab.at(r.left - 1, midY), 0x000000u);
+    EXPECT_EQ(grab.at(r.right, midY), 0x000000u);
+  }
+}
+
+TEST_F(ControlTest, ALongListLineRunsToTheListsEdgeWithoutAnEllipsis) {
+  const WindowHandle main = makeWindow();
+  const Rect at{7, 74, 299, 337};
+  const WindowHandle list = makeSunkenControl(*platform, main, "LISTBOX", at);
+  platform->listAdd(list, std::string(80, 'H'));
+  driver.processEvents(0);
+  const ClientPixels grab = driver.grabClient(main);
+  // The upper half of the first line, in the last columns inside the edge:
+  // letters reach there; an ellipsis would leave only dots at the baseline.
+  int ink = 0;
+  for (int y = at.top + 4; y < at.top + 9; ++y) {
+    for (int x = at.right - 8; x < at.right - 2; ++x) {
+      if (grab.at(x, y) == 0x000000u)
+        ++ink;
+    }
+  }
+  EXPECT_GT(ink, 0) << "the line ends short of the edge";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The open and save dialogs: results, titles, current folder, flags, and
 // paths the program's character set cannot hold.
+#include <sys/time.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "tests/platform/qt/qt_test_support.h"
@@ -159,6 +163,43 @@ TEST_F(FileDialogTest, AllFilesPatternMatchesNamesWithoutExtension) {
   EXPECT_TRUE(result.title.empty());  // no title asked
   ASSERT_EQ(driver.fileDialogsSeen().size(), 1u);
   EXPECT_EQ(driver.fileDialogsSeen()[0].nameFilters[0], "Tous types de Fichiers (*.*) (*)");
+}
+
+TEST_F(FileDialogTest, TheFileListShowsSizesAndDatesInFrenchWhateverTheMachinesLocale) {
+  // The tests run under LANG=C.UTF-8: a machine that is not set to French.
+  const char* locale = std::getenv("LC_ALL");
+  ASSERT_NE(locale, nullptr);
+  ASSERT_STREQ(locale, "C.UTF-8");
+  std::ofstream(folder / "douze.pak") << "PACK and 8 b";
+  std::filesystem::create_directory(folder / "maps");
+  // 20 December 2026, 10:30 local time.
+  std::tm when{};
+  when.tm_year = 2026 - 1900;
+  when.tm_mon = 11;
+  when.tm_mday = 20;
+  when.tm_hour = 10;
+  when.tm_min = 30;
+  when.tm_isdst = -1;
+  const std::time_t stamp = std::mktime(&when);
+  const timeval times[2] = {{stamp, 0}, {stamp, 0}};
+  ASSERT_EQ(utimes((folder / "douze.pak").c_str(), times), 0);
+  std::filesystem::current_path(folder);
+
+  std::vector<std::string> file;
+  std::vector<std::string> subfolder;
+  driver.cancelNextFileDialog([&] {
+    file = driver.fileDialogLine("douze.pak");
+    subfolder = driver.fileDialogLine("maps");
+  });
+  FileDialogRequest request = archiveRequest(kOpenFlags);
+  request.filterPattern = "*.*";
+  (void)platform->getOpenFileName(request);
+  // Name, size, type, date, as a screen reader reads the lines.
+  ASSERT_EQ(file.size(), 4u);
+  EXPECT_EQ(file[1], "12 octets");
+  EXPECT_EQ(file[3], "20/12/2026 10:30");
+  ASSERT_EQ(subfolder.size(), 4u);
+  EXPECT_EQ(subfolder[2], "Dossier");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Message boxes: the button pressed comes back, the box says what it was
 // given, and other windows keep working while it waits.
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "tests/platform/qt/qt_test_support.h"
 
@@ -98,6 +100,54 @@ TEST_F(MessageBoxTest, ABoxGoesWithItsOwnerAndReturnsZero) {
   driver.answerNextBox("OK", [&] { (void)platform->destroyWindow(main); });
   EXPECT_EQ(platform->messageBox(main, "Erreur", kCaption, MB_OK), 0);
   EXPECT_FALSE(driver.openBox());
+}
+
+TEST_F(MessageBoxTest, EveryTextIsWrappedInsideTheScreenWithEveryCharacterShown) {
+  const std::string longTitle = std::string(196, 'n') + ".pak";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::uint32_t type;
+  };
+  const Case cases[] = {
+      {"close confirmation with a 200-character title",
+       "Etes-vous s\xFBr de vouloir fermer le fichier pak \"" + longTitle + "\"?" +
+           std::string(14, ' '),
+       MB_YESNO | MB_ICONQUESTION},
+      {"one word of 600 characters", std::string(600, 'W'), MB_OK | MB_ICONEXCLAMATION},
+      {"a path in a line of words",
+       "Erreur 03: Impossible d'ouvrir le fichier \"/" + std::string(250, 'd') + "\" !",
+       MB_OK | MB_ICONEXCLAMATION},
+      {"a short text",
+       "Erreur 02: Le fichier pak ne poss\xE8"
+       "de aucuns fichiers !            ",
+       MB_OK | MB_ICONEXCLAMATION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<BoxLayout> layout;
+    driver.answerNextBox((c.type & MB_TYPEMASK) == MB_YESNO ? "&Non" : "OK", [&] {
+      driver.processEvents(20);
+      layout = driver.openBoxLayout();
+    });
+    (void)platform->messageBox({}, c.text, kCaption, c.type);
+    ASSERT_TRUE(layout.has_value());
+    const Rect& box = layout->frame;
+    const Rect& screen = layout->screen;
+    EXPECT_GE(box.left, screen.left);
+    EXPECT_GE(box.top, screen.top);
+    EXPECT_LE(box.right, screen.right);
+    EXPECT_LE(box.bottom, screen.bottom);
+    const Rect& label = layout->label;
+    EXPECT_GE(label.left, box.left);
+    EXPECT_LE(label.right, box.right);
+    EXPECT_LE(label.bottom, box.bottom);
+    // No line runs past the label, and every line is within its height.
+    EXPECT_LE(layout->widestLine, label.width());
+    EXPECT_LE(layout->neededHeight, label.height());
+    // The text itself is unchanged.
+    EXPECT_EQ(driver.boxesSeen().back().text, c.text);
+  }
 }
 
 }  // namespace

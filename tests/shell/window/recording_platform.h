@@ -542,6 +542,12 @@ class RecordingPlatform final : public Platform {
   bool setCurrentFolderOf(std::string_view path) override {
     return count().setCurrentFolderOf(path);
   }
+  void setAccessibleName(WindowHandle control, std::string_view name) override {
+    count().setAccessibleName(control, name);
+  }
+  bool setAccessibleValue(WindowHandle control, std::string_view value) override {
+    return count().setAccessibleValue(control, value);
+  }
 
   void sleep(std::uint32_t milliseconds) override {
     count().sleep(milliseconds);
