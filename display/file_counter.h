@@ -14,9 +14,9 @@ struct FileCounter {
   const std::array<platform::BitmapHandle, 10>& digits;
 
   // Shows value (0..9999) with leading cells blank; every cell gets exactly one
-  // picture change.
+  // picture change. A screen reader finds the count as the counter's value.
   void showCount(int value) const;
-  // Removes the picture from every cell.
+  // Removes the picture from every cell, and the count from screen readers.
   void blankCounter() const;
 };
 

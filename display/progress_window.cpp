@@ -20,6 +20,8 @@ constexpr int kLabelY = 15;
 // and show no total at all.
 constexpr int kLabelWidth = 254;
 constexpr int kLabelHeight = 13;
+// What a screen reader calls the line; the line itself is its value.
+constexpr std::string_view kLabelName = "Progression";
 // How long the last line stays on screen before the window closes.
 constexpr std::uint32_t kClosingPauseMs = 500;
 
@@ -71,6 +73,8 @@ void ProgressWindow::begin() {
   window.className = std::string(kProgressClassName);
   window.text = std::string(kCaption);
   window.style = platform::WS_VISIBLE | platform::WS_CAPTION;
+  // Kept over the main window, with no taskbar entry of its own.
+  window.exStyle = platform::WS_EX_TOOLWINDOW;
   window.x = origin.left + kOffsetX;
   window.y = origin.top + kOffsetY;
   window.width = kWidth;
@@ -87,6 +91,7 @@ void ProgressWindow::begin() {
   label.height = kLabelHeight;
   label.parent = window_;
   label_ = platform_.createWindow(label);
+  platform_.setAccessibleName(label_, kLabelName);
   platform_.showWindow(label_, platform::SW_SHOWNORMAL);
   platform_.setDefaultGuiFont(label_);
   repaint();
@@ -123,6 +128,7 @@ void ProgressWindow::destroyWindows() {
 
 void ProgressWindow::showText() {
   (void)platform_.setWindowText(label_, text_.text());
+  (void)platform_.setAccessibleValue(label_, text_.text());
 }
 
 void ProgressWindow::repaint() {

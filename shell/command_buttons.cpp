@@ -36,6 +36,16 @@ void addChosenFile(Shell& shell, std::string_view path, std::string_view title) 
   }
 }
 
+// The guard of the commands on the selected line: a selected line, else a
+// box saying there is none.
+bool hasSelectedLine(Shell& shell) {
+  if (WorkScreenView(shell).selectedIndex() >= 0) {
+    return true;
+  }
+  showError(shell, noSelectionText());
+  return false;
+}
+
 }  // namespace
 
 void buildArchiveCommand(Shell& shell) {
@@ -45,9 +55,9 @@ void buildArchiveCommand(Shell& shell) {
   engine::ArchiveState& state = *shell.state;
   state.unsavedFlag = 0;
   const PathBoxText path = pathBoxText(shell);
-  if (!path.usable) {
+  if (!path.usable || path.text.empty()) {
     state.unsavedFlag = 1;
-    showError(shell, unusablePathText({}));
+    showError(shell, path.usable ? emptyBuildPathText() : unusablePathText({}));
     return;
   }
   engine::Status built;
@@ -117,11 +127,11 @@ void clearAllCommand(Shell& shell) {
 
 void extractOneCommand(Shell& shell) {
   const platform::WindowHandle session = currentSession(shell);
-  if (!session || !hasLiveRows(shell)) {
+  if (!session || !hasLiveRows(shell) || !hasSelectedLine(shell)) {
     return;
   }
   const platform::FileDialogResult chosen = askExtractPath(shell);
-  if (!confirmedPath(shell, chosen) || !stillShown(shell, session)) {
+  if (!confirmedPath(shell, chosen) || !stillShown(shell, session) || !hasSelectedLine(shell)) {
     return;
   }
   const int index = WorkScreenView(shell).selectedIndex();
@@ -150,7 +160,7 @@ void extractAllInto(Shell& shell, std::string_view folder) {
 }
 
 void reportExtraction(Shell& shell, const engine::ExtractionReport& report) {
-  if (report.ok()) {
+  if (report.ok() && report.replaced.empty()) {
     return;
   }
   std::vector<ExtractFailureLine> lines;
@@ -158,7 +168,12 @@ void reportExtraction(Shell& shell, const engine::ExtractionReport& report) {
   for (const engine::Failure& failure : report.failures) {
     lines.push_back({rowName(shell, failure.row), failure});
   }
-  showError(shell, extractFailedText(lines));
+  std::vector<ReplacedLine> replaced;
+  replaced.reserve(report.replaced.size());
+  for (const engine::Replacement& r : report.replaced) {
+    replaced.push_back({rowName(shell, r.row), r.row, rowName(shell, r.byRow), r.byRow});
+  }
+  showError(shell, extractFailedText(lines, replaced));
 }
 
 }  // namespace lundrove::shell

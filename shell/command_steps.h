@@ -52,7 +52,8 @@ void enterIdle(Shell& shell);
 // progress window, then shows one box listing the files that failed.
 void extractAllInto(Shell& shell, std::string_view folder);
 
-// One box for an extraction's failures; nothing when it had none.
+// One box for an extraction's failures and replaced files; nothing when it had
+// neither.
 void reportExtraction(Shell& shell, const engine::ExtractionReport& report);
 
 }  // namespace lundrove::shell

@@ -234,12 +234,16 @@ std::string buildFailedText(const engine::Failure& failure, std::string_view nam
   return text;
 }
 
-std::string extractFailedText(const std::vector<ExtractFailureLine>& lines) {
-  std::string text =
-      numbered(ErrorNumber::kExtractFailed) +
-      countOf(static_cast<long long>(lines.size()), "fichier n'a pas pu", "fichiers n'ont pas pu") +
-      " \xEAtre extrait" + (lines.size() > 1 ? "s" : "") + " correctement !" +
-      std::string(kPadding);
+namespace {
+
+// "fichier" or "fichiers" after a count, with the verb's two forms.
+std::string countedFiles(std::size_t count, std::string_view singular, std::string_view plural) {
+  return countOf(static_cast<long long>(count), "fichier " + std::string(singular),
+                 "fichiers " + std::string(plural));
+}
+
+std::string failureLines(const std::vector<ExtractFailureLine>& lines) {
+  std::string text;
   const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
   for (std::size_t i = 0; i < listed; ++i) {
     const ExtractFailureLine& line = lines[i];
@@ -258,6 +262,61 @@ std::string extractFailedText(const std::vector<ExtractFailureLine>& lines) {
     text += "\n... et " + std::to_string(lines.size() - listed) + " autres.";
   }
   return text;
+}
+
+std::string rowLabel(std::string_view name, int row) {
+  return quoted(name) + " (ligne " + std::to_string(row + 1) + ")";
+}
+
+std::string replacedLines(const std::vector<ReplacedLine>& lines) {
+  std::string text;
+  const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const ReplacedLine& line = lines[i];
+    text += "\n" + rowLabel(line.name, line.row) + " : remplac\xE9 par " +
+            rowLabel(line.byName, line.byRow);
+  }
+  if (lines.size() > listed) {
+    text += "\n... et " + std::to_string(lines.size() - listed) + " autres.";
+  }
+  return text;
+}
+
+std::string replacedHeading(std::size_t count) {
+  return countedFiles(count, "a \xE9t\xE9 remplac\xE9", "ont \xE9t\xE9 remplac\xE9s") +
+         " par un fichier de m\xEAme nom";
+}
+
+}  // namespace
+
+std::string extractFailedText(const std::vector<ExtractFailureLine>& lines,
+                              const std::vector<ReplacedLine>& replaced) {
+  std::string text = numbered(ErrorNumber::kExtractFailed);
+  if (lines.empty()) {
+    // Every file was written; some were then written over by a later one.
+    return text + replacedHeading(replaced.size()) + " !" + std::string(kPadding) +
+           replacedLines(replaced);
+  }
+  text += countedFiles(lines.size(), "n'a pas pu", "n'ont pas pu") + " \xEAtre extrait" +
+          (lines.size() > 1 ? "s" : "") + " correctement !" + std::string(kPadding) +
+          failureLines(lines);
+  if (!replaced.empty()) {
+    text += "\n" + replacedHeading(replaced.size()) + " :" + replacedLines(replaced);
+  }
+  return text;
+}
+
+std::string emptyBuildPathText() {
+  return numbered(ErrorNumber::kBuildFailed) + "Le fichier pak n'a pas pu \xEAtre cr\xE9\xE9 !" +
+         std::string(kPadding) +
+         "\nLa case \"Fichier Pak\" est vide : indiquez-y le chemin du fichier \xE0 cr\xE9"
+         "er.\nLe fichier pak sur le disque n'a pas \xE9t\xE9 modifi\xE9.";
+}
+
+std::string noSelectionText() {
+  return numbered(ErrorNumber::kNoSelection) +
+         "Aucun fichier n'est s\xE9lectionn\xE9 dans la liste !" + std::string(kPadding) +
+         "\nCliquez sur un fichier de la liste, puis recommencez.";
 }
 
 std::string unusablePathText(std::string_view path) {

@@ -50,6 +50,7 @@ enum class ErrorNumber : int {
   kNotesFile = 10,      // the notes file can be neither opened nor created
   kNoEditor = 11,       // the text editor cannot be started
   kCannotStart = 12,    // the program's own resources are missing or broken
+  kNoSelection = 13,    // a command on the selected line while none is selected
 };
 
 // Why a file operation failed, in French, from the system's error number;
@@ -73,7 +74,20 @@ struct ExtractFailureLine {
   std::string name;
   engine::Failure failure;
 };
-[[nodiscard]] std::string extractFailedText(const std::vector<ExtractFailureLine>& lines);
+// A row whose file a later row of the same title replaced, with both names.
+struct ReplacedLine {
+  std::string name;
+  int row = -1;
+  std::string byName;
+  int byRow = -1;
+};
+// The end-of-extraction box: the failures, then the replaced rows; each
+// list is cut as above.
+[[nodiscard]] std::string extractFailedText(const std::vector<ExtractFailureLine>& lines,
+                                            const std::vector<ReplacedLine>& replaced = {});
+// The build box for a path box left empty.
+[[nodiscard]] std::string emptyBuildPathText();
+[[nodiscard]] std::string noSelectionText();
 // `path` may be empty when the chosen name is not known (a refused dialog).
 [[nodiscard]] std::string unusablePathText(std::string_view path);
 [[nodiscard]] std::string notesFileText(int osError);

@@ -29,6 +29,8 @@ constexpr std::array<ButtonLayout, kWorkButtonCount> kButtons{{
     {kBtnExtractAll, "&Extraire tous les fichiers", 220},
 }};
 constexpr int kListHeight = 263;
+constexpr std::string_view kPathBoxName = "Fichier Pak";
+constexpr std::string_view kFileListName = "Fichiers du Pak";
 constexpr int kButtonX = 312;
 constexpr int kButtonWidth = 160;
 constexpr int kButtonHeight = 25;
@@ -87,6 +89,9 @@ void createWorkScreen(Shell& shell) {
   pathBox.width = 292;
   pathBox.height = 20;
   shell.work.pathBox = createControl(shell, pathBox);
+  // The captions are drawn in the background picture: screen readers get
+  // them as the controls' names.
+  shell.platform.setAccessibleName(shell.work.pathBox, kPathBoxName);
 
   WindowParams list;
   list.exStyle = WS_EX_CLIENTEDGE;
@@ -101,6 +106,7 @@ void createWorkScreen(Shell& shell) {
   list.height = kListHeight;
   list.id = kFileListId;
   shell.work.list = createControl(shell, list);
+  shell.platform.setAccessibleName(shell.work.list, kFileListName);
 
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
     WindowParams button;

@@ -170,6 +170,79 @@ TEST_F(ErrorBoxTest, ExtractionFailuresComeInOneBoxListingEachFile) {
   EXPECT_NE(text.find("\n\"b.txt\" : "), std::string::npos) << text;
 }
 
+TEST_F(ErrorBoxTest, AnEmptyPathBoxIsToldAsEmptyNotAsAnUnusableName) {
+  writeFile("game.pak", builtPak(kTwoFiles));
+  openThroughMenu("game.pak");
+  ASSERT_TRUE(driver->typeText(shell->work.pathBox, ""));
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(press(kBtnBuildPak));
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const std::string& text = driver->boxesSeen()[0].text;
+  EXPECT_EQ(text.rfind("Erreur 07: Le fichier pak n'a pas pu \xEAtre cr\xE9\xE9 !", 0), 0u) << text;
+  EXPECT_NE(text.find("\nLa case \"Fichier Pak\" est vide"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Windows-1252"), std::string::npos) << text;
+  EXPECT_EQ(text.find("259"), std::string::npos) << text;
+  EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
+  EXPECT_EQ(shell->state->unsavedFlag, 1);  // nothing was written
+}
+
+TEST_F(ErrorBoxTest, ExtractOneWithNoLineSelectedSaysSoBeforeAnyDialog) {
+  writeFile("game.pak", builtPak(kTwoFiles));
+  openThroughMenu("game.pak");
+  const std::size_t dialogsBefore = driver->fileDialogsSeen().size();
+  // Only the program takes the selection away; here it stands for any way
+  // of losing it.
+  ASSERT_TRUE(platformLayer->listSetSelection(shell->work.list, -1));
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(press(kBtnExtractOne));
+  driver->processEvents(20);
+  EXPECT_EQ(driver->fileDialogsSeen().size(), dialogsBefore) << "a file name was asked for";
+  EXPECT_EQ(driver->pendingAnswers(), 0u);
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const platform::qt::BoxInfo& box = driver->boxesSeen()[0];
+  EXPECT_EQ(box.text.rfind("Erreur 13: Aucun fichier n'est s\xE9lectionn\xE9 dans la liste !", 0),
+            0u)
+      << box.text;
+  EXPECT_EQ(box.text.find("extrait"), std::string::npos) << box.text;
+  EXPECT_EQ(box.icon, platform::MB_ICONEXCLAMATION);
+  EXPECT_EQ(box.caption, kAppTitle);
+}
+
+TEST_F(ErrorBoxTest, ExtractAllListsEveryRowWhoseFileALaterRowReplaced) {
+  // Rows 1 and 3 share the title x.txt, rows 2 and 4 the title y.txt; row 5
+  // has x.txt too: rows 1 and 3 are both replaced, the last x.txt stays.
+  writeFile("game.pak", builtPak({{"one/x.txt", "first"},
+                                  {"y.txt", "why"},
+                                  {"two/x.txt", "second"},
+                                  {"deep/y.txt", "later y"},
+                                  {"x.txt", "third"},
+                                  {"z.txt", "alone"}}));
+  openThroughMenu("game.pak");
+  std::filesystem::create_directory(folder / "out");
+  const platform::WindowHandle dialog = openExtractToDialog();
+  ASSERT_TRUE(dialog);
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(confirmExtractTo(dialog, at("out")));
+  driver->processEvents(20);
+  // On disk: the later rows' data, as before.
+  EXPECT_EQ(readFile("out/x.txt"), "third");
+  EXPECT_EQ(readFile("out/y.txt"), "later y");
+  EXPECT_EQ(readFile("out/z.txt"), "alone");
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const std::string& text = driver->boxesSeen()[0].text;
+  EXPECT_EQ(
+      text.rfind("Erreur 08: 3 fichiers ont \xE9t\xE9 remplac\xE9s par un fichier de m\xEAme nom !",
+                 0),
+      0u)
+      << text;
+  for (const char* line : {"\n\"one/x.txt\" (ligne 1) : remplac\xE9 par \"two/x.txt\" (ligne 3)",
+                           "\n\"y.txt\" (ligne 2) : remplac\xE9 par \"deep/y.txt\" (ligne 4)",
+                           "\n\"two/x.txt\" (ligne 3) : remplac\xE9 par \"x.txt\" (ligne 5)"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(text.find("z.txt"), std::string::npos) << text;
+}
+
 TEST_F(ErrorBoxTest, DamagedEntriesBoxCountsThem) {
   writeFile("short.pak", headerOnly(12, 3));
   driver->answerNextBox("OK");

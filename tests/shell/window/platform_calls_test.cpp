@@ -390,10 +390,11 @@ TEST_F(ProgressCallsTest, AZeroByteOperationOpensShowsTheTotalPausesAndCloses) {
   reporter->progress(kProgressEnd, 0);
 
   const std::vector<PlatformCall> expected = {
-      // A top-level window owned by the main window, captioned, no close box.
-      calls::createWindow({0, "PACKPROGRESS", "Lundrove Version 1.0", WS_VISIBLE | WS_CAPTION,
-                           main->left + 93, main->top + 165, 300, 70, shell.mainWindow, 0},
-                          window),
+      // A tool window owned by the main window, captioned, no close box.
+      calls::createWindow(
+          {platform::WS_EX_TOOLWINDOW, "PACKPROGRESS", "Lundrove Version 1.0",
+           WS_VISIBLE | WS_CAPTION, main->left + 93, main->top + 165, 300, 70, shell.mainWindow, 0},
+          window),
       // 254 wide: the longest line fits whole in this platform's font.
       calls::createWindow({0, "STATIC", "", WS_CHILD | WS_VISIBLE, 40, 15, 254, 13, window, 0},
                           label),

@@ -60,6 +60,15 @@ TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
   EXPECT_TRUE(platform->isWindowVisible(window().label()));
   EXPECT_EQ(platform->getWindowText(window().label()).text, "");
 
+  // A tool window of the main window for the desktop: kept over it, no
+  // taskbar entry, and no icon (its class has none; the main window's is
+  // not borrowed).
+  const platform::qt::DesktopWindowInfo desktop = driver.desktopInfo(window().window());
+  EXPECT_TRUE(desktop.toolWindow);
+  EXPECT_EQ(desktop.transientFor, shell.mainWindow);
+  EXPECT_FALSE(desktop.hasIcon);
+  EXPECT_TRUE(driver.desktopInfo(shell.mainWindow).hasIcon);
+
   // Owned by the main window: it goes with it.
   platform->destroyWindow(shell.mainWindow);
   EXPECT_FALSE(platform->isWindow(window().window()));
@@ -86,6 +95,13 @@ TEST_F(ProgressWindowTest, ShowsTheLineAfterTheTotalAndAfterEachRefresh) {
     EXPECT_EQ(platform->getWindowText(window().label()).text, s.shown)
         << "code " << s.code << " value " << s.value;
   }
+  // A screen reader reads the line as the label's text.
+  const platform::qt::AccessibleInfo read = driver.accessibleOf(window().label());
+  EXPECT_EQ(read.role, "StaticText");
+  EXPECT_EQ(read.name, "Progression");
+  EXPECT_EQ(read.value,
+            "Blocks \xC3\xA9"
+            "crits:      12345  sur       12345");
   // What the widget draws, in the screen's encoding.
   EXPECT_EQ(driver.shownText(window().label()),
             "Blocks \xC3\xA9"

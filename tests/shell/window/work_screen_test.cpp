@@ -188,5 +188,38 @@ TEST_F(WorkScreenTest, ViewIsHarmlessWithoutAWorkScreen) {
   EXPECT_FALSE(shell.work.present());
 }
 
+TEST_F(WorkScreenTest, AScreenReaderFindsTheCaptionsTheBackgroundDraws) {
+  openWorkScreen();
+  WorkScreenView view(shell);
+  view.showCount(42);
+  struct Case {
+    const char* what;
+    WindowHandle control;
+    std::string role;
+    std::string name;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"path box", shell.work.pathBox, "EditableText", "Fichier Pak", ""},
+      {"file list", shell.work.list, "List", "Fichiers du Pak", ""},
+      {"file counter", shell.counterCells[3], "Graphic", "Nombre de fichiers dans le Pak", "42"},
+  };
+  ASSERT_TRUE(platform->setWindowText(shell.work.pathBox, "/tmp/a.pak"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::qt::AccessibleInfo read = driver.accessibleOf(c.control);
+    EXPECT_EQ(read.role, c.role);
+    EXPECT_EQ(read.name, c.name);
+    if (!c.value.empty()) {
+      EXPECT_EQ(read.value, c.value);
+    }
+  }
+  // The count follows the table, and goes with the archive.
+  view.showCount(7);
+  EXPECT_EQ(driver.accessibleOf(shell.counterCells[3]).value, "7");
+  teardownWorkScreen(shell);
+  EXPECT_EQ(driver.accessibleOf(shell.counterCells[3]).value, "");
+}
+
 }  // namespace
 }  // namespace lundrove::shell
