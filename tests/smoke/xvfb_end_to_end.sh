@@ -20,7 +20,7 @@ for tool in Xvfb xdotool; do
     exit 77
   fi
 done
-for tool in import compare convert cmp; do
+for tool in import compare convert cmp xprop; do
   command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
 done
 
@@ -186,6 +186,15 @@ wait_for_progress_window() {
   local progress drawn=no
   progress=$(other_titled_windows | head -n1)
   echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
+  # A tool window kept over the main window, without an icon of its own.
+  local owner
+  owner=$(xprop -id "$progress" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-fA-F]*' || true)
+  [[ -n "$owner" ]] && (( owner == main_window )) ||
+    fail "the progress window of the $what is not kept over the main window (WM_TRANSIENT_FOR ${owner:-none})"
+  xprop -id "$progress" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY ||
+    fail "the progress window of the $what is not a tool window"
+  ! xprop -id "$progress" _NET_WM_ICON 2>/dev/null | grep -q 'Icon' ||
+    fail "the progress window of the $what shows an icon"
   while some_other_titled_window; do
     if progress_line_drawn "$progress"; then
       drawn=yes
@@ -308,6 +317,56 @@ cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was change
 echo "copy.pak: header, directory at 12, data behind it, byte for byte"
 
 # ---------------------------------------------------------------------------
+step "menu Fichier > Fermer le PAK, then opening an archive with a 200-character name"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key f
+splash_shown() { take_screenshot && ! client_pixel_white 150 30 && ! client_pixel_white 150 300; }
+wait_until 20 "the work screen did not go after Fermer le PAK" splash_shown
+long_name=""
+while (( ${#long_name} < 196 )); do long_name+="une_archive_au_nom_interminable_"; done
+long_name="${long_name:0:196}.pak"
+cp "$work/parts/original.pak" "$work/data/$long_name"
+xdotool key alt+f
+xdotool key o
+wait_until 20 "the dialog \"Ouvrir un fichier PAK\" did not appear" find_open_dialog
+xdotool windowfocus --sync "$open_dialog"
+xdotool type --delay 2 "$work/data/$long_name"
+xdotool key Return
+wait_until 20 "the open dialog did not close" open_dialog_gone
+wait_until 20 "the work screen of the long-named archive is not shown" work_screen_shown
+
+step "Fermer le PAK: the close confirmation shows the whole title on the screen"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key f
+wait_until 20 "no close confirmation appeared" some_other_titled_window
+box=$(other_titled_windows | head -n1)
+sleep 0.3  # laid out and drawn
+eval "$(xdotool getwindowgeometry --shell "$box")"
+echo "close confirmation $box at $X,$Y, ${WIDTH}x${HEIGHT}"
+(( X >= 0 && Y >= 0 && X + WIDTH <= 1024 && Y + HEIGHT <= 768 )) ||
+  fail "the close confirmation lies partly off the 1024x768 screen"
+take_screenshot
+convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/box.png"
+[[ -n "${LUNDROVE_SCREENSHOTS:-}" ]] && cp "$work/screen.png" "$LUNDROVE_SCREENSHOTS/long_title_box.png"
+# The rows and columns where the box draws dark text (the icon lies in the
+# left quarter and is left out).
+convert "$work/box.png" -crop "$((WIDTH * 3 / 4))x${HEIGHT}+$((WIDTH / 4))+0" +repage txt:- |
+  awk -F'[ ,:]+' 'NR > 1 && /#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]/ { print $1, $2 }' >"$work/ink.txt"
+text_rows=$(awk '{ print $2 }' "$work/ink.txt" | sort -n | uniq |
+  awk 'NR == 1 || $1 > last + 1 { bands++ } { last = $1 } END { print bands + 0 }')
+rightmost=$(awk 'BEGIN { m = -1 } $1 > m { m = $1 } END { print m }' "$work/ink.txt")
+echo "text in $text_rows bands, rightmost ink at column $((rightmost + WIDTH / 4)) of $WIDTH"
+# The question, the title on several lines, the quote, "?" and the buttons.
+(( text_rows >= 4 )) || fail "the long title was not wrapped (text in $text_rows bands)"
+(( rightmost + WIDTH / 4 < WIDTH - 6 )) || fail "the text runs into the box's right edge"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+wait_until 20 "the close confirmation did not close" window_gone "$box"
+wait_until 20 "the work screen did not go after the confirmation" splash_shown
+
+# ---------------------------------------------------------------------------
 step "menu Fichier > Quitter"
 xdotool windowfocus --sync "$main_window"
 xdotool key alt+f
@@ -327,6 +386,6 @@ until program_ended; do
 done
 program_pid=""
 (( status == 0 )) || fail "the program ended with status $status"
-[[ "$(listing "$work/data")" == "copy.pak game.pak out " ]] ||
+[[ "$(listing "$work/data")" == "copy.pak game.pak out $long_name " ]] ||
   fail "files left beside the archives: $(listing "$work/data")"
 echo "PASS: opened, extracted, built under a new name and quit with status 0"

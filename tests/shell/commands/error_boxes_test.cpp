@@ -194,10 +194,11 @@ TEST_F(ErrorBoxTest, ExtractOneWithNoLineSelectedSaysSoBeforeAnyDialog) {
   // of losing it.
   ASSERT_TRUE(platformLayer->listSetSelection(shell->work.list, -1));
   driver->answerNextBox("OK");
+  driver->cancelNextFileDialog();  // for a dialog that must not come
   ASSERT_TRUE(press(kBtnExtractOne));
   driver->processEvents(20);
   EXPECT_EQ(driver->fileDialogsSeen().size(), dialogsBefore) << "a file name was asked for";
-  EXPECT_EQ(driver->pendingAnswers(), 0u);
+  EXPECT_EQ(driver->pendingAnswers(), 1u);
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
   const platform::qt::BoxInfo& box = driver->boxesSeen()[0];
   EXPECT_EQ(box.text.rfind("Erreur 13: Aucun fichier n'est s\xE9lectionn\xE9 dans la liste !", 0),
