@@ -159,11 +159,12 @@ client_cell_shows() {
   [[ "$(compare -metric AE "$work/cell.png" "$2" null: 2>&1 || true)" == "0" ]]
 }
 # The work screen of an archive of three files: the counter shows 3, the
-# path box (7..299 x 28..48) and the list (7..299 x 74..344) are drawn.
+# path box (7..299 x 28..48; its left margin, which text never covers) and
+# the list (7..299 x 74..337) are drawn.
 work_screen_shown() {
   take_screenshot &&
     client_cell_shows 246 "$art/c3.bmp" &&
-    client_pixel_white 150 30 && client_pixel_white 296 38 &&
+    client_pixel_white 9 31 && client_pixel_white 9 44 &&
     client_pixel_white 150 300 && client_pixel_white 296 200
 }
 
@@ -350,16 +351,20 @@ echo "close confirmation $box at $X,$Y, ${WIDTH}x${HEIGHT}"
 take_screenshot
 convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/box.png"
 [[ -n "${LUNDROVE_SCREENSHOTS:-}" ]] && cp "$work/screen.png" "$LUNDROVE_SCREENSHOTS/long_title_box.png"
-# The rows and columns where the box draws dark text (the icon lies in the
-# left quarter and is left out).
-convert "$work/box.png" -crop "$((WIDTH * 3 / 4))x${HEIGHT}+$((WIDTH / 4))+0" +repage txt:- |
+# Grown to the screen's width, a box cuts a long word at its edge.
+(( WIDTH < 1024 )) || fail "the close confirmation grew to the screen's width (${WIDTH} pixels)"
+# The lines of dark text above the button row (the icon, in the left
+# quarter, is left out): the question and the title wrapped over several.
+convert "$work/box.png" -crop "$((WIDTH * 3 / 4))x$((HEIGHT - 45))+$((WIDTH / 4))+0" +repage txt:- |
   awk -F'[ ,:]+' 'NR > 1 && /#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]/ { print $1, $2 }' >"$work/ink.txt"
-text_rows=$(awk '{ print $2 }' "$work/ink.txt" | sort -n | uniq |
-  awk 'NR == 1 || $1 > last + 1 { bands++ } { last = $1 } END { print bands + 0 }')
+# The height of the text block, first ink row to last.
+text_height=$(awk 'NR == 1 { lo = $2; hi = $2 } { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
+  END { print (NR ? hi - lo + 1 : 0) }' "$work/ink.txt")
 rightmost=$(awk 'BEGIN { m = -1 } $1 > m { m = $1 } END { print m }' "$work/ink.txt")
-echo "text in $text_rows bands, rightmost ink at column $((rightmost + WIDTH / 4)) of $WIDTH"
-# The question, the title on several lines, the quote, "?" and the buttons.
-(( text_rows >= 4 )) || fail "the long title was not wrapped (text in $text_rows bands)"
+echo "text block $text_height pixels high, rightmost ink at column $((rightmost + WIDTH / 4)) of $WIDTH"
+# The question and a 200-character title take at least three lines of the
+# 8-point font (13 pixels each) in a box narrower than the screen.
+(( text_height >= 3 * 13 - 3 )) || fail "the long title was not wrapped (text $text_height pixels high)"
 (( rightmost + WIDTH / 4 < WIDTH - 6 )) || fail "the text runs into the box's right edge"
 xdotool windowfocus --sync "$box"
 xdotool key Return
