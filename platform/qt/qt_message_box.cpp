@@ -2,6 +2,7 @@
 // that every other window keeps working while a box waits for its answer.
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -109,6 +110,10 @@ int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::strin
   box->setWindowTitle(shownCaption);
   box->setTextFormat(Qt::PlainText);
   box->setText(breakableText(shownText, box->font(), narrowestTextWidth(*box)));
+  // A screen reader reads the text without the break marks.
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setAccessibleName(shownText);
+  }
   box->setIcon(iconFor(type));
 
   // Only a box with a Cancel button, or a single OK, can be closed without

@@ -374,6 +374,15 @@ std::optional<BoxLayout> GuiDriver::openBoxLayout() const {
   return layout;
 }
 
+std::string GuiDriver::openBoxSpokenText() const {
+  QMessageBox* box = visibleWindowOfType<QMessageBox>();
+  auto* label =
+      box != nullptr ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+  QAccessibleInterface* iface =
+      label != nullptr ? QAccessible::queryAccessibleInterface(label) : nullptr;
+  return iface != nullptr ? toWin1252(iface->text(QAccessible::Name)) : std::string();
+}
+
 ClientPixels GuiDriver::grabOpenBoxText() const {
   QMessageBox* box = visibleWindowOfType<QMessageBox>();
   return grabbed(box != nullptr ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))

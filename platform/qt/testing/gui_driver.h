@@ -107,6 +107,9 @@ class GuiDriver {
   [[nodiscard]] std::optional<BoxInfo> openBox() const;
   // The open box's geometry; nullopt when none is open.
   [[nodiscard]] std::optional<BoxLayout> openBoxLayout() const;
+  // The open box's text as a screen reader reads it (Windows-1252); empty
+  // when none is open.
+  [[nodiscard]] std::string openBoxSpokenText() const;
   // The open box's text as drawn; empty when none is open.
   [[nodiscard]] ClientPixels grabOpenBoxText() const;
   // The part of the open file dialog with this object name ("treeView",

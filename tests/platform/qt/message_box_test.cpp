@@ -126,9 +126,11 @@ TEST_F(MessageBoxTest, EveryTextIsWrappedInsideTheScreenWithEveryCharacterShown)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<BoxLayout> layout;
+    std::string spoken;
     driver.answerNextBox((c.type & MB_TYPEMASK) == MB_YESNO ? "&Non" : "OK", [&] {
       driver.processEvents(20);
       layout = driver.openBoxLayout();
+      spoken = driver.openBoxSpokenText();
     });
     (void)platform->messageBox({}, c.text, kCaption, c.type);
     ASSERT_TRUE(layout.has_value());
@@ -145,8 +147,9 @@ TEST_F(MessageBoxTest, EveryTextIsWrappedInsideTheScreenWithEveryCharacterShown)
     // No line runs past the label, and every line is within its height.
     EXPECT_LE(layout->widestLine, label.width());
     EXPECT_LE(layout->neededHeight, label.height());
-    // The text itself is unchanged.
+    // The text itself is unchanged, for a screen reader too.
     EXPECT_EQ(driver.boxesSeen().back().text, c.text);
+    EXPECT_EQ(spoken, c.text);
   }
 }
 
