@@ -18,7 +18,8 @@ namespace {
 // The error boxes pad their first line as the first two do.
 constexpr std::string_view kPadding = "            ";
 
-// An extraction report lists at most this many files; the rest are counted.
+// An extraction report lists at most this many files, failed and replaced
+// together; the rest are counted.
 constexpr std::size_t kMaxListedFailures = 20;
 
 std::string numbered(ErrorNumber number) {
@@ -242,9 +243,14 @@ std::string countedFiles(std::size_t count, std::string_view singular, std::stri
                  "fichiers " + std::string(plural));
 }
 
-std::string failureLines(const std::vector<ExtractFailureLine>& lines) {
+// "... et 5 autres." for the lines left out of a list.
+std::string leftOut(std::size_t count) {
+  return count > 0 ? "\n... et " + std::to_string(count) + " autres." : std::string();
+}
+
+std::string failureLines(const std::vector<ExtractFailureLine>& lines, std::size_t room) {
   std::string text;
-  const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
+  const std::size_t listed = std::min(lines.size(), room);
   for (std::size_t i = 0; i < listed; ++i) {
     const ExtractFailureLine& line = lines[i];
     text += "\n";
@@ -258,28 +264,22 @@ std::string failureLines(const std::vector<ExtractFailureLine>& lines) {
       text += ", fichier ignor\xE9";
     }
   }
-  if (lines.size() > listed) {
-    text += "\n... et " + std::to_string(lines.size() - listed) + " autres.";
-  }
-  return text;
+  return text + leftOut(lines.size() - listed);
 }
 
 std::string rowLabel(std::string_view name, int row) {
   return quoted(name) + " (ligne " + std::to_string(row + 1) + ")";
 }
 
-std::string replacedLines(const std::vector<ReplacedLine>& lines) {
+std::string replacedLines(const std::vector<ReplacedLine>& lines, std::size_t room) {
   std::string text;
-  const std::size_t listed = std::min(lines.size(), kMaxListedFailures);
+  const std::size_t listed = std::min(lines.size(), room);
   for (std::size_t i = 0; i < listed; ++i) {
     const ReplacedLine& line = lines[i];
     text += "\n" + rowLabel(line.name, line.row) + " : remplac\xE9 par " +
             rowLabel(line.byName, line.byRow);
   }
-  if (lines.size() > listed) {
-    text += "\n... et " + std::to_string(lines.size() - listed) + " autres.";
-  }
-  return text;
+  return text + leftOut(lines.size() - listed);
 }
 
 std::string replacedHeading(std::size_t count) {
@@ -295,13 +295,15 @@ std::string extractFailedText(const std::vector<ExtractFailureLine>& lines,
   if (lines.empty()) {
     // Every file was written; some were then written over by a later one.
     return text + replacedHeading(replaced.size()) + " !" + std::string(kPadding) +
-           replacedLines(replaced);
+           replacedLines(replaced, kMaxListedFailures);
   }
   text += countedFiles(lines.size(), "n'a pas pu", "n'ont pas pu") + " \xEAtre extrait" +
           (lines.size() > 1 ? "s" : "") + " correctement !" + std::string(kPadding) +
-          failureLines(lines);
+          failureLines(lines, kMaxListedFailures);
   if (!replaced.empty()) {
-    text += "\n" + replacedHeading(replaced.size()) + " :" + replacedLines(replaced);
+    // The two lists share one budget of lines, so that the box fits a screen.
+    const std::size_t room = kMaxListedFailures - std::min(lines.size(), kMaxListedFailures);
+    text += "\n" + replacedHeading(replaced.size()) + " :" + replacedLines(replaced, room);
   }
   return text;
 }

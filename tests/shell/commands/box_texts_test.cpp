@@ -76,6 +76,35 @@ TEST_F(BoxTextTest, LongExtractionReportsAreCut) {
   EXPECT_NE(text.find("\"f19\""), std::string::npos);
   EXPECT_EQ(text.find("\"f20\""), std::string::npos);
   EXPECT_NE(text.find("... et 5 autres."), std::string::npos);
+
+  // Replaced files share the same twenty lines: the box keeps to a screen.
+  struct Case {
+    std::size_t failures;
+    std::size_t replaced;
+    std::size_t listedReplaced;
+  };
+  for (const Case c : {Case{0, 25, 20}, Case{5, 25, 15}, Case{25, 3, 0}}) {
+    std::vector<ExtractFailureLine> failed(lines.begin(),
+                                           lines.begin() + static_cast<std::ptrdiff_t>(c.failures));
+    std::vector<ReplacedLine> replaced;
+    for (std::size_t i = 0; i < c.replaced; ++i) {
+      replaced.push_back({"r" + std::to_string(i), static_cast<int>(i), "x", 99});
+    }
+    const std::string both = extractFailedText(failed, replaced);
+    std::size_t listed = 0;
+    for (std::size_t at = both.find("remplac\xE9 par"); at != std::string::npos;
+         at = both.find("remplac\xE9 par", at + 1)) {
+      ++listed;
+    }
+    EXPECT_EQ(listed, c.listedReplaced) << c.failures << " + " << c.replaced;
+    const std::string rest = "... et " + std::to_string(c.replaced - c.listedReplaced) + " autres.";
+    EXPECT_NE(both.find(std::to_string(c.replaced) + " fichiers ont \xE9t\xE9 remplac\xE9s"),
+              std::string::npos)
+        << both;
+    if (c.listedReplaced < c.replaced) {
+      EXPECT_NE(both.rfind(rest), std::string::npos) << both;
+    }
+  }
 }
 
 // A failure that concerns no named row reads as its cause alone, and the
