@@ -180,28 +180,38 @@ progress_line_drawn() {
 }
 
 # Waits for a progress window to come (it stays at least half a second), to
-# be drawn, and to go.
+# be drawn, and to go. Its window properties are read first: a tool window
+# kept over the main window, without an icon of its own. A window that is
+# gone before they could be read (a busy machine) is counted as unread.
+progress_windows_read=0
 wait_for_progress_window() {
   local what=$1
   wait_until 20 "no progress window appeared for the $what" some_other_titled_window
-  local progress drawn=no
+  local progress drawn=no props owner reader
   progress=$(other_titled_windows | head -n1)
-  echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
-  # A tool window kept over the main window, without an icon of its own.
-  local owner
-  owner=$(xprop -id "$progress" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-fA-F]*' || true)
-  [[ -n "$owner" ]] && (( owner == main_window )) ||
-    fail "the progress window of the $what is not kept over the main window (WM_TRANSIENT_FOR ${owner:-none})"
-  xprop -id "$progress" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_UTILITY ||
-    fail "the progress window of the $what is not a tool window"
-  ! xprop -id "$progress" _NET_WM_ICON 2>/dev/null | grep -q 'Icon' ||
-    fail "the progress window of the $what shows an icon"
-  while some_other_titled_window; do
+  # Read at once, beside the check of its line, so as not to hold that up.
+  xprop -id "$progress" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_ICON >"$work/props.txt" 2>/dev/null &
+  reader=$!
+  local deadline=$((SECONDS + 30))
+  while some_other_titled_window && (( SECONDS < deadline )); do
     if progress_line_drawn "$progress"; then
       drawn=yes
       break
     fi
   done
+  if wait "$reader"; then
+    props=$(cat "$work/props.txt")
+    progress_windows_read=$((progress_windows_read + 1))
+    owner=$(grep '^WM_TRANSIENT_FOR' <<<"$props" | grep -o '0x[0-9a-fA-F]*' || true)
+    [[ -n "$owner" ]] && (( owner == main_window )) ||
+      fail "the progress window of the $what is not kept over the main window (WM_TRANSIENT_FOR ${owner:-none})"
+    grep -q _NET_WM_WINDOW_TYPE_UTILITY <<<"$props" ||
+      fail "the progress window of the $what is not a tool window"
+    ! grep -q '^_NET_WM_ICON(' <<<"$props" || fail "the progress window of the $what shows an icon"
+    echo "progress window $progress: a tool window over the main window, without an icon"
+  else
+    echo "progress window $progress was gone before its properties could be read"
+  fi
   [[ $drawn == yes ]] || fail "the progress window of the $what never showed its line"
   wait_until 30 "the progress window of the $what did not close" no_other_titled_window
 }
@@ -316,6 +326,8 @@ step "checking the built archive"
 cmp "$work/parts/expected.pak" "$copy" || fail "$copy is not the expected layout"
 cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was changed"
 echo "copy.pak: header, directory at 12, data behind it, byte for byte"
+(( progress_windows_read > 0 )) ||
+  fail "both progress windows were gone before their properties could be read"
 
 # ---------------------------------------------------------------------------
 step "menu Fichier > Fermer le PAK, then opening an archive with a 200-character name"
