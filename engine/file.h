@@ -129,6 +129,8 @@ class File {
   // Flushes the file's data and metadata to the disk.
   [[nodiscard]] int sync();
   [[nodiscard]] int descriptor() const { return fd_; }
+  // Takes over an open descriptor (closing what this object held).
+  void adopt(int fd);
 
  private:
   int fd_ = -1;

@@ -254,6 +254,11 @@ int File::linkAs(const Folder& folder, const std::string& name) {
       ::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
 }
 
+void File::adopt(int fd) {
+  close();
+  fd_ = fd;
+}
+
 void File::close() {
   if (fd_ >= 0) {
     ::close(fd_);

@@ -14,7 +14,9 @@
 # and, for the headers between angle brackets:
 # - the engine, the resource reader, the contract and the progress-line logic
 #   use the standard library only; the system's file calls stand in the
-#   engine's file layer (file_posix.cpp, file_win32.cpp);
+#   engine's files named *_posix.cpp and *_win32.cpp;
+# - cli/ uses the standard library only; its main.cpp alone asks the system
+#   whether standard error is a terminal;
 # - Qt is included only in platform/qt/ and its tests;
 # - windows.h only in platform/win32/, the engine's Windows file layer and
 #   their tests.
@@ -69,7 +71,7 @@ standard_only() {
   done < <(includes "$@")
 }
 
-mapfile -t engine < <(sources engine | grep -v -E '^engine/file_(posix|win32)\.cpp$')
+mapfile -t engine < <(sources engine | grep -v -E '^engine/[a-z_]+_(posix|win32)\.cpp$')
 mapfile -t engine_files < <(sources engine)
 mapfile -t contract < <(sources 'platform/*.h' | grep -E '^platform/[^/]+$')
 mapfile -t res < <(sources platform/res)
@@ -77,6 +79,7 @@ mapfile -t backends < <(sources platform/qt platform/win32)
 mapfile -t progress_text < <(sources 'display/progress_text.*' 'display/counter_digits.*')
 mapfile -t display < <(sources display)
 mapfile -t cli < <(sources cli)
+mapfile -t cli_pure < <(sources cli | grep -v -E '^cli/main\.cpp$')
 
 wall engine 'engine/' "${engine_files[@]}"
 wall contract 'platform/(platform|win32_constants)\.h' "${contract[@]}"
@@ -85,7 +88,7 @@ wall 'resource reader' 'platform/res/|platform/(platform|win32_constants)\.h|eng
 wall backend 'platform/|engine/' "${backends[@]}"
 wall display 'display/|platform/(platform|win32_constants)\.h|engine/' "${display[@]}"
 wall cli 'cli/|engine/' "${cli[@]}"
-standard_only "${engine[@]}" "${contract[@]}" "${res[@]}" "${progress_text[@]}"
+standard_only "${engine[@]}" "${contract[@]}" "${res[@]}" "${progress_text[@]}" "${cli_pure[@]}"
 
 while IFS= read -r line; do
   fault "${line%%:*} includes Qt outside platform/qt/: ${line#*:}"

@@ -1,0 +1,81 @@
+// Finding what is wrong with the records of an archive.
+#include "engine/archive_check.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+#include "engine/pak_format.h"
+#include "engine/win1252.h"
+
+namespace lundrove::engine {
+namespace {
+
+// A half-open byte range of the file.
+struct Range {
+  std::int64_t begin = 0;
+  std::int64_t end = 0;
+};
+
+bool overlaps(const Range& a, const Range& b) {
+  return a.begin < a.end && b.begin < b.end && a.begin < b.end && b.begin < a.end;
+}
+
+void checkData(const PakDirEntry& entry, const PakHeader& header, std::uint64_t fileSize, int row,
+               std::vector<RecordFinding>& out) {
+  const Range data{entry.filePos, std::int64_t{entry.filePos} + entry.fileLen};
+  if (entry.filePos < 0 || entry.fileLen < 0 || static_cast<std::uint64_t>(data.end) > fileSize) {
+    out.push_back({row, RecordProblem::kDataOutside});
+    return;
+  }
+  if (overlaps(data, Range{0, static_cast<std::int64_t>(kHeaderSize)})) {
+    out.push_back({row, RecordProblem::kOverlapsHeader});
+  }
+  constexpr auto kRecordBytes = static_cast<std::int64_t>(kDirEntrySize);
+  const Range directory{
+      header.dirOffset,
+      std::int64_t{header.dirOffset} + std::int64_t{recordCount(header.dirLength)} * kRecordBytes};
+  if (overlaps(data, directory)) {
+    out.push_back({row, RecordProblem::kOverlapsDirectory});
+  }
+}
+
+}  // namespace
+
+std::uint32_t recordsInFile(const PakHeader& header, std::uint64_t fileSize) {
+  if (header.dirOffset < 0 || static_cast<std::uint64_t>(header.dirOffset) >= fileSize) {
+    return 0;
+  }
+  const std::uint64_t whole =
+      (fileSize - static_cast<std::uint64_t>(header.dirOffset)) / kDirEntrySize;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, recordCount(header.dirLength)));
+}
+
+std::vector<RecordFinding> checkRecords(const ArchiveState& state, std::uint64_t fileSize) {
+  std::vector<RecordFinding> findings;
+  const std::uint32_t present = recordsInFile(state.readHeader, fileSize);
+  std::map<std::string_view, int> firstWithName;
+  const int rowCount = std::max(state.table.rowCount, 0);
+  for (int row = 0; row < rowCount; ++row) {
+    const PakDirEntry& entry = state.table.rows[static_cast<std::size_t>(row)].entry;
+    if (static_cast<std::uint32_t>(row) >= present) {
+      findings.push_back({row, RecordProblem::kMissing});
+      continue;
+    }
+    checkData(entry, state.readHeader, fileSize, row, findings);
+    const std::string_view name = entryName(entry);
+    if (name.size() == kNameSize) {
+      findings.push_back({row, RecordProblem::kNameUnterminated});
+    }
+    if (!win1252ToUtf8(name)) {
+      findings.push_back({row, RecordProblem::kNameNotRepresentable});
+    }
+    const auto [first, inserted] = firstWithName.emplace(name, row);
+    if (!inserted) {
+      findings.push_back({row, RecordProblem::kDuplicateName, first->second});
+    }
+  }
+  return findings;
+}
+
+}  // namespace lundrove::engine

@@ -1,0 +1,383 @@
+// Extracting rows into a tree of folders below one chosen folder.
+#include "engine/tree_extraction.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "engine/block_copy.h"
+#include "engine/file.h"
+#include "engine/file_title.h"
+#include "engine/pak_format.h"
+#include "engine/row_source.h"
+#include "engine/temp_file.h"
+#include "engine/tree_folder.h"
+#include "engine/win1252.h"
+
+namespace lundrove::engine {
+namespace {
+
+Failure failure(FailureKind kind, std::string_view path, int row, int osError = 0) {
+  return Failure{kind, std::string(path), row, osError};
+}
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20u || byte == 0x7Fu;
+}
+
+// "C:" at the start: a drive on the systems that have them.
+bool startsWithDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+std::string joined(const TreePath& path) {
+  std::string text;
+  for (const std::string& folder : path.folders) {
+    text += folder;
+    text += '/';
+  }
+  return text + path.file;
+}
+
+// An output being written in one folder: unnamed where the file system
+// allows it, else under a temporary name beside its final name.
+class TreeOutput {
+ public:
+  TreeOutput(const TreeFolder& folder, std::string name)
+      : folder_(folder), name_(std::move(name)) {}
+  ~TreeOutput() { discard(); }
+  TreeOutput(const TreeOutput&) = delete;
+  TreeOutput& operator=(const TreeOutput&) = delete;
+
+  [[nodiscard]] int create() {
+    const int rc = folder_.createUnnamed(file_);
+    if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
+      return rc;
+    }
+    return claimTempName(
+        name_, [this](const std::string& c) { return folder_.createExclusive(c, file_); },
+        tempName_);
+  }
+
+  [[nodiscard]] File& file() { return file_; }
+
+  // Names the complete file when nothing stands at its name; EEXIST when
+  // something does.
+  [[nodiscard]] int commitNew() {
+    if (tempName_.empty()) {
+      return finish(folder_.linkUnnamed(file_, name_));
+    }
+    int rc = folder_.linkName(tempName_, name_);
+    if (rc == 0) {
+      (void)folder_.remove(tempName_);
+      tempName_.clear();
+      return finish(0);
+    }
+    if (rc == EEXIST || !linkingRefused(rc)) {
+      return rc;
+    }
+    // No hard links here (FAT, some network shares): a rename that never
+    // replaces, or where even that is refused, a look then a rename.
+    rc = folder_.renameNoReplace(tempName_, name_);
+    if (rc == EINVAL || rc == ENOSYS) {
+      FolderEntry standing;
+      rc = folder_.lookUp(name_, standing);
+      if (rc == 0 && standing.type != EntryType::kNothing) {
+        return EEXIST;
+      }
+      if (rc == 0) {
+        rc = folder_.renameReplacing(tempName_, name_);
+      }
+    }
+    if (rc == 0) {
+      tempName_.clear();
+    }
+    return finish(rc);
+  }
+
+  // Names the complete file, replacing what stands there; the data are
+  // synced first so that a crash never leaves an empty file in its place.
+  [[nodiscard]] int commitReplacing() {
+    if (tempName_.empty()) {
+      const int rc = claimTempName(
+          name_, [this](const std::string& c) { return folder_.linkUnnamed(file_, c); }, tempName_);
+      if (rc != 0) {
+        return rc;
+      }
+    }
+    if (const int rc = file_.sync(); rc != 0) {
+      return rc;
+    }
+    if (const int rc = folder_.renameReplacing(tempName_, name_); rc != 0) {
+      return rc;
+    }
+    tempName_.clear();
+    return finish(0);
+  }
+
+  void discard() {
+    file_.close();
+    if (!tempName_.empty()) {
+      (void)folder_.remove(tempName_);
+      tempName_.clear();
+    }
+  }
+
+ private:
+  static bool linkingRefused(int rc) { return rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS; }
+
+  int finish(int rc) {
+    if (rc == 0) {
+      file_.close();
+    }
+    return rc;
+  }
+
+  const TreeFolder& folder_;
+  std::string name_;
+  File file_;
+  std::string tempName_;
+};
+
+// The folder of the previous output, kept open: entries of one folder
+// mostly follow each other.
+class FolderWalk {
+ public:
+  explicit FolderWalk(const TreeFolder& root) : root_(root) {}
+
+  // The open folder for `parts` below the root, made as needed; on failure
+  // `failedAt` is the relative folder that could not be opened or made.
+  [[nodiscard]] int reach(const std::vector<std::string>& parts, const TreeFolder*& out,
+                          std::string& failedAt) {
+    if (parts.empty()) {
+      out = &root_;
+      return 0;
+    }
+    if (last_.isOpen() && parts == lastParts_) {
+      out = &last_;
+      return 0;
+    }
+    last_.close();
+    lastParts_.clear();
+    TreeFolder current;
+    const TreeFolder* parent = &root_;
+    failedAt.clear();
+    for (const std::string& part : parts) {
+      failedAt += failedAt.empty() ? part : "/" + part;
+      TreeFolder child;
+      if (const int rc = child.openChild(*parent, part); rc != 0) {
+        return rc;
+      }
+      current = std::move(child);
+      parent = &current;
+    }
+    last_ = std::move(current);
+    lastParts_ = parts;
+    out = &last_;
+    return 0;
+  }
+
+ private:
+  const TreeFolder& root_;
+  TreeFolder last_;
+  std::vector<std::string> lastParts_;
+};
+
+struct IdentityLess {
+  bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
+
+// Everything one tree extraction works with.
+struct TreeJob {
+  const ArchiveState& state;
+  const TreeExtractionOptions& options;
+  FolderWalk& walk;
+  CopyBuffer& buffer;
+  ProgressCounter& progress;
+  TreeExtractionReport& report;
+  std::optional<FileIdentity> archive;
+  std::map<FileIdentity, int, IdentityLess> written;  // output file -> row that wrote it
+};
+
+// Decides about what stands at the output before it is replaced.
+std::optional<Failure> checkStanding(TreeJob& job, const TreeFolder& folder,
+                                     const std::string& name, const std::string& relative,
+                                     int index) {
+  FolderEntry standing;
+  if (const int rc = folder.lookUp(name, standing); rc != 0) {
+    return failure(FailureKind::kCannotCreate, relative, index, rc);
+  }
+  if (standing.type == EntryType::kFolder) {
+    return failure(FailureKind::kCannotCreate, relative, index, EISDIR);
+  }
+  if (job.archive && standing.identity == *job.archive) {
+    return failure(FailureKind::kOutputIsSource, relative, index);
+  }
+  const auto earlier = job.written.find(standing.identity);
+  if (earlier != job.written.end()) {
+    job.report.sameOutputs.push_back({earlier->second, index, relative});
+    job.written.erase(earlier);
+  } else if (job.options.keepOld) {
+    return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> extractOneRow(TreeJob& job, int index) {
+  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  TreePath path;
+  if (const std::optional<FailureKind> kind =
+          treePathOf(entryName(row.entry), job.options.flat, path)) {
+    return failure(*kind, entryName(row.entry), index);
+  }
+  const std::string relative = joined(path);
+  const TreeFolder* folder = nullptr;
+  std::string failedAt;
+  if (const int rc = job.walk.reach(path.folders, folder, failedAt); rc != 0) {
+    return failure(FailureKind::kCannotCreate, failedAt, index, rc);
+  }
+  if (job.options.keepOld) {
+    FolderEntry standing;
+    if (const int rc = folder->lookUp(path.file, standing); rc != 0) {
+      return failure(FailureKind::kCannotCreate, relative, index, rc);
+    }
+    if (standing.type != EntryType::kNothing && !job.written.contains(standing.identity)) {
+      return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
+    }
+  }
+  RowSourceFile source;
+  if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
+    return f;
+  }
+  // A negative length, or data at a negative position, lie in no file: such
+  // a row is written empty and reported short. A row of no bytes needs none.
+  const bool damaged = row.entry.fileLen < 0 ||
+                       (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
+  const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
+  TreeOutput out(*folder, path.file);
+  if (const int rc = out.create(); rc != 0) {
+    return failure(FailureKind::kCannotCreate, relative, index, rc);
+  }
+  const CopyResult copy =
+      copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
+  if (copy.writeError != 0) {
+    return failure(FailureKind::kWriteFailed, relative, index, copy.writeError);
+  }
+  if (copy.readError != 0) {
+    return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
+  }
+  FileIdentity writtenId;
+  const bool known = out.file().identity(writtenId) == 0;
+  int rc = out.commitNew();
+  if (rc == EEXIST) {
+    if (std::optional<Failure> f = checkStanding(job, *folder, path.file, relative, index)) {
+      return f;
+    }
+    rc = out.commitReplacing();
+  }
+  if (rc != 0) {
+    return failure(FailureKind::kWriteFailed, relative, index, rc);
+  }
+  ++job.report.filesWritten;
+  if (known) {
+    job.written[writtenId] = index;
+  }
+  if (damaged || copy.copied < length) {
+    return failure(FailureKind::kSourceShort, source.path, index);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath& out) {
+  out = TreePath{};
+  const std::optional<std::string> utf8 = win1252ToUtf8(name);
+  if (!utf8) {
+    return FailureKind::kNameNotRepresentable;
+  }
+  if (name.empty() || isSeparator(name.front()) || isSeparator(name.back()) ||
+      startsWithDrive(name) || std::any_of(name.begin(), name.end(), isControl)) {
+    return FailureKind::kUnusableTitle;
+  }
+  if (flat) {
+    out.file = *win1252ToUtf8(fileTitle(name));
+    return out.file == "." || out.file == ".." ? std::optional(FailureKind::kUnusableTitle)
+                                               : std::nullopt;
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= utf8->size()) {
+    std::size_t end = start;
+    while (end < utf8->size() && !isSeparator((*utf8)[end])) {
+      ++end;
+    }
+    const std::string part = utf8->substr(start, end - start);
+    if (part == "..") {
+      return FailureKind::kUnusableTitle;
+    }
+    if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  if (parts.empty()) {
+    return FailureKind::kUnusableTitle;
+  }
+  out.file = std::move(parts.back());
+  parts.pop_back();
+  out.folders = std::move(parts);
+  return std::nullopt;
+}
+
+TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
+                                 const std::vector<int>& rows, const TreeExtractionOptions& options,
+                                 ProgressReporter& reporter) {
+  TreeExtractionReport report;
+  TreeFolder root;
+  if (const int rc = root.open(folder); rc != 0) {
+    report.failures.push_back(failure(FailureKind::kCannotCreate, folder, -1, rc));
+    return report;
+  }
+  std::uint64_t total = 0;
+  for (const int index : rows) {
+    if (index >= 0 && index < state.table.rowCount) {
+      total += static_cast<std::uint64_t>(
+          std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0));
+    }
+  }
+  FolderWalk walk(root);
+  CopyBuffer buffer;
+  ProgressCounter progress(reporter);
+  progress.begin(total);
+  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}};
+  FileIdentity archiveId;
+  if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
+    job.archive = archiveId;
+  }
+  for (const int index : rows) {
+    std::optional<Failure> f;
+    if (index < 0 || index >= state.table.rowCount) {
+      f = failure(FailureKind::kNoSuchRow, {}, index);
+    } else {
+      f = extractOneRow(job, index);
+    }
+    if (f) {
+      report.failures.push_back(std::move(*f));
+    }
+  }
+  progress.end();
+  return report;
+}
+
+}  // namespace lundrove::engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/entry_table.h"
+#include "engine/failure.h"
+#include "engine/progress_reporter.h"
+
+namespace lundrove::engine {
+
+// Where below the output folder an entry name is written: its folders and
+// its file name, each one part in the file system's encoding (UTF-8).
+struct TreePath {
+  std::vector<std::string> folders;
+  std::string file;
+};
+
+// The tree path of an entry name. "/" and "\" both separate folders; empty
+// and "." parts are dropped. A name that is absolute ("/x", "\x", "C:x"),
+// holds a ".." part, a control character, or names no file (empty, ending in
+// a separator) fails with kUnusableTitle; a name with a byte Windows-1252
+// lacks fails with kNameNotRepresentable. With `flat` only the file title is
+// kept, as the window extracts.
+[[nodiscard]] std::optional<FailureKind> treePathOf(std::string_view name, bool flat,
+                                                    TreePath& out);
+
+struct TreeExtractionOptions {
+  bool flat = false;     // every entry under its file title, no folders
+  bool keepOld = false;  // an existing output is kept, and reported
+};
+
+// Two entries that gave the same output: the later one is what stays.
+struct SameOutput {
+  int earlierRow = -1;
+  int laterRow = -1;
+  std::string path;  // the output, relative to the folder
+};
+
+// What a tree extraction did. Failure paths are the outputs relative to the
+// folder (or the entry name, for a name that gives no path).
+struct [[nodiscard]] TreeExtractionReport {
+  std::vector<Failure> failures;
+  std::vector<SameOutput> sameOutputs;
+  int filesWritten = 0;
+  [[nodiscard]] bool ok() const { return failures.empty() && sameOutputs.empty(); }
+};
+
+// Copies the given rows of the open archive below `folder` (a file-system
+// name; empty: the current folder), each at the tree path of its name,
+// making folders as needed. The folder is opened once; every part below it
+// is walked by descriptor and never through a link, so nothing is written
+// outside it whatever the names hold. Each output is written in full before
+// it gets its name: a new one is linked in, an existing file is replaced by
+// rename after a sync (unless keepOld: then it is kept and reported with
+// EEXIST). The open archive is never replaced. Rows that cannot be written
+// are reported and the others written.
+[[nodiscard]] TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
+                                               const std::vector<int>& rows,
+                                               const TreeExtractionOptions& options,
+                                               ProgressReporter& reporter);
+
+}  // namespace lundrove::engine

@@ -1,0 +1,255 @@
+// Extraction into a tree of folders: names become paths below the chosen
+// folder and nothing is ever written outside it or through a link.
+#include "engine/tree_extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::byte>;
+
+TEST(TreePath, NamesGiveTheirFoldersOrAreRefused) {
+  const struct {
+    std::string name;
+    bool flat;
+    std::vector<std::string> folders;
+    std::string file;  // empty: refused
+    FailureKind refusal;
+  } cases[] = {
+      {"maps/start.bsp", false, {"maps"}, "start.bsp", FailureKind::kNone},
+      {"maps/start.bsp", true, {}, "start.bsp", FailureKind::kNone},
+      {"a\\b/c.txt", false, {"a", "b"}, "c.txt", FailureKind::kNone},
+      {"./a//b", false, {"a"}, "b", FailureKind::kNone},
+      {"caf\xE9/menu", false, {"caf\xC3\xA9"}, "menu", FailureKind::kNone},
+      {"ab:c", false, {}, "ab:c", FailureKind::kNone},
+      {"../up", false, {}, "", FailureKind::kUnusableTitle},
+      {"a/../../up", false, {}, "", FailureKind::kUnusableTitle},
+      {"a\\..\\up", false, {}, "", FailureKind::kUnusableTitle},
+      {"/etc/passwd", false, {}, "", FailureKind::kUnusableTitle},
+      {"\\root", false, {}, "", FailureKind::kUnusableTitle},
+      {"C:\\Windows\\x", false, {}, "", FailureKind::kUnusableTitle},
+      {"c:x", true, {}, "", FailureKind::kUnusableTitle},
+      {"folder/", false, {}, "", FailureKind::kUnusableTitle},
+      {"", false, {}, "", FailureKind::kUnusableTitle},
+      {".", false, {}, "", FailureKind::kUnusableTitle},
+      {"a/..", true, {}, "", FailureKind::kUnusableTitle},
+      {"tab\there", false, {}, "", FailureKind::kUnusableTitle},
+      {"del\x7F", false, {}, "", FailureKind::kUnusableTitle},
+      {"bad\x81", false, {}, "", FailureKind::kNameNotRepresentable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.flat ? " (flat)" : ""));
+    TreePath path;
+    const std::optional<FailureKind> refused = treePathOf(c.name, c.flat, path);
+    if (c.file.empty()) {
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(*refused, c.refusal);
+    } else {
+      ASSERT_FALSE(refused.has_value());
+      EXPECT_EQ(path.folders, c.folders);
+      EXPECT_EQ(path.file, c.file);
+    }
+  }
+}
+
+// root/arch.pak, root/out/ (the chosen folder) and root/outside/victim.
+class TreeExtraction : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(out_);
+    fs::create_directory(outside_);
+    writeFile(outside_ + "/victim", textBytes("keep"));
+  }
+
+  void openWith(const std::vector<StoredFile>& files) {
+    files_ = files;
+    archive_ = compactArchive(files);
+    writeFile(root_.file("arch.pak"), archive_);
+    state_ = emptyState();
+    openArchive(*state_, root_.file("arch.pak"));
+  }
+
+  TreeExtractionReport extract(TreeExtractionOptions options = {}) {
+    std::vector<int> rows(files_.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    SilentProgress progress;
+    return extractTree(*state_, out_, rows, options, progress);
+  }
+
+  void expectOutsideUntouched() {
+    EXPECT_EQ(folderNames(outside_), std::vector<std::string>{"victim"});
+    EXPECT_EQ(readBytes(outside_ + "/victim"), textBytes("keep"));
+    EXPECT_EQ(readBytes(root_.file("arch.pak")), archive_);
+  }
+
+  TempFolder root_;
+  std::string out_ = root_.file("out");
+  std::string outside_ = root_.file("outside");
+  std::vector<StoredFile> files_;
+  Bytes archive_;
+  std::unique_ptr<ArchiveState> state_;
+};
+
+TEST_F(TreeExtraction, FoldersOfTheNamesAreMadeAndEveryFileWritten) {
+  openWith({{"maps/start.bsp", patternBytes(300, 1)},
+            {"maps/e1/m1.bsp", patternBytes(20, 2)},
+            {"sound/a.wav", patternBytes(7, 3)},
+            {"top.txt", {}},
+            {"gfx\\palette.lmp", patternBytes(5, 4)}});
+  const TreeExtractionReport report = extract();
+  EXPECT_TRUE(report.ok());
+  EXPECT_EQ(report.filesWritten, 5);
+  EXPECT_EQ(readBytes(out_ + "/maps/start.bsp"), files_[0].data);
+  EXPECT_EQ(readBytes(out_ + "/maps/e1/m1.bsp"), files_[1].data);
+  EXPECT_EQ(readBytes(out_ + "/sound/a.wav"), files_[2].data);
+  EXPECT_TRUE(fs::is_regular_file(out_ + "/top.txt"));
+  EXPECT_EQ(fs::file_size(out_ + "/top.txt"), 0u);
+  EXPECT_EQ(readBytes(out_ + "/gfx/palette.lmp"), files_[4].data);
+  EXPECT_EQ(folderNames(out_), (std::vector<std::string>{"gfx", "maps", "sound", "top.txt"}));
+}
+
+TEST_F(TreeExtraction, FlatWritesEveryEntryUnderItsTitle) {
+  openWith({{"maps/start.bsp", patternBytes(3, 1)}, {"sound\\a.wav", patternBytes(4, 2)}});
+  TreeExtractionOptions options;
+  options.flat = true;
+  EXPECT_TRUE(extract(options).ok());
+  EXPECT_EQ(folderNames(out_), (std::vector<std::string>{"a.wav", "start.bsp"}));
+}
+
+// Links planted in the tree: a folder of a name that is a link (to a folder
+// outside, to nothing, to a file) stops that entry; a link at the file's own
+// name is replaced, its target untouched.
+TEST_F(TreeExtraction, PlantedLinksAreNeverFollowed) {
+  fs::create_directory_symlink(outside_, out_ + "/maps");
+  fs::create_symlink(root_.file("absent"), out_ + "/dangling");
+  fs::create_symlink(outside_ + "/victim", out_ + "/tofile");
+  fs::create_symlink(outside_ + "/victim", out_ + "/victim");
+  fs::create_directory(out_ + "/deep");
+  fs::create_directory_symlink("../../outside", out_ + "/deep/up");
+  openWith({{"maps/victim", patternBytes(9, 1)},
+            {"dangling/x", patternBytes(9, 2)},
+            {"tofile/x", patternBytes(9, 3)},
+            {"victim", patternBytes(9, 4)},
+            {"deep/up/victim", patternBytes(9, 5)}});
+  const TreeExtractionReport report = extract();
+  ASSERT_EQ(report.failures.size(), 4u);
+  for (const Failure& f : report.failures) {
+    SCOPED_TRACE(f.path);
+    EXPECT_EQ(f.kind, FailureKind::kCannotCreate);
+    EXPECT_TRUE(f.osError == ELOOP || f.osError == ENOTDIR) << f.osError;
+    EXPECT_NE(f.row, 3);
+  }
+  EXPECT_FALSE(fs::is_symlink(out_ + "/victim"));
+  EXPECT_EQ(readBytes(out_ + "/victim"), files_[3].data);
+  EXPECT_TRUE(fs::is_symlink(out_ + "/maps"));
+  EXPECT_FALSE(fs::exists(root_.file("absent")));
+  expectOutsideUntouched();
+}
+
+TEST_F(TreeExtraction, ExistingFilesAreReplacedOrKept) {
+  openWith({{"a/old.txt", patternBytes(10, 1)}, {"new.txt", patternBytes(11, 2)}});
+  fs::create_directory(out_ + "/a");
+  writeFile(out_ + "/a/old.txt", textBytes("before"));
+  for (const bool keepOld : {true, false}) {
+    SCOPED_TRACE(keepOld ? "keep old files" : "replace");
+    fs::remove(out_ + "/new.txt");
+    TreeExtractionOptions options;
+    options.keepOld = keepOld;
+    const TreeExtractionReport report = extract(options);
+    EXPECT_EQ(readBytes(out_ + "/new.txt"), files_[1].data);
+    if (keepOld) {
+      ASSERT_EQ(report.failures.size(), 1u);
+      EXPECT_EQ(report.failures[0].row, 0);
+      EXPECT_EQ(report.failures[0].osError, EEXIST);
+      EXPECT_EQ(report.failures[0].path, "a/old.txt");
+      EXPECT_EQ(readBytes(out_ + "/a/old.txt"), textBytes("before"));
+    } else {
+      EXPECT_TRUE(report.ok());
+      EXPECT_EQ(readBytes(out_ + "/a/old.txt"), files_[0].data);
+    }
+  }
+  EXPECT_EQ(folderNames(out_ + "/a"), std::vector<std::string>{"old.txt"});
+}
+
+// Two entries with one output (the same name twice, or names that differ
+// only in their separators): both are reported, the later one stays. With
+// keepOld too: a file this run wrote is not an old file.
+TEST_F(TreeExtraction, EntriesWithTheSameOutputAreReportedAndTheLaterStays) {
+  openWith({{"maps/a.bsp", patternBytes(5, 1)},
+            {"other", patternBytes(5, 2)},
+            {"maps\\a.bsp", patternBytes(6, 3)},
+            {"maps/a.bsp", patternBytes(7, 4)}});
+  for (const bool keepOld : {false, true}) {
+    SCOPED_TRACE(keepOld ? "keep old files" : "replace");
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    TreeExtractionOptions options;
+    options.keepOld = keepOld;
+    const TreeExtractionReport report = extract(options);
+    EXPECT_TRUE(report.failures.empty());
+    ASSERT_EQ(report.sameOutputs.size(), 2u);
+    EXPECT_EQ(report.sameOutputs[0].earlierRow, 0);
+    EXPECT_EQ(report.sameOutputs[0].laterRow, 2);
+    EXPECT_EQ(report.sameOutputs[1].earlierRow, 2);
+    EXPECT_EQ(report.sameOutputs[1].laterRow, 3);
+    EXPECT_EQ(report.sameOutputs[1].path, "maps/a.bsp");
+    EXPECT_EQ(readBytes(out_ + "/maps/a.bsp"), files_[3].data);
+    EXPECT_EQ(folderNames(out_ + "/maps"), std::vector<std::string>{"a.bsp"});
+  }
+}
+
+TEST_F(TreeExtraction, TheOpenArchiveAndFoldersAtTheOutputAreLeftAlone) {
+  openWith({{"arch.pak", patternBytes(4, 1)}, {"taken", patternBytes(4, 2)}});
+  fs::create_directory(root_.file("taken"));
+  writeFile(root_.file("taken/inner"), textBytes("inner"));
+  SilentProgress progress;
+  const TreeExtractionReport report =
+      extractTree(*state_, root_.path(), {0, 1}, TreeExtractionOptions{}, progress);
+  ASSERT_EQ(report.failures.size(), 2u);
+  EXPECT_EQ(report.failures[0].kind, FailureKind::kOutputIsSource);
+  EXPECT_EQ(report.failures[1].kind, FailureKind::kCannotCreate);
+  EXPECT_EQ(report.failures[1].osError, EISDIR);
+  EXPECT_EQ(readBytes(root_.file("arch.pak")), archive_);
+  EXPECT_EQ(folderNames(root_.file("taken")), std::vector<std::string>{"inner"});
+}
+
+TEST_F(TreeExtraction, DamagedRowsAndAMissingFolderAreReported) {
+  std::vector<std::byte> bytes = headerBytes(12, 3 * 64);
+  append(bytes, recordBytes("short", 12 + 3 * 64, 50));  // 10 bytes follow
+  append(bytes, recordBytes("empty", -5, 0));            // needs no byte
+  append(bytes, recordBytes("negative", 12, -1));
+  append(bytes, patternBytes(10, 8));
+  writeFile(root_.file("arch.pak"), bytes);
+  state_ = emptyState();
+  openArchive(*state_, root_.file("arch.pak"));
+  SilentProgress progress;
+  const TreeExtractionReport report =
+      extractTree(*state_, out_, {0, 1, 2, 7}, TreeExtractionOptions{}, progress);
+  ASSERT_EQ(report.failures.size(), 3u);
+  EXPECT_EQ(report.failures[0].kind, FailureKind::kSourceShort);
+  EXPECT_EQ(report.failures[1].kind, FailureKind::kSourceShort);
+  EXPECT_EQ(report.failures[1].row, 2);
+  EXPECT_EQ(report.failures[2].kind, FailureKind::kNoSuchRow);
+  EXPECT_EQ(readBytes(out_ + "/short"), patternBytes(10, 8));
+  EXPECT_EQ(fs::file_size(out_ + "/empty"), 0u);
+
+  const TreeExtractionReport nowhere =
+      extractTree(*state_, root_.file("absent"), {0}, TreeExtractionOptions{}, progress);
+  ASSERT_EQ(nowhere.failures.size(), 1u);
+  EXPECT_EQ(nowhere.failures[0].osError, ENOENT);
+  EXPECT_FALSE(fs::exists(root_.file("absent")));
+}
+
+}  // namespace
+}  // namespace lundrove::engine
