@@ -1,0 +1,88 @@
+// Opening the archive named on the command line, and picking its entries.
+#include "cli/archive_session.h"
+
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "engine/archive_reader.h"
+#include "engine/entry_edits.h"
+#include "engine/pak_format.h"
+#include "engine/win1252.h"
+
+namespace lundrove::cli {
+
+std::optional<Session> newSession(Console& console, const std::string& userPath) {
+  const std::optional<std::string> programPath = engine::utf8ToWin1252(userPath);
+  if (!programPath) {
+    complain(console, displayPath(userPath) +
+                          ": the path is not representable in Windows-1252, which every path "
+                          "this program handles must be");
+    return std::nullopt;
+  }
+  Session session;
+  session.state = std::make_unique<engine::ArchiveState>();
+  session.userPath = userPath;
+  engine::resetArchive(*session.state);
+  session.state->archivePath = *programPath;
+  return session;
+}
+
+std::optional<Session> openSession(Console& console, const std::string& userPath) {
+  std::optional<Session> session = newSession(console, userPath);
+  if (!session) {
+    return std::nullopt;
+  }
+  engine::ArchiveState& state = *session->state;
+  if (engine::Status status = engine::checkArchive(state, state.archivePath); !status.ok()) {
+    complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
+    return std::nullopt;
+  }
+  NoList list;
+  if (const engine::LoadResult loaded = engine::loadDirectory(state, list); !loaded.status.ok()) {
+    complain(console, displayPath(userPath) + ": " + failureReason(loaded.status.failure()));
+    return std::nullopt;
+  }
+  if (const int rc = state.archiveHandle.size(session->fileSize); rc != 0) {
+    complain(console, displayPath(userPath) + ": " +
+                          failureReason({engine::FailureKind::kReadFailed, {}, -1, rc}));
+    return std::nullopt;
+  }
+  return session;
+}
+
+std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
+                            const std::vector<std::string>& operands, int& unmatched) {
+  std::vector<int> rows;
+  const int rowCount = state.table.rowCount;
+  if (operands.empty()) {
+    for (int row = 0; row < rowCount; ++row) {
+      if (state.table.rows[static_cast<std::size_t>(row)].inUse == 1) {
+        rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+  std::vector<bool> chosen(static_cast<std::size_t>(rowCount), false);
+  for (const std::string& operand : operands) {
+    const std::optional<std::string> pattern = engine::utf8ToWin1252(operand);
+    bool matched = false;
+    for (int row = 0; pattern && row < rowCount; ++row) {
+      const engine::EntryRow& r = state.table.rows[static_cast<std::size_t>(row)];
+      if (r.inUse == 1 && selects(*pattern, engine::entryName(r.entry))) {
+        chosen[static_cast<std::size_t>(row)] = true;
+        matched = true;
+      }
+    }
+    if (!matched) {
+      complain(console, displayPath(operand) + ": not found in the archive");
+      ++unmatched;
+    }
+  }
+  for (int row = 0; row < rowCount; ++row) {
+    if (chosen[static_cast<std::size_t>(row)]) {
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+}  // namespace lundrove::cli

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "engine/entry_table.h"
+#include "engine/table_view.h"
+
+namespace lundrove::cli {
+
+// A table view for work with no list on screen.
+class NoList final : public engine::TableView {
+ public:
+  void resetList() override {}
+  void appendRow(std::string_view) override {}
+  void replaceRow(int, std::string_view) override {}
+  void select(int) override {}
+  [[nodiscard]] int selectedIndex() const override { return -1; }
+  void showCount(int) override {}
+};
+
+// The archive named on the command line, opened and its directory loaded.
+struct Session {
+  std::unique_ptr<engine::ArchiveState> state;
+  std::string userPath;  // as typed (UTF-8)
+  std::uint64_t fileSize = 0;
+};
+
+// An empty table for the archive at `userPath`; nullopt (with a message)
+// when the path has no Windows-1252 form, which every path of the engine
+// needs.
+[[nodiscard]] std::optional<Session> newSession(Console& console, const std::string& userPath);
+
+// Opens and loads the archive at `userPath`; nullopt after a message when it
+// cannot be.
+[[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath);
+
+// The live rows that the operands select, in row order (every live row when
+// there are none). Each operand that selects nothing is reported and counted
+// in `unmatched`.
+[[nodiscard]] std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
+                                          const std::vector<std::string>& operands, int& unmatched);
+
+}  // namespace lundrove::cli

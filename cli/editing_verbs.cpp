@@ -1,0 +1,128 @@
+// create, add and delete: a new archive written through the engine's rebuild,
+// which replaces the file only once the new one is complete.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/archive_session.h"
+#include "cli/file_gathering.h"
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/progress_line.h"
+#include "cli/run.h"
+#include "cli/verbs.h"
+#include "engine/entry_edits.h"
+#include "engine/pak_format.h"
+#include "engine/rebuild.h"
+#include "engine/win1252.h"
+
+namespace lundrove::cli {
+namespace {
+
+// The identity of the file at the archive's path, when there is one.
+std::optional<engine::FileIdentity> archiveIdentity(const std::string& userPath) {
+  engine::FileIdentity id;
+  if (engine::identityOf(userPath, id) != 0) {
+    return std::nullopt;
+  }
+  return id;
+}
+
+// Adds the files to the table, replacing live rows of the same name when
+// `replace` is set. False after a message for each file that could not be.
+bool addToTable(Console& console, Session& session, const std::vector<FileToStore>& files,
+                bool replace) {
+  engine::ArchiveState& state = *session.state;
+  NoList list;
+  bool ok = true;
+  for (const FileToStore& file : files) {
+    for (int row = 0; replace && row < state.table.rowCount; ++row) {
+      const engine::EntryRow& r = state.table.rows[static_cast<std::size_t>(row)];
+      if (r.inUse == 1 && engine::entryName(r.entry) == file.name) {
+        engine::deleteRow(state, list, row);
+      }
+    }
+    const engine::Status added = engine::addExternalFile(state, list, file.source, file.name);
+    if (!added.ok()) {
+      complain(console, displayName(file.source) + ": " + failureReason(added.failure()) +
+                            "; nothing written");
+      ok = false;
+      if (added.failure().kind == engine::FailureKind::kTableFull) {
+        break;
+      }
+    }
+  }
+  return ok;
+}
+
+// Writes the table as the archive. The message of a failure says that the
+// archive on disk is as it was.
+int writeArchive(Console& console, Session& session, bool quiet) {
+  engine::ArchiveState& state = *session.state;
+  ProgressLine progress(console.err, console.errIsTerminal && !quiet);
+  const engine::Status status = engine::rebuildArchive(state, state.archivePath, progress);
+  if (status.ok()) {
+    return kExitOk;
+  }
+  const engine::Failure& f = status.failure();
+  std::string subject = displayPath(session.userPath);
+  if (f.row >= 0 && f.row < state.table.rowCount && f.path != state.archivePath) {
+    subject = displayName(f.path);
+  } else if (f.row >= 0) {
+    subject += ": " + entryLabel(state, f.row);
+  }
+  complain(console,
+           subject + ": " + failureReason(f) + "; " + displayPath(session.userPath) + " unchanged");
+  return kExitTrouble;
+}
+
+}  // namespace
+
+int createArchive(const Invocation& invocation, Console& console) {
+  std::optional<Session> session = newSession(console, invocation.archive);
+  if (!session) {
+    return kExitTrouble;
+  }
+  const std::optional<std::vector<FileToStore>> files =
+      gatherFiles(console, invocation.folder.value_or(""), invocation.operands,
+                  archiveIdentity(invocation.archive));
+  if (!files || !addToTable(console, *session, *files, false)) {
+    return kExitTrouble;
+  }
+  return writeArchive(console, *session, invocation.quiet);
+}
+
+int addEntries(const Invocation& invocation, Console& console) {
+  std::optional<Session> session = openSession(console, invocation.archive);
+  if (!session) {
+    return kExitTrouble;
+  }
+  const std::optional<std::vector<FileToStore>> files =
+      gatherFiles(console, invocation.folder.value_or(""), invocation.operands,
+                  archiveIdentity(invocation.archive));
+  if (!files || !addToTable(console, *session, *files, true)) {
+    return kExitTrouble;
+  }
+  return writeArchive(console, *session, invocation.quiet);
+}
+
+int deleteEntries(const Invocation& invocation, Console& console) {
+  std::optional<Session> session = openSession(console, invocation.archive);
+  if (!session) {
+    return kExitTrouble;
+  }
+  int unmatched = 0;
+  const std::vector<int> rows =
+      selectRows(console, *session->state, invocation.operands, unmatched);
+  if (unmatched > 0) {
+    complain(console, displayPath(invocation.archive) + ": unchanged");
+    return kExitTrouble;
+  }
+  NoList list;
+  for (const int row : rows) {
+    engine::deleteRow(*session->state, list, row);
+  }
+  return writeArchive(console, *session, invocation.quiet);
+}
+
+}  // namespace lundrove::cli

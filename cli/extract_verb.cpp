@@ -1,0 +1,83 @@
+// extract: entries written below a folder, their folders kept.
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/archive_session.h"
+#include "cli/messages.h"
+#include "cli/names.h"
+#include "cli/progress_line.h"
+#include "cli/run.h"
+#include "cli/verbs.h"
+#include "engine/failure.h"
+#include "engine/tree_extraction.h"
+
+namespace lundrove::cli {
+namespace {
+
+using engine::Failure;
+using engine::FailureKind;
+
+// "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.
+std::string extractionMessage(const engine::ArchiveState& state, const std::string& folder,
+                              const Failure& f) {
+  const std::string output = displayPath(folder.empty() ? f.path : folder + "/" + f.path);
+  switch (f.kind) {
+    case FailureKind::kCannotCreate:
+      if (f.osError == EEXIST) {
+        return entryLabel(state, f.row) + ": " + output + " exists; kept (--keep-old-files)";
+      }
+      if (f.osError == ELOOP || f.osError == ENOTDIR) {
+        return entryLabel(state, f.row) + ": " + output +
+               ": a link or a file stands where a folder should be; not followed";
+      }
+      return entryLabel(state, f.row) + ": " + output + ": " + failureReason(f);
+    case FailureKind::kWriteFailed:
+    case FailureKind::kOutputIsSource:
+      return entryLabel(state, f.row) + ": " + output + ": " + failureReason(f);
+    case FailureKind::kSourceShort:
+      return entryLabel(state, f.row) + ": the archive " + failureReason(f) +
+             "; what it holds was written";
+    default:
+      return entryLabel(state, f.row) + ": " + failureReason(f);
+  }
+}
+
+}  // namespace
+
+int extractEntries(const Invocation& invocation, Console& console) {
+  std::optional<Session> session = openSession(console, invocation.archive);
+  if (!session) {
+    return kExitTrouble;
+  }
+  engine::ArchiveState& state = *session->state;
+  int unmatched = 0;
+  const std::vector<int> rows = selectRows(console, state, invocation.operands, unmatched);
+  const std::string folder = invocation.folder.value_or("");
+  engine::TreeExtractionOptions options;
+  options.flat = invocation.flat;
+  options.keepOld = invocation.keepOld;
+  ProgressLine progress(console.err, console.errIsTerminal && !invocation.quiet);
+  const engine::TreeExtractionReport report =
+      engine::extractTree(state, folder, rows, options, progress);
+  for (const Failure& f : report.failures) {
+    if (f.row < 0 && f.kind == FailureKind::kCannotCreate) {
+      complain(console, displayPath(f.path.empty() ? "." : f.path) +
+                            ": cannot open the folder: " + std::strerror(f.osError));
+    } else if (f.row < 0) {
+      complain(console, displayPath(f.path) + ": " + failureReason(f));
+    } else {
+      complain(console, extractionMessage(state, folder, f));
+    }
+  }
+  for (const engine::SameOutput& same : report.sameOutputs) {
+    complain(console, entryLabel(state, same.earlierRow) + " and " +
+                          entryLabel(state, same.laterRow) + " give the same output " +
+                          displayPath(folder.empty() ? same.path : folder + "/" + same.path) +
+                          "; the later one stays");
+  }
+  return report.ok() && unmatched == 0 ? kExitOk : kExitTrouble;
+}
+
+}  // namespace lundrove::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "engine/file.h"
+
+namespace lundrove::cli {
+
+// One file to store: its name in the archive and where its bytes are.
+struct FileToStore {
+  std::string name;    // Windows-1252, relative to the folder
+  std::string source;  // program path (Windows-1252) of the file on disk
+};
+
+// The files that the PATH operands of create and add name below `folder`
+// (empty: the current folder): files as they are, folders with everything in
+// them; links followed to files, never to folders. The result is sorted by
+// name, each name once, and leaves out the file `archive` (the archive being
+// written), saying so. Every path that cannot be stored is reported; the
+// result is nullopt when there was any.
+[[nodiscard]] std::optional<std::vector<FileToStore>> gatherFiles(
+    Console& console, const std::string& folder, const std::vector<std::string>& paths,
+    const std::optional<engine::FileIdentity>& archive);
+
+}  // namespace lundrove::cli

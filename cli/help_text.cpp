@@ -1,0 +1,128 @@
+// The texts of --help and --version. They say what the manual page says.
+#include "cli/help_text.h"
+
+namespace lundrove::cli {
+namespace {
+
+constexpr const char* kListHelp =
+    "Usage: lundrove-pak list ARCHIVE [--long] [--json]\n"
+    "Print the name of every entry of ARCHIVE, one a line, in directory order.\n"
+    "\n"
+    "  -l, --long      also print each entry's size and position, in columns\n"
+    "      --json      print one JSON document: every entry's name, size and\n"
+    "                  position, and the problems of a damaged record\n"
+    "  -q, --quiet     draw no progress line\n"
+    "  -h, --help      print this help\n";
+
+constexpr const char* kExtractHelp =
+    "Usage: lundrove-pak extract ARCHIVE [-C DIR] [--flat] [--keep-old-files]\n"
+    "                            [NAME|PATTERN ...]\n"
+    "Write every entry of ARCHIVE, or those named, below DIR, keeping the\n"
+    "folders of the names (maps/start.bsp is written as DIR/maps/start.bsp).\n"
+    "A NAME also selects the entries below it; in a PATTERN, * and ? do not\n"
+    "match \"/\". Nothing is written outside DIR and no link below it is followed.\n"
+    "\n"
+    "  -C, --directory DIR   write below DIR (default: the current folder)\n"
+    "      --flat            write every entry directly in DIR under its file title\n"
+    "  -k, --keep-old-files  keep files that already exist (and report them)\n"
+    "  -q, --quiet           draw no progress line\n"
+    "  -h, --help            print this help\n";
+
+constexpr const char* kCreateHelp =
+    "Usage: lundrove-pak create ARCHIVE [-C DIR] PATH ...\n"
+    "Write a new ARCHIVE from the files and folders PATH (folders with everything\n"
+    "in them, in sorted order). Stored names are the paths relative to DIR,\n"
+    "with \"/\" between folders, in Windows-1252. A name that cannot be stored\n"
+    "(longer than 55 bytes, not representable in Windows-1252, absolute, holding\n"
+    "\"..\") is refused and nothing is written.\n"
+    "\n"
+    "  -C, --directory DIR   take the PATHs relative to DIR (default: the current folder)\n"
+    "  -q, --quiet           draw no progress line\n"
+    "  -h, --help            print this help\n";
+
+constexpr const char* kAddHelp =
+    "Usage: lundrove-pak add ARCHIVE [-C DIR] PATH ...\n"
+    "Add the files and folders PATH to ARCHIVE, named as create names them; an\n"
+    "entry of the same name is replaced. The archive is rewritten whole and\n"
+    "replaced only once complete.\n"
+    "\n"
+    "  -C, --directory DIR   take the PATHs relative to DIR (default: the current folder)\n"
+    "  -q, --quiet           draw no progress line\n"
+    "  -h, --help            print this help\n";
+
+constexpr const char* kDeleteHelp =
+    "Usage: lundrove-pak delete ARCHIVE NAME|PATTERN ...\n"
+    "Remove the entries named from ARCHIVE. A NAME also selects the entries\n"
+    "below it; in a PATTERN, * and ? do not match \"/\". When one of them\n"
+    "matches no entry, nothing is changed. The archive is rewritten whole and\n"
+    "replaced only once complete.\n"
+    "\n"
+    "  -q, --quiet     draw no progress line\n"
+    "  -h, --help      print this help\n";
+
+constexpr const char* kCheckHelp =
+    "Usage: lundrove-pak check ARCHIVE\n"
+    "Read every record of ARCHIVE and print one line for each problem: data\n"
+    "outside the file or overlapping the header or the directory, records the\n"
+    "file lacks, names without a terminator or not representable in\n"
+    "Windows-1252, duplicate names. The exit status is 1 when any is found.\n"
+    "\n"
+    "  -q, --quiet     draw no progress line\n"
+    "  -h, --help      print this help\n";
+
+constexpr const char* kProgramHelp =
+    "Usage: lundrove-pak VERB ARCHIVE [OPTION ...] [OPERAND ...]\n"
+    "List, extract, create and change PAK archives.\n"
+    "\n"
+    "Verbs:\n"
+    "  list ARCHIVE [--long] [--json]             print the entries\n"
+    "  extract ARCHIVE [-C DIR] [--flat] [--keep-old-files] [NAME|PATTERN ...]\n"
+    "                                             write entries below DIR\n"
+    "  create ARCHIVE [-C DIR] PATH ...           make a new archive\n"
+    "  add ARCHIVE [-C DIR] PATH ...              add or replace entries\n"
+    "  delete ARCHIVE NAME|PATTERN ...            remove entries\n"
+    "  check ARCHIVE                              report damaged records\n"
+    "\n"
+    "  -h, --help      print this help, or with a verb that verb's help\n"
+    "      --version   print the version\n"
+    "\n"
+    "Results go to standard output, messages to standard error. Exit status:\n"
+    "0 all went well, 1 the archive is damaged or something could not be done,\n"
+    "2 the command line is wrong.\n";
+
+}  // namespace
+
+std::string helpText(Verb verb) {
+  switch (verb) {
+    case Verb::kList:
+      return kListHelp;
+    case Verb::kExtract:
+      return kExtractHelp;
+    case Verb::kCreate:
+      return kCreateHelp;
+    case Verb::kAdd:
+      return kAddHelp;
+    case Verb::kDelete:
+      return kDeleteHelp;
+    case Verb::kCheck:
+      return kCheckHelp;
+    case Verb::kNone:
+      break;
+  }
+  return kProgramHelp;
+}
+
+std::string versionText() {
+  return std::string("lundrove-pak ") + LUNDROVE_VERSION + "\n";
+}
+
+std::string tryHelpLine(Verb verb) {
+  std::string line = "Try 'lundrove-pak ";
+  if (verb != Verb::kNone) {
+    line += verbName(verb);
+    line += ' ';
+  }
+  return line + "--help' for more information.\n";
+}
+
+}  // namespace lundrove::cli

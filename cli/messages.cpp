@@ -1,0 +1,79 @@
+// Failures as English messages on standard error.
+#include "cli/messages.h"
+
+#include <cstring>
+
+#include "cli/names.h"
+#include "engine/pak_format.h"
+
+namespace lundrove::cli {
+namespace {
+
+using engine::FailureKind;
+
+std::string withSystemReason(const char* what, int osError) {
+  std::string text = what;
+  if (osError != 0) {
+    text += ": ";
+    text += std::strerror(osError);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string failureReason(const engine::Failure& f) {
+  switch (f.kind) {
+    case FailureKind::kNone:
+      return "no failure";
+    case FailureKind::kCannotOpen:
+      return withSystemReason("cannot open", f.osError);
+    case FailureKind::kNotAnArchive:
+      return "not a PAK archive (it does not start with \"PACK\")";
+    case FailureKind::kTooManyRows:
+      return "the directory holds more than 8000 records, more than this program handles";
+    case FailureKind::kTableFull:
+      return "more than 8000 entries: this program handles at most 8000 in one archive";
+    case FailureKind::kFileTooLarge:
+      return "2 GiB or more: too large for an archive entry";
+    case FailureKind::kPathTooLong:
+      return "path longer than 259 characters, more than this program handles";
+    case FailureKind::kNameNotRepresentable:
+      return "not representable in Windows-1252";
+    case FailureKind::kCannotCreate:
+      return withSystemReason("cannot create", f.osError);
+    case FailureKind::kWriteFailed:
+      return withSystemReason("cannot write", f.osError);
+    case FailureKind::kReadFailed:
+      return withSystemReason("cannot read", f.osError);
+    case FailureKind::kSourceShort:
+      return "holds fewer bytes than the entry's size: the entry is damaged";
+    case FailureKind::kArchiveTooLarge:
+      return "the archive would grow past 2 GiB, more than the format can address";
+    case FailureKind::kNoArchiveData:
+      return "the entry's data are in no file";
+    case FailureKind::kOutputIsSource:
+      return "is the archive being read; left untouched";
+    case FailureKind::kUnusableTitle:
+      return "the name gives no path inside the folder (absolute, \"..\", a control "
+             "character, or no file name)";
+    case FailureKind::kNoSuchRow:
+      return "no such entry";
+  }
+  return "unknown failure";
+}
+
+void complain(Console& console, std::string_view text) {
+  console.err << kProgramName << ": " << text << '\n';
+}
+
+std::string entryLabel(const engine::ArchiveState& state, int row) {
+  if (row < 0 || row >= state.table.rowCount) {
+    return "record " + std::to_string(row);
+  }
+  const engine::PakDirEntry& entry = state.table.rows[static_cast<std::size_t>(row)].entry;
+  return "entry '" + displayName(engine::entryName(entry)) + "' (record " +
+         std::to_string(row + 1) + ")";
+}
+
+}  // namespace lundrove::cli
