@@ -4,16 +4,17 @@
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "engine/archive_reader.h"
-#include "engine/entry_edits.h"
 #include "engine/pak_format.h"
 #include "engine/win1252.h"
 
 namespace lundrove::cli {
 
-std::optional<Session> newSession(Console& console, const std::string& userPath) {
-  const std::optional<std::string> programPath = engine::utf8ToWin1252(userPath);
+std::optional<Session> newSession(Console& console, const std::string& userPath,
+                                  const std::string& enginePath) {
+  const std::string& path = enginePath.empty() ? userPath : enginePath;
+  const std::optional<std::string> programPath = engine::utf8ToWin1252(path);
   if (!programPath) {
-    complain(console, displayPath(userPath) +
+    complain(console, displayPath(path) +
                           ": the path is not representable in Windows-1252, which every path "
                           "this program handles must be");
     return std::nullopt;
@@ -21,13 +22,13 @@ std::optional<Session> newSession(Console& console, const std::string& userPath)
   Session session;
   session.state = std::make_unique<engine::ArchiveState>();
   session.userPath = userPath;
-  engine::resetArchive(*session.state);
   session.state->archivePath = *programPath;
   return session;
 }
 
-std::optional<Session> openSession(Console& console, const std::string& userPath) {
-  std::optional<Session> session = newSession(console, userPath);
+std::optional<Session> openSession(Console& console, const std::string& userPath,
+                                   const std::string& enginePath) {
+  std::optional<Session> session = newSession(console, userPath, enginePath);
   if (!session) {
     return std::nullopt;
   }

@@ -30,14 +30,17 @@ struct Session {
   std::uint64_t fileSize = 0;
 };
 
-// An empty table for the archive at `userPath`; nullopt (with a message)
-// when the path has no Windows-1252 form, which every path of the engine
+// An empty table for the archive at `userPath` (named so in messages), which
+// the engine finds at `enginePath` (empty: the same); nullopt after a message
+// when that path has no Windows-1252 form, which every path of the engine
 // needs.
-[[nodiscard]] std::optional<Session> newSession(Console& console, const std::string& userPath);
+[[nodiscard]] std::optional<Session> newSession(Console& console, const std::string& userPath,
+                                                const std::string& enginePath = {});
 
-// Opens and loads the archive at `userPath`; nullopt after a message when it
-// cannot be.
-[[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath);
+// Opens and loads the archive, named as for newSession; nullopt after a
+// message when it cannot be.
+[[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath,
+                                                 const std::string& enginePath = {});
 
 // The live rows that the operands select, in row order (every live row when
 // there are none). Each operand that selects nothing is reported and counted

@@ -1,7 +1,9 @@
 // create, add and delete: a new archive written through the engine's rebuild,
 // which replaces the file only once the new one is complete.
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/archive_session.h"
@@ -11,6 +13,7 @@
 #include "cli/progress_line.h"
 #include "cli/run.h"
 #include "cli/verbs.h"
+#include "cli/working_folder.h"
 #include "engine/entry_edits.h"
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
@@ -76,34 +79,46 @@ int writeArchive(Console& console, Session& session, bool quiet) {
   return kExitTrouble;
 }
 
-}  // namespace
-
-int createArchive(const Invocation& invocation, Console& console) {
-  std::optional<Session> session = newSession(console, invocation.archive);
+// Create and add: the files gathered below the folder of -C (entered for
+// the time of the work) go into the table, then the table is written.
+int storeFiles(const Invocation& invocation, Console& console, bool intoExisting) {
+  std::error_code ec;
+  const std::string enginePath =
+      invocation.folder ? std::filesystem::absolute(invocation.archive, ec).string() : "";
+  if (ec) {
+    complain(console, displayPath(invocation.archive) + ": " + ec.message());
+    return kExitTrouble;
+  }
+  std::optional<Session> session = intoExisting
+                                       ? openSession(console, invocation.archive, enginePath)
+                                       : newSession(console, invocation.archive, enginePath);
   if (!session) {
     return kExitTrouble;
   }
+  const std::optional<engine::FileIdentity> archive = archiveIdentity(invocation.archive);
+  WorkingFolder folder;
+  if (invocation.folder) {
+    if (const std::string why = folder.enter(*invocation.folder); !why.empty()) {
+      complain(console, displayPath(*invocation.folder) + ": cannot enter the folder: " + why);
+      return kExitTrouble;
+    }
+  }
   const std::optional<std::vector<FileToStore>> files =
-      gatherFiles(console, invocation.folder.value_or(""), invocation.operands,
-                  archiveIdentity(invocation.archive));
-  if (!files || !addToTable(console, *session, *files, false)) {
+      gatherFiles(console, {}, invocation.operands, archive, invocation.archive);
+  if (!files || !addToTable(console, *session, *files, intoExisting)) {
     return kExitTrouble;
   }
   return writeArchive(console, *session, invocation.quiet);
 }
 
+}  // namespace
+
+int createArchive(const Invocation& invocation, Console& console) {
+  return storeFiles(invocation, console, false);
+}
+
 int addEntries(const Invocation& invocation, Console& console) {
-  std::optional<Session> session = openSession(console, invocation.archive);
-  if (!session) {
-    return kExitTrouble;
-  }
-  const std::optional<std::vector<FileToStore>> files =
-      gatherFiles(console, invocation.folder.value_or(""), invocation.operands,
-                  archiveIdentity(invocation.archive));
-  if (!files || !addToTable(console, *session, *files, true)) {
-    return kExitTrouble;
-  }
-  return writeArchive(console, *session, invocation.quiet);
+  return storeFiles(invocation, console, true);
 }
 
 int deleteEntries(const Invocation& invocation, Console& console) {

@@ -14,10 +14,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the folder listing says an entry is (without a look at the entry
+// itself); nullopt when it does not say.
+std::optional<fs::file_status> listedType(const fs::directory_entry& entry) {
+  std::error_code ec;
+  if (entry.is_symlink(ec)) {
+    return fs::file_status(fs::file_type::symlink);
+  }
+  if (!ec && entry.is_regular_file(ec)) {
+    return fs::file_status(fs::file_type::regular);
+  }
+  if (!ec && entry.is_directory(ec)) {
+    return fs::file_status(fs::file_type::directory);
+  }
+  return std::nullopt;
+}
+
 struct Gathering {
   Console& console;
   const std::string& folder;
   const std::optional<engine::FileIdentity>& archive;
+  fs::path archiveName;
   std::vector<FileToStore> files;
   bool refused = false;
 
@@ -36,8 +53,11 @@ struct Gathering {
   }
 
   void addFile(const std::string& relative, const std::string& disk) {
+    // Only a file of the archive's own name can be the archive: the others
+    // need no look at their identity.
     engine::FileIdentity id;
-    if (archive && engine::identityOf(disk, id) == 0 && id == *archive) {
+    if (archive && fs::path(disk).filename() == archiveName && engine::identityOf(disk, id) == 0 &&
+        id == *archive) {
       complain(console, displayPath(relative) + ": is the archive itself; not stored");
       return;
     }
@@ -56,25 +76,29 @@ struct Gathering {
 
   void addFolder(const std::string& relative, const std::string& disk) {
     std::error_code ec;
-    std::vector<std::string> children;
+    std::vector<fs::directory_entry> children;
     for (fs::directory_iterator it(disk, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-      children.push_back(it->path().filename().native());
+      children.push_back(*it);
     }
     if (ec) {
       refuse(relative, "cannot read the folder: " + ec.message());
       return;
     }
-    std::sort(children.begin(), children.end());
-    for (const std::string& child : children) {
-      add(relative.empty() ? child : relative + "/" + child);
+    std::sort(children.begin(), children.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                return a.path().filename().native() < b.path().filename().native();
+              });
+    for (const fs::directory_entry& child : children) {
+      const std::string name = child.path().filename().native();
+      add(relative.empty() ? name : relative + "/" + name, listedType(child));
     }
   }
 
-  void add(const std::string& relative) {
+  void add(const std::string& relative, std::optional<fs::file_status> known = std::nullopt) {
     const std::string disk = diskPath(relative);
     std::error_code ec;
-    const fs::file_status own = fs::symlink_status(disk, ec);
+    const fs::file_status own = known ? *known : fs::symlink_status(disk, ec);
     if (ec) {
       refuse(relative, ec.message());
       return;
@@ -126,8 +150,8 @@ std::optional<std::string> relativeOperand(Gathering& g, const std::string& oper
 
 std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::string& folder, const std::vector<std::string>& paths,
-    const std::optional<engine::FileIdentity>& archive) {
-  Gathering g{console, folder, archive, {}, false};
+    const std::optional<engine::FileIdentity>& archive, const std::string& archivePath) {
+  Gathering g{console, folder, archive, fs::path(archivePath).filename(), {}, false};
   for (const std::string& operand : paths) {
     if (const std::optional<std::string> relative = relativeOperand(g, operand)) {
       g.add(*relative);

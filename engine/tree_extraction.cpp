@@ -10,6 +10,7 @@
 #include "engine/block_copy.h"
 #include "engine/file.h"
 #include "engine/file_title.h"
+#include "engine/kernel_copy.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
@@ -209,6 +210,38 @@ struct TreeJob {
   std::map<FileIdentity, int, IdentityLess> written;  // output file -> row that wrote it
 };
 
+// Copies a row's bytes: inside the kernel where the files allow it, a block
+// of at most kCopyBlockSize at a time so that progress still moves, else
+// through the buffer.
+CopyResult copyRowData(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
+                       TreeJob& job) {
+  CopyResult result;
+  while (result.copied < length) {
+    const std::uint64_t want = std::min<std::uint64_t>(kCopyBlockSize, length - result.copied);
+    const IoResult moved = copyInKernel(source, offset + result.copied, want, out);
+    if (kernelCopyRefused(moved)) {
+      const CopyResult rest = copyBlocks(source, offset + result.copied, length - result.copied,
+                                         out, job.buffer, job.progress);
+      return {result.copied + rest.copied, rest.readError, rest.writeError};
+    }
+    result.copied += moved.bytes;
+    job.progress.advance(moved.bytes);
+    if (moved.osError != 0) {
+      // The kernel does not say which side failed: a read of the source
+      // tells.
+      std::byte probe{};
+      const IoResult read = source.readAt(offset + result.copied, std::span(&probe, 1));
+      (read.osError != 0 ? result.readError : result.writeError) =
+          read.osError != 0 ? read.osError : moved.osError;
+      return result;
+    }
+    if (moved.bytes < want) {
+      return result;
+    }
+  }
+  return result;
+}
+
 // Decides about what stands at the output before it is replaced.
 std::optional<Failure> checkStanding(TreeJob& job, const TreeFolder& folder,
                                      const std::string& name, const std::string& relative,
@@ -268,8 +301,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   if (const int rc = out.create(); rc != 0) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
-  const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
+  const CopyResult copy = copyRowData(*source.file, source.offset, length, out.file(), job);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, relative, index, copy.writeError);
   }

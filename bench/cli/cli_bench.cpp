@@ -1,0 +1,147 @@
+// lundrove-pak against tar, as whole processes on the same files: create
+// against tar -cf, extract against tar -xf, list against tar -tf, on 8000
+// files of 4 KiB and on 200 files of 1 MiB. The two programs run in turn,
+// round after round; each round's ratio is tar's time over ours (the ratio
+// of throughputs: above 1 means faster) and the figure is the median of the
+// rounds. Prints one "name value" line per figure.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_fixtures.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace lundrove::bench;
+namespace fs = std::filesystem;
+
+constexpr int kRounds = 9;  // after one warm-up round
+
+struct FileSet {
+  const char* label;
+  int folders;
+  int filesPerFolder;
+  std::size_t fileBytes;
+};
+
+constexpr FileSet kSets[] = {
+    {"8000x4KiB", 40, 200, 4096},
+    {"200x1MiB", 4, 50, kMiB},
+};
+
+// Runs the command with standard output thrown away; its wall time.
+double timed(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    fail("cannot start " + command[0]);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fail(command[0] + " " + command[1] + " failed");
+  }
+  const double elapsed = secondsSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  return elapsed;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Empties `folder` and writes back what the previous run left to disk, so
+// that neither program pays for the other's writes.
+void freshFolder(const std::string& folder) {
+  fs::remove_all(folder);
+  fs::create_directory(folder);
+  ::sync();
+}
+
+void writeTree(const std::string& root, const FileSet& set) {
+  fs::create_directory(root);
+  unsigned seed = 1;
+  for (int d = 0; d < set.folders; ++d) {
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "d%02d", d);
+    fs::create_directory(root + "/" + folder);
+    for (int f = 0; f < set.filesPerFolder; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s/f%03d.bin", folder, f);
+      writeFillerFile(root + "/" + name, set.fileBytes, seed++);
+    }
+  }
+}
+
+// One comparison: `ours` and `tar` in turn, `prepare` before each run
+// (not timed). Prints the median ratio and both median times.
+template <typename Prepare>
+void compare(const std::string& name, const FileSet& set, const std::vector<std::string>& ours,
+             const std::vector<std::string>& tar, Prepare prepare) {
+  std::vector<double> ratios;
+  std::vector<double> ourTimes;
+  std::vector<double> tarTimes;
+  for (int round = 0; round <= kRounds; ++round) {
+    // Alternate who goes first, so that neither always runs on a warmer cache.
+    double ourTime = 0;
+    double tarTime = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool oursNow = (turn == 0) == (round % 2 == 0);
+      prepare();
+      (oursNow ? ourTime : tarTime) = timed(oursNow ? ours : tar);
+    }
+    if (round > 0) {
+      ratios.push_back(tarTime / ourTime);
+      ourTimes.push_back(ourTime);
+      tarTimes.push_back(tarTime);
+    }
+  }
+  std::printf("%s_%s %.2f\n", name.c_str(), set.label, median(ratios));
+  std::printf("%s_%s_ours_ms %.1f\n", name.c_str(), set.label, median(ourTimes) * 1000);
+  std::printf("%s_%s_tar_ms %.1f\n", name.c_str(), set.label, median(tarTimes) * 1000);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  setProgramName("cli_bench");
+  WorkFolder work("lundrove-cli-bench-");
+  const std::string pak = LUNDROVE_PAK_PROGRAM;
+  for (const FileSet& set : kSets) {
+    const std::string base = work.path() + "/" + set.label;
+    fs::create_directory(base);
+    const std::string tree = base + "/tree";
+    const std::string out = base + "/out";
+    const std::string archive = base + "/a.pak";
+    const std::string tarball = base + "/a.tar";
+    writeTree(tree, set);
+    ::sync();
+
+    compare("cli_create_vs_tar", set, {pak, "create", "--quiet", archive, "-C", tree, "."},
+            {"tar", "-cf", tarball, "-C", tree, "."}, [] {});
+    compare("cli_extract_vs_tar", set, {pak, "extract", "--quiet", archive, "-C", out},
+            {"tar", "-xf", tarball, "-C", out}, [&] { freshFolder(out); });
+    compare("cli_list_vs_tar", set, {pak, "list", archive}, {"tar", "-tf", tarball}, [] {});
+    fs::remove_all(base);
+  }
+  return 0;
+}
