@@ -1,7 +1,8 @@
 # Installs the program with its desktop entry, icons, software-centre entry,
-# manual page and the Debian documentation files in the places a Linux
-# desktop looks for them (cmake --install build/default --prefix ~/.local),
-# and describes the Debian package made from the same files (cpack -G DEB).
+# manual page and the Debian documentation files, and lundrove-pak with its
+# manual page, in the places a Linux desktop looks for them
+# (cmake --install build/default --prefix ~/.local), and describes the Debian
+# package made from the same files (cpack -G DEB).
 include(GNUInstallDirs)
 if(NOT TARGET lundrove)
   return()
@@ -27,8 +28,12 @@ configure_file(${lundrove_package_dir}/changelog ${lundrove_package_build}/chang
 configure_file(${lundrove_package_dir}/copyright ${lundrove_package_build}/copyright @ONLY)
 find_program(LUNDROVE_GZIP gzip REQUIRED)
 set(lundrove_compressed)
-foreach(pair "lundrove.1|${lundrove_package_dir}/lundrove.1"
-             "changelog|${lundrove_package_build}/changelog")
+set(lundrove_pages "lundrove.1|${lundrove_package_dir}/lundrove.1"
+                   "changelog|${lundrove_package_build}/changelog")
+if(TARGET lundrove-pak)
+  list(APPEND lundrove_pages "lundrove-pak.1|${PROJECT_SOURCE_DIR}/cli/lundrove-pak.1")
+endif()
+foreach(pair ${lundrove_pages})
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 name)
   list(GET pair 1 source)
@@ -44,5 +49,9 @@ add_custom_target(lundrove_package_files ALL DEPENDS ${lundrove_compressed})
 install(FILES ${lundrove_package_build}/lundrove.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${lundrove_package_build}/changelog.gz ${lundrove_package_build}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lundrove)
+if(TARGET lundrove-pak)
+  install(TARGETS lundrove-pak RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${lundrove_package_build}/lundrove-pak.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 include(cmake/package.cmake)

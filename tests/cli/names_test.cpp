@@ -1,0 +1,96 @@
+// Names as the program shows, quotes, stores and matches them.
+#include "cli/names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lundrove::cli {
+namespace {
+
+TEST(Selects, PatternsAndFoldersPickTheirEntries) {
+  const struct {
+    const char* operand;
+    const char* name;
+    bool selected;
+  } cases[] = {
+      {"maps/start.bsp", "maps/start.bsp", true},
+      {"maps/start.bsp", "maps/start.bspx", false},
+      {"maps", "maps/start.bsp", true},  // a folder selects what is below it
+      {"maps", "maps/e1/m1.bsp", true},
+      {"map", "maps/start.bsp", false},
+      {"maps/", "maps/start.bsp", false},
+      {"*.bsp", "start.bsp", true},
+      {"*.bsp", "maps/start.bsp", false},  // * does not cross "/"
+      {"maps/*.bsp", "maps/start.bsp", true},
+      {"maps/*.bsp", "maps/e1/m1.bsp", false},
+      {"maps/*/*.bsp", "maps/e1/m1.bsp", true},
+      {"*", "maps/e1/m1.bsp", true},  // the folder maps matches *
+      {"m?ps/a", "maps/a", true},
+      {"m?ps/a", "m/ps/a", false},  // ? does not match "/"
+      {"[ms]aps", "saps", true},
+      {"[!m]aps", "maps", false},
+      {"[^m]aps", "saps", true},
+      {"[a-c]x", "bx", true},
+      {"[a-c]x", "dx", false},
+      {"[]]x", "]x", true},
+      {"[x", "[x", true},  // no closing bracket: plain
+      {"\\*", "*", true},
+      {"\\*", "a", false},
+      {"a*b*c", "axxbyyc", true},
+      {"a*b*c", "axxbyy/c", false},
+      {"*", "", true},
+      {"caf\xE9", "caf\xE9", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.operand) + " against " + c.name);
+    EXPECT_EQ(selects(c.operand, c.name), c.selected);
+  }
+}
+
+TEST(StoredNameOf, PathsBecomeStoredNamesOrAreRefused) {
+  const struct {
+    std::string relative;
+    std::string stored;   // empty: refused
+    std::string refusal;  // part of the reason
+  } cases[] = {
+      {"maps/start.bsp", "maps/start.bsp", ""},
+      {"./maps//start.bsp", "maps/start.bsp", ""},
+      {"caf\xC3\xA9", "caf\xE9", ""},
+      {"\xE2\x82\xAC", "\x80", ""},  // the euro sign has a byte
+      {std::string(55, 'n'), std::string(55, 'n'), ""},
+      {std::string(56, 'n'), "", "longer than 55 bytes"},
+      {std::string(27, 'n') + "\xC3\xA9\xC3\xA9", "", ""},  // 29 bytes in Windows-1252
+      {"/etc/passwd", "", "absolute"},
+      {"a/../b", "", "\"..\""},
+      {"\xE6\x97\xA5", "", "not representable"},
+      {"bad\xFF", "", "not representable"},
+      {"back\\slash", "", "backslash"},
+      {"tab\tname", "", "control character"},
+      {".", "", "names no file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    const StoredName s = storedNameOf(c.relative);
+    if (!c.stored.empty()) {
+      EXPECT_EQ(s.name, c.stored);
+      EXPECT_EQ(s.refusal, "");
+    } else if (!c.refusal.empty()) {
+      EXPECT_NE(s.refusal.find(c.refusal), std::string::npos) << s.refusal;
+    } else {
+      EXPECT_EQ(s.refusal, "");
+      EXPECT_EQ(s.name.size(), 29u);
+    }
+  }
+}
+
+TEST(DisplayName, NamesNeverReachTheTerminalRaw) {
+  EXPECT_EQ(displayName("maps/caf\xE9"), "maps/caf\xC3\xA9");
+  EXPECT_EQ(displayName("a\nb\x1B[2J\x7F"), "a\\x0Ab\\x1B[2J\\x7F");
+  EXPECT_EQ(displayName("x\x81y\x9D"), "x\\x81y\\x9D");
+  EXPECT_EQ(displayName("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");
+  EXPECT_EQ(displayPath("dir/\tx\xC3\xA9"), "dir/\\x09x\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace lundrove::cli
