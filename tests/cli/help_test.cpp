@@ -1,0 +1,148 @@
+// --help says what the manual page says: the same verbs, the same options
+// for each, the same synopsis.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/help_text.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace lundrove::cli {
+namespace {
+
+// The manual page as plain text: fonts dropped, "\-" and "\e" as typed.
+std::string manText() {
+  std::ifstream in(LUNDROVE_MAN_PAGE);
+  std::string roff{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  roff = std::regex_replace(roff, std::regex(R"(\\f[BIRP])"), "");
+  roff = std::regex_replace(roff, std::regex(R"(\\-)"), "-");
+  return std::regex_replace(roff, std::regex(R"(\\e)"), "\\");
+}
+
+// The part of the page from ".SS <verb>" to the next heading.
+std::string section(const std::string& man, const std::string& verb) {
+  const std::size_t start = man.find(".SS " + verb + "\n");
+  if (start == std::string::npos) {
+    return {};
+  }
+  const std::size_t end = man.find("\n.S", start + 1);
+  return man.substr(start, end - start);
+}
+
+std::set<std::string> options(const std::string& text) {
+  std::set<std::string> found;
+  const std::regex option(R"((^|[\s,\[])(--?[a-zA-Z][a-z-]*))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    found.insert((*it)[2]);
+  }
+  return found;
+}
+
+TEST(Help, EachVerbHasTheOptionsOfItsManualSection) {
+  const std::string man = manText();
+  for (const Verb verb :
+       {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
+    const std::string name = verbName(verb);
+    SCOPED_TRACE(name);
+    const std::string text = section(man, name);
+    ASSERT_FALSE(text.empty());
+    std::set<std::string> manOptions = options(text);
+    manOptions.insert({"-h", "--help"});  // the OPTIONS section, for every verb
+    EXPECT_EQ(options(helpText(verb)), manOptions);
+    // Every option the help lists is one the verb takes.
+    for (const std::string& option : options(helpText(verb))) {
+      if (option == "-h" || option == "--help") {
+        continue;
+      }
+      std::vector<std::string> args = {name, "x.pak", option};
+      if (option == "-C" || option == "--directory") {
+        args.push_back("dir");
+      }
+      const Parsed parsed = parseCommandLine(args);
+      EXPECT_EQ(parsed.usageError.find("unknown option"), std::string::npos) << option;
+    }
+  }
+}
+
+// One line of the page as man sets it: the arguments of the alternating
+// font macros (.RB, .IR, ...) run together, those of .B and .I apart.
+std::string setLine(const std::string& line) {
+  if (line.empty() || line[0] != '.') {
+    return line;
+  }
+  const std::string macro = line.substr(1, line.find(' ') - 1);
+  std::vector<std::string> words;
+  std::string rest = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
+  for (std::size_t i = 0; i < rest.size();) {
+    if (rest[i] == ' ') {
+      ++i;
+    } else if (rest[i] == '"') {
+      const std::size_t close = rest.find('"', i + 1);
+      words.push_back(rest.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      const std::size_t end = std::min(rest.find(' ', i), rest.size());
+      words.push_back(rest.substr(i, end - i));
+      i = end;
+    }
+  }
+  const bool alternating = macro.size() == 2 && macro != "SH" && macro != "SS" && macro != "TH";
+  std::string set;
+  for (const std::string& w : words) {
+    set += (set.empty() || alternating ? "" : " ") + w;
+  }
+  return set;
+}
+
+TEST(Help, SynopsisLinesAreTheUsageLines) {
+  const std::string man = manText();
+  const std::size_t start = man.find(".SH SYNOPSIS\n") + 13;
+  const std::size_t end = man.find(".SH DESCRIPTION");
+  std::istringstream lines(man.substr(start, end - start));
+  std::vector<std::string> synopsis(1);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == ".br") {
+      synopsis.emplace_back();
+    } else {
+      synopsis.back() += (synopsis.back().empty() ? "" : " ") + setLine(line);
+    }
+  }
+  const std::regex spaces(R"(\s+)");
+  for (const Verb verb :
+       {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
+    // The usage: the help's first lines up to its description.
+    const std::string help = helpText(verb);
+    std::string usage = help.substr(std::string("Usage: ").size());
+    const std::size_t firstEnd = usage.find('\n');
+    const std::size_t secondEnd = usage.find('\n', firstEnd + 1);
+    if (usage.compare(firstEnd + 1, 10, "          ") == 0) {
+      usage = usage.substr(0, secondEnd);
+    } else {
+      usage = usage.substr(0, firstEnd);
+    }
+    usage = std::regex_replace(usage, spaces, " ");
+    SCOPED_TRACE(usage);
+    EXPECT_NE(std::find(synopsis.begin(), synopsis.end(), usage), synopsis.end());
+  }
+}
+
+TEST(Help, TheProgramHelpNamesEveryVerb) {
+  const RunResult r = runPak({"--help"});
+  EXPECT_EQ(r.status, kExitOk);
+  for (const char* verb : {"list", "extract", "create", "add", "delete", "check"}) {
+    EXPECT_NE(r.out.find(std::string("  ") + verb + " ARCHIVE"), std::string::npos) << verb;
+  }
+  EXPECT_EQ(runPak({"--version"}).out, "lundrove-pak 1.0\n");
+}
+
+}  // namespace
+}  // namespace lundrove::cli
