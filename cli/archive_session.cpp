@@ -9,14 +9,21 @@
 
 namespace lundrove::cli {
 
-std::optional<Session> newSession(Console& console, const std::string& userPath,
-                                  const std::string& enginePath) {
-  const std::string& path = enginePath.empty() ? userPath : enginePath;
-  const std::optional<std::string> programPath = engine::utf8ToWin1252(path);
-  if (!programPath) {
+std::optional<std::string> enginePathOf(Console& console, const std::string& path) {
+  std::optional<std::string> converted = engine::utf8ToWin1252(path);
+  if (!converted) {
     complain(console, displayPath(path) +
                           ": the path is not representable in Windows-1252, which every path "
                           "this program handles must be");
+  }
+  return converted;
+}
+
+std::optional<Session> newSession(Console& console, const std::string& userPath,
+                                  const std::string& enginePath) {
+  const std::optional<std::string> programPath =
+      enginePathOf(console, enginePath.empty() ? userPath : enginePath);
+  if (!programPath) {
     return std::nullopt;
   }
   Session session;

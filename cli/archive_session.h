@@ -30,6 +30,10 @@ struct Session {
   std::uint64_t fileSize = 0;
 };
 
+// The engine's form (Windows-1252) of a path typed by the user; nullopt
+// after a message when it has none, as every path the engine takes needs.
+[[nodiscard]] std::optional<std::string> enginePathOf(Console& console, const std::string& path);
+
 // An empty table for the archive at `userPath` (named so in messages), which
 // the engine finds at `enginePath` (empty: the same); nullopt after a message
 // when that path has no Windows-1252 form, which every path of the engine

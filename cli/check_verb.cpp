@@ -2,8 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/archive_session.h"
-#include "cli/messages.h"
+#include "cli/listing.h"
 #include "cli/names.h"
 #include "cli/record_problems.h"
 #include "cli/run.h"
@@ -14,17 +13,20 @@
 namespace lundrove::cli {
 namespace {
 
-// Problems of the header itself.
-std::vector<std::string> headerProblems(const Session& session) {
+// Problems of the header and of the directory as a whole.
+std::vector<std::string> headerProblems(const engine::DirectoryListing& listing) {
   std::vector<std::string> problems;
-  if (session.fileSize < engine::kHeaderSize) {
-    problems.push_back("header: the file has only " + std::to_string(session.fileSize) +
+  if (listing.fileSize < engine::kHeaderSize) {
+    problems.push_back("header: the file has only " + std::to_string(listing.fileSize) +
                        " bytes, fewer than the header's 12");
   }
-  const std::int32_t dirLength = session.state->readHeader.dirLength;
+  const std::int32_t dirLength = listing.header.dirLength;
   if (dirLength % static_cast<std::int32_t>(engine::kDirEntrySize) != 0) {
     problems.push_back("header: the directory length " + std::to_string(dirLength) +
                        " is not a multiple of 64; the extra bytes are ignored");
+  }
+  if (listing.missing() > 0) {
+    problems.push_back("directory: " + missingText(listing));
   }
   return problems;
 }
@@ -32,23 +34,21 @@ std::vector<std::string> headerProblems(const Session& session) {
 }  // namespace
 
 int checkArchiveRecords(const Invocation& invocation, Console& console) {
-  std::optional<Session> session = openSession(console, invocation.archive);
-  if (!session) {
+  const std::optional<engine::DirectoryListing> listing = readListing(console, invocation.archive);
+  if (!listing) {
     return kExitTrouble;
   }
-  const engine::ArchiveState& state = *session->state;
-  std::vector<std::string> lines = headerProblems(*session);
-  for (const engine::RecordFinding& f : engine::checkRecords(state, session->fileSize)) {
-    lines.push_back(
-        "record " + std::to_string(f.row + 1) + " '" +
-        displayName(engine::entryName(state.table.rows[static_cast<std::size_t>(f.row)].entry)) +
-        "': " + problemText(f, state, session->fileSize));
+  std::vector<std::string> lines = headerProblems(*listing);
+  for (const engine::RecordFinding& f : engine::checkRecords(*listing)) {
+    const engine::PakDirEntry& entry = listing->records[static_cast<std::size_t>(f.row)];
+    lines.push_back("record " + std::to_string(f.row + 1) + " '" +
+                    displayName(engine::entryName(entry)) + "': " + problemText(f, *listing));
   }
   std::string out;
   for (const std::string& line : lines) {
     out += line + '\n';
   }
-  out += displayPath(invocation.archive) + ": " + std::to_string(state.table.rowCount) +
+  out += displayPath(invocation.archive) + ": " + std::to_string(listing->announced) +
          " record(s), " +
          (lines.empty() ? std::string("no problem found")
                         : std::to_string(lines.size()) + " problem(s)") +

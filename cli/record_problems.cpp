@@ -5,15 +5,14 @@
 
 namespace lundrove::cli {
 
-std::string problemText(const engine::RecordFinding& finding, const engine::ArchiveState& state,
-                        std::uint64_t fileSize) {
+std::string problemText(const engine::RecordFinding& finding,
+                        const engine::DirectoryListing& listing) {
   using engine::RecordProblem;
-  const engine::PakDirEntry& entry = state.table.rows[static_cast<std::size_t>(finding.row)].entry;
+  const std::uint64_t fileSize = listing.fileSize;
+  const engine::PakDirEntry& entry = listing.records[static_cast<std::size_t>(finding.row)];
   const std::string placement =
       "position " + std::to_string(entry.filePos) + ", size " + std::to_string(entry.fileLen);
   switch (finding.problem) {
-    case RecordProblem::kMissing:
-      return "the record lies past the end of the file (" + std::to_string(fileSize) + " bytes)";
     case RecordProblem::kDataOutside:
       return "data lie outside the file (" + placement + "; the file has " +
              std::to_string(fileSize) + " bytes)";
@@ -21,7 +20,7 @@ std::string problemText(const engine::RecordFinding& finding, const engine::Arch
       return "data overlap the header (" + placement + ")";
     case RecordProblem::kOverlapsDirectory:
       return "data overlap the directory (" + placement + "; the directory is at " +
-             std::to_string(state.readHeader.dirOffset) + ")";
+             std::to_string(listing.header.dirOffset) + ")";
     case RecordProblem::kNameUnterminated:
       return "the name fills all 56 bytes, with no terminator";
     case RecordProblem::kNameNotRepresentable:
@@ -33,8 +32,7 @@ std::string problemText(const engine::RecordFinding& finding, const engine::Arch
 }
 
 bool isDamage(engine::RecordProblem problem) {
-  return problem == engine::RecordProblem::kMissing ||
-         problem == engine::RecordProblem::kDataOutside;
+  return problem == engine::RecordProblem::kDataOutside;
 }
 
 }  // namespace lundrove::cli

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/archive_check.h"
@@ -10,10 +9,10 @@ namespace lundrove::cli {
 // What a finding says, in English: "data lie outside the file (position 140,
 // size 400; the file has 300 bytes)".
 [[nodiscard]] std::string problemText(const engine::RecordFinding& finding,
-                                      const engine::ArchiveState& state, std::uint64_t fileSize);
+                                      const engine::DirectoryListing& listing);
 
 // True for the problems that make a record's data unreadable: the archive
-// is damaged.
+// is damaged (as it is when records are missing).
 [[nodiscard]] bool isDamage(engine::RecordProblem problem);
 
 }  // namespace lundrove::cli

@@ -42,27 +42,13 @@ void checkData(const PakDirEntry& entry, const PakHeader& header, std::uint64_t 
 
 }  // namespace
 
-std::uint32_t recordsInFile(const PakHeader& header, std::uint64_t fileSize) {
-  if (header.dirOffset < 0 || static_cast<std::uint64_t>(header.dirOffset) >= fileSize) {
-    return 0;
-  }
-  const std::uint64_t whole =
-      (fileSize - static_cast<std::uint64_t>(header.dirOffset)) / kDirEntrySize;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, recordCount(header.dirLength)));
-}
-
-std::vector<RecordFinding> checkRecords(const ArchiveState& state, std::uint64_t fileSize) {
+std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
   std::vector<RecordFinding> findings;
-  const std::uint32_t present = recordsInFile(state.readHeader, fileSize);
   std::map<std::string_view, int> firstWithName;
-  const int rowCount = std::max(state.table.rowCount, 0);
-  for (int row = 0; row < rowCount; ++row) {
-    const PakDirEntry& entry = state.table.rows[static_cast<std::size_t>(row)].entry;
-    if (static_cast<std::uint32_t>(row) >= present) {
-      findings.push_back({row, RecordProblem::kMissing});
-      continue;
-    }
-    checkData(entry, state.readHeader, fileSize, row, findings);
+  const auto count = static_cast<int>(listing.records.size());
+  for (int row = 0; row < count; ++row) {
+    const PakDirEntry& entry = listing.records[static_cast<std::size_t>(row)];
+    checkData(entry, listing.header, listing.fileSize, row, findings);
     const std::string_view name = entryName(entry);
     if (name.size() == kNameSize) {
       findings.push_back({row, RecordProblem::kNameUnterminated});

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/entry_table.h"
+#include "engine/directory_listing.h"
 
 namespace lundrove::engine {
 
 // What can be wrong with one directory record of an archive.
 enum class RecordProblem {
-  kMissing,               // the record itself lies (partly) past the end of the file
   kDataOutside,           // its data reach before the start or past the end of the file
   kOverlapsHeader,        // its data overlap the 12-byte header
   kOverlapsDirectory,     // its data overlap the directory
@@ -20,16 +19,12 @@ enum class RecordProblem {
 
 struct RecordFinding {
   int row = -1;
-  RecordProblem problem = RecordProblem::kMissing;
+  RecordProblem problem = RecordProblem::kDataOutside;
   int otherRow = -1;  // the earlier record of a duplicate name
 };
 
-// How many whole records of the directory the file of `fileSize` bytes holds.
-[[nodiscard]] std::uint32_t recordsInFile(const PakHeader& header, std::uint64_t fileSize);
-
-// Every problem of every record of the archive loaded into `state` (its
-// header readHeader, its rows loaded by loadDirectory), in row order.
-[[nodiscard]] std::vector<RecordFinding> checkRecords(const ArchiveState& state,
-                                                      std::uint64_t fileSize);
+// Every problem of every record the listing holds, in record order (the
+// records the file lacks are DirectoryListing::missing()).
+[[nodiscard]] std::vector<RecordFinding> checkRecords(const DirectoryListing& listing);
 
 }  // namespace lundrove::engine

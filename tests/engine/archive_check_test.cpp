@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,17 @@ void PrintTo(const Found& f, std::ostream* os) {
   *os << "row " << f.row << " problem " << static_cast<int>(f.problem) << " other " << f.otherRow;
 }
 
-std::vector<Found> findingsOf(const Bytes& archive) {
+DirectoryListing listingOf(const Bytes& archive) {
   TempFolder folder;
   writeFile(folder.file("a.pak"), archive);
-  auto state = emptyState();
-  openArchive(*state, folder.file("a.pak"));
+  DirectoryListing listing;
+  EXPECT_TRUE(readDirectoryListing(folder.file("a.pak"), listing).ok());
+  return listing;
+}
+
+std::vector<Found> findingsOf(const Bytes& archive) {
   std::vector<Found> found;
-  for (const RecordFinding& f : checkRecords(*state, archive.size())) {
+  for (const RecordFinding& f : checkRecords(listingOf(archive))) {
     found.push_back({f.row, f.problem, f.otherRow});
   }
   return found;
@@ -66,15 +71,54 @@ TEST(CheckRecords, EachDamageIsNamedOnItsRecord) {
                                                      {7, P::kDuplicateName, 0}}));
 }
 
-TEST(CheckRecords, RecordsThatTheFileLacksAreMissing) {
-  // Two records announced, one and a half present.
-  Bytes archive = headerBytes(12, 2 * 64);
-  append(archive, recordBytes("a", 0, 0));
-  archive.resize(archive.size() + 32);
-  EXPECT_EQ(findingsOf(archive), (std::vector<Found>{{1, RecordProblem::kMissing, -1}}));
-  // A directory past the end of the file.
-  EXPECT_EQ(findingsOf(headerBytes(500, 64)),
-            (std::vector<Found>{{0, RecordProblem::kMissing, -1}}));
+TEST(DirectoryListing, HoldsTheRecordsTheFileHasAndCountsTheOthers) {
+  const struct {
+    const char* label;
+    Bytes archive;
+    std::uint32_t announced;
+    std::size_t held;
+  } cases[] = {
+      {"sound", compactArchive({{"a", patternBytes(3)}, {"b", {}}}), 2, 2},
+      {"one and a half records",
+       [] {
+         Bytes b = headerBytes(12, 2 * 64);
+         append(b, recordBytes("a", 0, 0));
+         b.resize(b.size() + 32);
+         return b;
+       }(),
+       2, 1},
+      {"directory past the end", headerBytes(500, 64), 1, 0},
+      {"negative directory offset", headerBytes(-12, 64), 1, 0},
+      {"huge directory length, nothing allocated for it", headerBytes(12, 0x7FFFFFC0), 0x1FFFFFF,
+       0},
+      {"only the magic", textBytes("PACK"), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DirectoryListing listing = listingOf(c.archive);
+    EXPECT_EQ(listing.announced, c.announced);
+    EXPECT_EQ(listing.records.size(), c.held);
+    EXPECT_EQ(listing.missing(), c.announced - c.held);
+    EXPECT_EQ(listing.fileSize, c.archive.size());
+  }
+  const DirectoryListing atEnd = listingOf(directoryAtEndArchive({{"maps/x", patternBytes(7)}}));
+  ASSERT_EQ(atEnd.records.size(), 1u);
+  EXPECT_EQ(entryName(atEnd.records[0]), "maps/x");
+  EXPECT_EQ(atEnd.records[0].filePos, 12);
+  EXPECT_EQ(atEnd.records[0].fileLen, 7);
+}
+
+TEST(DirectoryListing, RefusesWhatIsNoArchive) {
+  TempFolder folder;
+  writeFile(folder.file("lower.pak"), textBytes("pack and more"));
+  DirectoryListing listing;
+  EXPECT_EQ(readDirectoryListing(folder.file("lower.pak"), listing).failure().kind,
+            FailureKind::kNotAnArchive);
+  EXPECT_EQ(readDirectoryListing(folder.file("absent.pak"), listing).failure().kind,
+            FailureKind::kCannotOpen);
+  EXPECT_EQ(readDirectoryListing(folder.path(), listing).failure().osError, EISDIR);
+  EXPECT_EQ(readDirectoryListing("bad\x81", listing).failure().kind,
+            FailureKind::kNameNotRepresentable);
 }
 
 }  // namespace
