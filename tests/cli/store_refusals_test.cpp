@@ -24,8 +24,8 @@ TEST(StoreRefusals, NothingIsWrittenWhenOnePathCannotBeStored) {
 
   const struct {
     const char* label;
-    std::string operand;     // below tree/
-    std::string inMessage;   // part of the refusal
+    std::string operand;    // below tree/
+    std::string inMessage;  // part of the refusal
   } cases[] = {
       {"a name of 56 bytes", "d/" + std::string(54, 'n'), "longer than 55 bytes"},
       {"not in Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "not representable"},
@@ -76,8 +76,9 @@ TEST(StoreRefusals, LinksToFilesAreStoredWithTheirContent) {
   writeTree(tree, {{"real.txt", textBytes("real")}});
   fs::create_symlink("real.txt", tree + "/alias.txt");
   ASSERT_EQ(runPak({"create", root.file("a.pak"), "-C", tree, "."}).status, kExitOk);
-  EXPECT_EQ(readBytes(root.file("a.pak")),
-            engine::compactArchive({{"alias.txt", textBytes("real")}, {"real.txt", textBytes("real")}}));
+  EXPECT_EQ(
+      readBytes(root.file("a.pak")),
+      engine::compactArchive({{"alias.txt", textBytes("real")}, {"real.txt", textBytes("real")}}));
 }
 
 }  // namespace
