@@ -85,18 +85,20 @@ class TreeOutput {
     if (rc == EEXIST || !linkingRefused(rc)) {
       return rc;
     }
-    // No hard links here (FAT, some network shares): a rename that never
-    // replaces, or where even that is refused, a look then a rename.
-    rc = folder_.renameNoReplace(tempName_, name_);
+    // No hard links here (FAT, some network shares): a look, then a rename
+    // that never replaces, or where even that is refused, a plain rename.
+    // The look comes first because some of these file systems take the
+    // no-replace flag and replace all the same.
+    FolderEntry standing;
+    rc = folder_.lookUp(name_, standing);
+    if (rc == 0 && standing.type != EntryType::kNothing) {
+      return EEXIST;
+    }
+    if (rc == 0) {
+      rc = folder_.renameNoReplace(tempName_, name_);
+    }
     if (rc == EINVAL || rc == ENOSYS) {
-      FolderEntry standing;
-      rc = folder_.lookUp(name_, standing);
-      if (rc == 0 && standing.type != EntryType::kNothing) {
-        return EEXIST;
-      }
-      if (rc == 0) {
-        rc = folder_.renameReplacing(tempName_, name_);
-      }
+      rc = folder_.renameReplacing(tempName_, name_);
     }
     if (rc == 0) {
       tempName_.clear();
@@ -208,7 +210,33 @@ struct TreeJob {
   TreeExtractionReport& report;
   std::optional<FileIdentity> archive;
   std::map<FileIdentity, int, IdentityLess> written;  // output file -> row that wrote it
+  // Output path, letters folded to lower case -> row that wrote it: where
+  // names differ only in case give one file (FAT), and identities are not
+  // stable (FUSE), what stands at a later output is still known as ours.
+  std::map<std::string, int> writtenNames;
 };
+
+std::string folded(std::string path) {
+  for (char& c : path) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return path;
+}
+
+// The row of this run that wrote what stands at `relative`, if any.
+std::optional<int> earlierWriter(const TreeJob& job, const FolderEntry& standing,
+                                 const std::string& relative) {
+  if (const auto byId = job.written.find(standing.identity); byId != job.written.end()) {
+    return byId->second;
+  }
+  if (const auto byName = job.writtenNames.find(folded(relative));
+      byName != job.writtenNames.end()) {
+    return byName->second;
+  }
+  return std::nullopt;
+}
 
 // Copies a row's bytes: inside the kernel where the files allow it, a block
 // of at most kCopyBlockSize at a time so that progress still moves, else
@@ -256,10 +284,9 @@ std::optional<Failure> checkStanding(TreeJob& job, const TreeFolder& folder,
   if (job.archive && standing.identity == *job.archive) {
     return failure(FailureKind::kOutputIsSource, relative, index);
   }
-  const auto earlier = job.written.find(standing.identity);
-  if (earlier != job.written.end()) {
-    job.report.sameOutputs.push_back({earlier->second, index, relative});
-    job.written.erase(earlier);
+  if (const std::optional<int> earlier = earlierWriter(job, standing, relative)) {
+    job.report.sameOutputs.push_back({*earlier, index, relative});
+    job.written.erase(standing.identity);
   } else if (job.options.keepOld) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
@@ -284,7 +311,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
     if (const int rc = folder->lookUp(path.file, standing); rc != 0) {
       return failure(FailureKind::kCannotCreate, relative, index, rc);
     }
-    if (standing.type != EntryType::kNothing && !job.written.contains(standing.identity)) {
+    if (standing.type != EntryType::kNothing && !earlierWriter(job, standing, relative)) {
       return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
     }
   }
@@ -324,6 +351,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   if (known) {
     job.written[writtenId] = index;
   }
+  job.writtenNames[folded(relative)] = index;
   if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, source.path, index);
   }
@@ -392,7 +420,7 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(total);
-  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}};
+  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}, {}};
   FileIdentity archiveId;
   if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
     job.archive = archiveId;

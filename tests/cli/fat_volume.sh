@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# lundrove-pak on a FAT volume, as on a USB stick: no unnamed files, no hard
+# links, names that differ only in case are one file. Mounted in user space
+# (mkfs.vfat on an image, fusefat); skipped (77) when either is missing.
+#   bash tests/cli/fat_volume.sh <lundrove-pak>
+set -uo pipefail
+pak="$1"
+for tool in mkfs.vfat fusefat fusermount; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "fat_volume: $tool is not installed; skipped" >&2
+    exit 77
+  fi
+done
+if [[ ! -e /dev/fuse ]]; then
+  echo "fat_volume: no /dev/fuse; skipped" >&2
+  exit 77
+fi
+
+work=$(mktemp -d)
+mnt="$work/mnt"
+cleanup() {
+  fusermount -u "$mnt" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+faults=0
+fault() {
+  echo "fat_volume: $1" >&2
+  faults=$((faults + 1))
+}
+
+dd if=/dev/zero of="$work/fat.img" bs=1M count=16 status=none
+mkfs.vfat "$work/fat.img" >/dev/null || { echo "fat_volume: mkfs.vfat failed; skipped" >&2; exit 77; }
+mkdir "$mnt"
+if ! fusefat -o rw+ "$work/fat.img" "$mnt" >/dev/null 2>&1; then
+  echo "fat_volume: fusefat cannot mount here; skipped" >&2
+  exit 77
+fi
+
+mkdir -p "$work/tree/maps/e1" "$work/tree/sound"
+printf 'start' >"$work/tree/maps/start.bsp"
+head -c 70000 /dev/urandom >"$work/tree/maps/e1/m1.bsp"
+printf 'wav' >"$work/tree/sound/a.wav"
+"$pak" create "$work/a.pak" -C "$work/tree" . || fault "create failed"
+
+# Every entry extracted onto the volume, folders kept, nothing left beside.
+mkdir "$mnt/out"
+"$pak" extract "$work/a.pak" -C "$mnt/out" || fault "extract onto FAT failed"
+diff -r "$work/tree" "$mnt/out" >/dev/null || fault "the extracted tree differs"
+leftovers=$(find "$mnt/out" -name '.*lundrove*' | wc -l)
+((leftovers == 0)) || fault "$leftovers temporary files left"
+
+# Again: the files are replaced; with --keep-old-files kept and reported.
+"$pak" extract "$work/a.pak" -C "$mnt/out" || fault "a second extract failed"
+if "$pak" extract "$work/a.pak" -C "$mnt/out" --keep-old-files 2>"$work/err"; then
+  fault "--keep-old-files reported nothing"
+fi
+[[ $(grep -c 'exists; kept' "$work/err") -eq 3 ]] || fault "not every kept file was reported"
+
+# A.txt and a.txt are one file here: both reported, the later one stays.
+mkdir "$work/case"
+printf 'one' >"$work/case/A.txt"
+printf 'two' >"$work/case/a.txt"
+"$pak" create "$work/case.pak" -C "$work/case" . || fault "create of the case pair failed"
+mkdir "$mnt/case"
+if "$pak" extract "$work/case.pak" -C "$mnt/case" 2>"$work/err"; then
+  fault "two entries with one output on FAT were not reported"
+fi
+grep -q "give the same output" "$work/err" || fault "no same-output message: $(cat "$work/err")"
+[[ $(cat "$mnt/case/a.txt") == two ]] || fault "the later entry is not what stays"
+
+# An archive written on the volume, then changed there.
+"$pak" create "$mnt/onfat.pak" -C "$work/tree" . || fault "create on FAT failed"
+"$pak" add "$mnt/onfat.pak" -C "$work/case" a.txt || fault "add on FAT failed"
+[[ $("$pak" list "$mnt/onfat.pak" | wc -l) -eq 4 ]] || fault "the archive on FAT lacks entries"
+
+if ((faults > 0)); then
+  exit 1
+fi
+echo "fat_volume: extract, create and add work on FAT"
