@@ -1,6 +1,7 @@
 // Failures as English messages on standard error.
 #include "cli/messages.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "cli/names.h"
@@ -27,7 +28,9 @@ std::string failureReason(const engine::Failure& f) {
     case FailureKind::kNone:
       return "no failure";
     case FailureKind::kCannotOpen:
-      return withSystemReason("cannot open", f.osError);
+      // The engine refuses a pipe or a device before opening it.
+      return f.osError == EINVAL ? "cannot open: not a regular file"
+                                 : withSystemReason("cannot open", f.osError);
     case FailureKind::kNotAnArchive:
       return "not a PAK archive (it does not start with \"PACK\")";
     case FailureKind::kTooManyRows:

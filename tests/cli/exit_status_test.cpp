@@ -2,6 +2,7 @@
 // work not done, 2 a wrong command line; results on standard output,
 // messages on standard error with the program's name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ class ExitStatus : public testing::Test {
     writeFile(damaged_, damaged);
     writeFile(root_.file("plain.txt"), textBytes("not an archive"));
     fs::create_directory(root_.file("dir"));
+    ASSERT_EQ(::mkfifo(root_.file("fifo").c_str(), 0600), 0);
   }
   TempFolder root_;
   std::string pak_ = root_.file("a.pak");
@@ -67,7 +69,7 @@ TEST_F(ExitStatus, UsageErrorsAreTwoWithAHint) {
     EXPECT_NE(r.err.find("--help' for more information."), std::string::npos);
   }
   EXPECT_EQ(engine::folderNames(root_.path()),
-            (std::vector<std::string>{"a.pak", "damaged.pak", "dir", "plain.txt"}));
+            (std::vector<std::string>{"a.pak", "damaged.pak", "dir", "fifo", "plain.txt"}));
 }
 
 TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
@@ -93,6 +95,7 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
       {{"list", root_.file("plain.txt")}, kExitTrouble, "not a PAK archive"},
       {{"list", root_.file("absent.pak")}, kExitTrouble, "cannot open: No such file"},
       {{"list", root_.file("dir")}, kExitTrouble, "cannot open: Is a directory"},
+      {{"list", root_.file("fifo")}, kExitTrouble, "cannot open: not a regular file"},
       {{"add", damaged_, "-C", root_.path(), "plain.txt"}, kExitTrouble, "damaged.pak unchanged"},
       {{"create", root_.file("new.pak"), "-C", root_.path(), "missing"},
        kExitTrouble,

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -18,13 +19,23 @@
 namespace lundrove::cli {
 namespace {
 
+// Every `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // The manual page as plain text: fonts dropped, "\-" and "\e" as typed.
 std::string manText() {
   std::ifstream in(LUNDROVE_MAN_PAGE);
   std::string roff{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  roff = std::regex_replace(roff, std::regex(R"(\\f[BIRP])"), "");
-  roff = std::regex_replace(roff, std::regex(R"(\\-)"), "-");
-  return std::regex_replace(roff, std::regex(R"(\\e)"), "\\");
+  for (const char* font : {"\\fB", "\\fI", "\\fR", "\\fP"}) {
+    roff = replaced(roff, font, "");
+  }
+  return replaced(replaced(roff, "\\-", "-"), "\\e", "\\");
 }
 
 // The part of the page from ".SS <verb>" to the next heading.
@@ -37,18 +48,41 @@ std::string section(const std::string& man, const std::string& verb) {
   return man.substr(start, end - start);
 }
 
+// The options named in a text: "-x" or "--word-word" after a space, a
+// comma, a bracket or a line start.
 std::set<std::string> options(const std::string& text) {
   std::set<std::string> found;
-  const std::regex option(R"((^|[\s,\[])(--?[a-zA-Z][a-z-]*))");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    found.insert((*it)[2]);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool starts = text[i] == '-' && (i == 0 || std::string_view(" \n,[").find(text[i - 1]) !=
+                                                         std::string_view::npos);
+    if (!starts) {
+      continue;
+    }
+    std::size_t end = i + 1;
+    if (end < text.size() && text[end] == '-') {
+      ++end;
+    }
+    const std::size_t wordStart = end;
+    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) != 0 ||
+                                 (end > wordStart && text[end] == '-'))) {
+      ++end;
+    }
+    const std::size_t letters = end - wordStart;
+    const bool shortOption = wordStart == i + 1 && letters == 1;
+    const bool longOption = wordStart == i + 2 && letters > 1;
+    if (shortOption || longOption) {
+      found.insert(text.substr(i, end - i));
+    }
+    i = end;
   }
   return found;
 }
 
 TEST(Help, EachVerbHasTheOptionsOfItsManualSection) {
   const std::string man = manText();
+  EXPECT_EQ(options(helpText(Verb::kExtract)),
+            (std::set<std::string>{"-C", "--directory", "--flat", "-k", "--keep-old-files", "-q",
+                                   "--quiet", "-h", "--help"}));
   for (const Verb verb :
        {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
     const std::string name = verbName(verb);
@@ -116,7 +150,6 @@ TEST(Help, SynopsisLinesAreTheUsageLines) {
       synopsis.back() += (synopsis.back().empty() ? "" : " ") + setLine(line);
     }
   }
-  const std::regex spaces(R"(\s+)");
   for (const Verb verb :
        {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
     // The usage: the help's first lines up to its description.
@@ -129,7 +162,9 @@ TEST(Help, SynopsisLinesAreTheUsageLines) {
     } else {
       usage = usage.substr(0, firstEnd);
     }
-    usage = std::regex_replace(usage, spaces, " ");
+    while (usage.find("  ") != std::string::npos || usage.find('\n') != std::string::npos) {
+      usage = replaced(replaced(usage, "\n", " "), "  ", " ");
+    }
     SCOPED_TRACE(usage);
     EXPECT_NE(std::find(synopsis.begin(), synopsis.end(), usage), synopsis.end());
   }
