@@ -15,6 +15,7 @@
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
 #include "engine/temp_file.h"
+#include "engine/tree_extraction.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -254,6 +255,25 @@ TEST_F(KilledExtraction, EveryOutputIsAbsentOldOrComplete) {
     SCOPED_TRACE(point.label);
     const ChildEnd end = runChild(point, [this](ProgressReporter& progress) {
       return extractAll(*state_, out_, progress).ok();
+    });
+    ASSERT_EQ(end, ChildEnd::kKilled);
+    checkOutputs();
+  }
+}
+
+// The same for the extraction into a tree below a folder, the command line's.
+TEST_F(KilledExtraction, IntoATreeEveryOutputIsAbsentOldOrComplete) {
+  const KillPoint points[] = {
+      {"inside the first file, which existed", kProgressStepTo, kMiB},
+      {"first file copied, before its rename", kProgressStepTo, 8 * kMiB},
+      {"inside the second file, which did not exist", kProgressStepTo, 12 * kMiB},
+      {"second file copied, before its link", kProgressStepTo, 16 * kMiB + 9},
+      {"after the last rename", kProgressEnd, 0},
+  };
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE(point.label);
+    const ChildEnd end = runChild(point, [this](ProgressReporter& progress) {
+      return extractTree(*state_, out_, {0, 1, 2}, TreeExtractionOptions{}, progress).ok();
     });
     ASSERT_EQ(end, ChildEnd::kKilled);
     checkOutputs();
