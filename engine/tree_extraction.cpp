@@ -194,12 +194,6 @@ class FolderWalk {
   std::vector<std::string> lastParts_;
 };
 
-struct IdentityLess {
-  bool operator()(const FileIdentity& a, const FileIdentity& b) const {
-    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-  }
-};
-
 // Everything one tree extraction works with.
 struct TreeJob {
   const ArchiveState& state;
@@ -209,11 +203,11 @@ struct TreeJob {
   ProgressCounter& progress;
   TreeExtractionReport& report;
   std::optional<FileIdentity> archive;
-  std::map<FileIdentity, int, IdentityLess> written;  // output file -> row that wrote it
-  // Output path, letters folded to lower case -> row that wrote it: where
-  // names differ only in case give one file (FAT), and identities are not
-  // stable (FUSE), what stands at a later output is still known as ours.
-  std::map<std::string, int> writtenNames;
+  // Output path, letters folded to lower case -> row that wrote it. Where
+  // names that differ only in case give one file (FAT), what stands at a
+  // later output is still known as this run's; a file's identity would not
+  // tell, FUSE volumes give one file new ones.
+  std::map<std::string, int> written;
 };
 
 std::string folded(std::string path) {
@@ -226,14 +220,9 @@ std::string folded(std::string path) {
 }
 
 // The row of this run that wrote what stands at `relative`, if any.
-std::optional<int> earlierWriter(const TreeJob& job, const FolderEntry& standing,
-                                 const std::string& relative) {
-  if (const auto byId = job.written.find(standing.identity); byId != job.written.end()) {
-    return byId->second;
-  }
-  if (const auto byName = job.writtenNames.find(folded(relative));
-      byName != job.writtenNames.end()) {
-    return byName->second;
+std::optional<int> earlierWriter(const TreeJob& job, const std::string& relative) {
+  if (const auto found = job.written.find(folded(relative)); found != job.written.end()) {
+    return found->second;
   }
   return std::nullopt;
 }
@@ -284,9 +273,8 @@ std::optional<Failure> checkStanding(TreeJob& job, const TreeFolder& folder,
   if (job.archive && standing.identity == *job.archive) {
     return failure(FailureKind::kOutputIsSource, relative, index);
   }
-  if (const std::optional<int> earlier = earlierWriter(job, standing, relative)) {
+  if (const std::optional<int> earlier = earlierWriter(job, relative)) {
     job.report.sameOutputs.push_back({*earlier, index, relative});
-    job.written.erase(standing.identity);
   } else if (job.options.keepOld) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
@@ -311,7 +299,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
     if (const int rc = folder->lookUp(path.file, standing); rc != 0) {
       return failure(FailureKind::kCannotCreate, relative, index, rc);
     }
-    if (standing.type != EntryType::kNothing && !earlierWriter(job, standing, relative)) {
+    if (standing.type != EntryType::kNothing && !earlierWriter(job, relative)) {
       return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
     }
   }
@@ -335,8 +323,6 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   if (copy.readError != 0) {
     return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
-  FileIdentity writtenId;
-  const bool known = out.file().identity(writtenId) == 0;
   int rc = out.commitNew();
   if (rc == EEXIST) {
     if (std::optional<Failure> f = checkStanding(job, *folder, path.file, relative, index)) {
@@ -348,10 +334,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
     return failure(FailureKind::kWriteFailed, relative, index, rc);
   }
   ++job.report.filesWritten;
-  if (known) {
-    job.written[writtenId] = index;
-  }
-  job.writtenNames[folded(relative)] = index;
+  job.written[folded(relative)] = index;
   if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, source.path, index);
   }
@@ -420,7 +403,7 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(total);
-  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}, {}};
+  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}};
   FileIdentity archiveId;
   if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
     job.archive = archiveId;
