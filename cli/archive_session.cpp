@@ -49,11 +49,6 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     complain(console, displayPath(userPath) + ": " + failureReason(loaded.status.failure()));
     return std::nullopt;
   }
-  if (const int rc = state.archiveHandle.size(session->fileSize); rc != 0) {
-    complain(console, displayPath(userPath) + ": " +
-                          failureReason({engine::FailureKind::kReadFailed, {}, -1, rc}));
-    return std::nullopt;
-  }
   return session;
 }
 

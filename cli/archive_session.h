@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +26,6 @@ class NoList final : public engine::TableView {
 struct Session {
   std::unique_ptr<engine::ArchiveState> state;
   std::string userPath;  // as typed (UTF-8)
-  std::uint64_t fileSize = 0;
 };
 
 // The engine's form (Windows-1252) of a path typed by the user; nullopt

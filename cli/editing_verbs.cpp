@@ -104,7 +104,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
     }
   }
   const std::optional<std::vector<FileToStore>> files =
-      gatherFiles(console, {}, invocation.operands, archive, invocation.archive);
+      gatherFiles(console, invocation.operands, archive, invocation.archive);
   if (!files || !addToTable(console, *session, *files, intoExisting)) {
     return kExitTrouble;
   }

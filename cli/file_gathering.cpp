@@ -32,7 +32,6 @@ std::optional<fs::file_status> listedType(const fs::directory_entry& entry) {
 
 struct Gathering {
   Console& console;
-  const std::string& folder;
   const std::optional<engine::FileIdentity>& archive;
   fs::path archiveName;
   std::vector<FileToStore> files;
@@ -44,12 +43,9 @@ struct Gathering {
     refused = true;
   }
 
-  // Where `relative` is on disk.
-  [[nodiscard]] std::string diskPath(const std::string& relative) const {
-    if (folder.empty()) {
-      return relative.empty() ? "." : relative;
-    }
-    return relative.empty() ? folder : folder + "/" + relative;
+  // Where `relative` is on disk: below the current folder.
+  [[nodiscard]] static std::string diskPath(const std::string& relative) {
+    return relative.empty() ? "." : relative;
   }
 
   void addFile(const std::string& relative, const std::string& disk) {
@@ -149,9 +145,9 @@ std::optional<std::string> relativeOperand(Gathering& g, const std::string& oper
 }  // namespace
 
 std::optional<std::vector<FileToStore>> gatherFiles(
-    Console& console, const std::string& folder, const std::vector<std::string>& paths,
+    Console& console, const std::vector<std::string>& paths,
     const std::optional<engine::FileIdentity>& archive, const std::string& archivePath) {
-  Gathering g{console, folder, archive, fs::path(archivePath).filename(), {}, false};
+  Gathering g{console, archive, fs::path(archivePath).filename(), {}, false};
   for (const std::string& operand : paths) {
     if (const std::optional<std::string> relative = relativeOperand(g, operand)) {
       g.add(*relative);

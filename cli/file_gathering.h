@@ -15,14 +15,14 @@ struct FileToStore {
   std::string source;  // program path (Windows-1252) of the file on disk
 };
 
-// The files that the PATH operands of create and add name below `folder`
-// (empty: the current folder): files as they are, folders with everything in
-// them; links followed to files, never to folders. The result is sorted by
-// name, each name once, and leaves out the file `archive` (the archive being
-// written, at `archivePath`), saying so. Every path that cannot be stored is
-// reported; the result is nullopt when there was any.
+// The files that the PATH operands of create and add name below the current
+// folder: files as they are, folders with everything in them; links followed
+// to files, never to folders. The result is sorted by name, each name once,
+// and leaves out the file `archive` (the archive being written, at
+// `archivePath`), saying so. Every path that cannot be stored is reported;
+// the result is nullopt when there was any.
 [[nodiscard]] std::optional<std::vector<FileToStore>> gatherFiles(
-    Console& console, const std::string& folder, const std::vector<std::string>& paths,
+    Console& console, const std::vector<std::string>& paths,
     const std::optional<engine::FileIdentity>& archive, const std::string& archivePath);
 
 }  // namespace lundrove::cli
