@@ -1,7 +1,10 @@
 // extract: entries written below a folder, their folders kept.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/archive_session.h"
@@ -18,6 +21,35 @@ namespace {
 
 using engine::Failure;
 using engine::FailureKind;
+
+// Why a name gives no path inside the folder, from what it holds.
+std::string unusableNameReason(std::string_view name) {
+  const auto separator = [](char c) { return c == '/' || c == '\\'; };
+  if (!name.empty() && separator(name.front())) {
+    return "the name is absolute";
+  }
+  if (name.size() >= 2 && name[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
+    return "the name starts with a drive letter";
+  }
+  if (std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20u || byte == 0x7Fu;
+      })) {
+    return "the name holds a control character";
+  }
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = start;
+    while (end < name.size() && !separator(name[end])) {
+      ++end;
+    }
+    if (name.substr(start, end - start) == "..") {
+      return "the name holds a \"..\" part";
+    }
+    start = end + 1;
+  }
+  return "the name names no file";
+}
 
 // "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.
 std::string extractionMessage(const engine::ArchiveState& state, const std::string& folder,
@@ -36,6 +68,8 @@ std::string extractionMessage(const engine::ArchiveState& state, const std::stri
     case FailureKind::kWriteFailed:
     case FailureKind::kOutputIsSource:
       return entryLabel(state, f.row) + ": " + output + ": " + failureReason(f);
+    case FailureKind::kUnusableTitle:
+      return entryLabel(state, f.row) + ": not written: " + unusableNameReason(f.path);
     case FailureKind::kSourceShort:
       return entryLabel(state, f.row) + ": the archive " + failureReason(f) +
              "; what it holds was written";

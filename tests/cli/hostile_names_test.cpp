@@ -98,6 +98,18 @@ TEST_F(HostileExtract, NothingIsWrittenOutsideTheFolderOrThroughALink) {
       EXPECT_EQ(readBytes(path), files[i].data);
     }
   }
+  // Each refusal says why.
+  for (const std::string& why : std::vector<std::string>{
+           "(record 1): not written: the name holds a \"..\" part",
+           "(record 5): not written: the name is absolute",
+           "(record 7): not written: the name starts with a drive letter",
+           "(record 10): not written: the name holds a control character",
+           "(record 12): not representable in Windows-1252",
+           "(record 13): not written: the name names no file",
+           "(record 16): " + dir_ + "/maps: a link or a file stands where a folder",
+       }) {
+    EXPECT_NE(result.err.find(why), std::string::npos) << why;
+  }
   // Each message is one line: no name breaks a line or reaches the terminal raw.
   for (std::size_t at = 0, next = 0; at < result.err.size(); at = next + 1) {
     next = result.err.find('\n', at);
