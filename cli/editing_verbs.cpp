@@ -59,8 +59,8 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
 }
 
 // Writes the table as the archive. The message of a failure says that the
-// archive on disk is as it was.
-int writeArchive(Console& console, Session& session, bool quiet) {
+// archive on disk is as it was (`existed`) or that none was written.
+int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   engine::ArchiveState& state = *session.state;
   ProgressLine progress(console.err, console.errIsTerminal && !quiet);
   const engine::Status status = engine::rebuildArchive(state, state.archivePath, progress);
@@ -75,7 +75,8 @@ int writeArchive(Console& console, Session& session, bool quiet) {
     subject += ": " + entryLabel(state, f.row);
   }
   complain(console,
-           subject + ": " + failureReason(f) + "; " + displayPath(session.userPath) + " unchanged");
+           subject + ": " + failureReason(f) + "; " +
+               (existed ? displayPath(session.userPath) + " unchanged" : "nothing written"));
   return kExitTrouble;
 }
 
@@ -108,7 +109,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   if (!files || !addToTable(console, *session, *files, intoExisting)) {
     return kExitTrouble;
   }
-  return writeArchive(console, *session, invocation.quiet);
+  return writeArchive(console, *session, invocation.quiet, archive.has_value());
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ int deleteEntries(const Invocation& invocation, Console& console) {
   for (const int row : rows) {
     engine::deleteRow(*session->state, list, row);
   }
-  return writeArchive(console, *session, invocation.quiet);
+  return writeArchive(console, *session, invocation.quiet, true);
 }
 
 }  // namespace lundrove::cli
