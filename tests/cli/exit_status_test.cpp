@@ -102,7 +102,7 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
        "missing: No such file"},
       {{"create", root_.file("absent/new.pak"), "-C", root_.path(), "plain.txt"},
        kExitTrouble,
-       "cannot create"},
+       "cannot create: No such file or directory; nothing written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
