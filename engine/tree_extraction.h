@@ -32,7 +32,11 @@ struct TreeExtractionOptions {
   bool keepOld = false;  // an existing output is kept, and reported
 };
 
-// Two entries that gave the same output: the later one is what stays.
+// Two entries that gave the same output: the later one is what stays. An
+// output counts as given by an earlier entry when its path is one that entry
+// wrote, letters compared without case, so that on FAT, where "A.txt" and
+// "a.txt" are one file, the pair is reported. Where the volume tells them
+// apart, an old "a.txt" met after this run wrote "A.txt" is reported so too.
 struct SameOutput {
   int earlierRow = -1;
   int laterRow = -1;
