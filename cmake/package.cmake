@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 (a 12-byte header, a directory of 64-byte records, then the data), lists
 their files, adds and deletes files, builds the archive file and extracts
 one file or all of them. Archives open from the file manager or by dropping
-them on the window.")
+them on the window. The command-line program lundrove-pak lists, extracts
+(keeping the folders of the names), creates, changes and checks archives
+from scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

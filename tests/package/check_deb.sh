@@ -64,9 +64,10 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
 expected_files=$(
   {
     echo "-rwxr-xr-x root/root ./usr/bin/lundrove"
+    echo "-rwxr-xr-x root/root ./usr/bin/lundrove-pak"
     for name in share/applications/lundrove.desktop share/doc/lundrove/changelog.gz \
       share/doc/lundrove/copyright share/man/man1/lundrove.1.gz \
-      share/metainfo/org.example.lundrove.metainfo.xml; do
+      share/man/man1/lundrove-pak.1.gz share/metainfo/org.example.lundrove.metainfo.xml; do
       echo "-rw-r--r-- root/root ./usr/$name"
     done
     for size in 16 24 32 48 64 128 256; do
@@ -82,8 +83,10 @@ else
 fi
 dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
 [[ -z "$dirs" ]] || fail "folders not 755 root: $dirs"
-file "$program" | grep -q 'stripped' && ! file "$program" | grep -q 'not stripped' ||
-  fail "the program is not stripped: $(file -b "$program")"
+for binary in "$program" "$work/root/usr/bin/lundrove-pak"; do
+  file "$binary" | grep -q 'stripped' && ! file "$binary" | grep -q 'not stripped' ||
+    fail "$(basename "$binary") is not stripped: $(file -b "$binary")"
+done
 
 # --- Desktop entry, software-centre entry, manual page ---
 desktop="$work/root/usr/share/applications/lundrove.desktop"
@@ -107,6 +110,11 @@ man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/root/usr/shar
 [[ -z "$man_warnings" ]] && pass "lundrove.1 renders without warnings" || fail "lundrove.1: $man_warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/root/usr/share/man/man1/lundrove.1.gz" 2>/dev/null | grep -q 'lundrove \[archive\]' ||
   fail "lundrove.1 has no synopsis"
+pak_page="$work/root/usr/share/man/man1/lundrove-pak.1.gz"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$pak_page" 2>&1 >/dev/null || true)
+[[ -z "$man_warnings" ]] && pass "lundrove-pak.1 renders without warnings" || fail "lundrove-pak.1: $man_warnings"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pak_page" 2>/dev/null | grep -q 'lundrove-pak list ARCHIVE' ||
+  fail "lundrove-pak.1 has no synopsis"
 
 # --- lintian: no error, no warning ---
 if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
