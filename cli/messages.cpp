@@ -62,6 +62,8 @@ std::string failureReason(const engine::Failure& f) {
              "character, or no file name)";
     case FailureKind::kNoSuchRow:
       return "no such entry";
+    case FailureKind::kReadOnly:
+      return "read-only: its owner may not write it, so it is left as it is";
   }
   return "unknown failure";
 }

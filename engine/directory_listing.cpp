@@ -22,9 +22,6 @@ Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
-  if (const int rc = checkRegularFile(*native); rc != 0) {
-    return failure(FailureKind::kCannotOpen, path, rc);
-  }
   File file;
   if (const int rc = file.openRead(*native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
