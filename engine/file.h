@@ -47,6 +47,9 @@ class Folder {
   // Opens the folder at `path` ("" is the current folder), links in the path
   // followed: the folder the path names now is the one used from then on.
   [[nodiscard]] int open(const std::string& path);
+  // Opens the folder `name` inside `parent`, making it first when nothing
+  // stands there; ENOTDIR or ELOOP when a link or anything but a folder does.
+  [[nodiscard]] int openInside(const Folder& parent, const std::string& name);
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   void close();
 
@@ -129,8 +132,6 @@ class File {
   // Flushes the file's data and metadata to the disk.
   [[nodiscard]] int sync();
   [[nodiscard]] int descriptor() const { return fd_; }
-  // Takes over an open descriptor (closing what this object held).
-  void adopt(int fd);
 
  private:
   int fd_ = -1;

@@ -98,6 +98,19 @@ int Folder::open(const std::string& path) {
   return errnoUnless(fd_ >= 0);
 }
 
+int Folder::openInside(const Folder& parent, const std::string& name) {
+  close();
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  fd_ = ::openat(parent.fd_, name.c_str(), kFlags);
+  if (fd_ < 0 && errno == ENOENT) {
+    if (::mkdirat(parent.fd_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+      return errno;
+    }
+    fd_ = ::openat(parent.fd_, name.c_str(), kFlags);
+  }
+  return errnoUnless(fd_ >= 0);
+}
+
 void Folder::close() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -252,11 +265,6 @@ int File::linkAs(const Folder& folder, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   return errnoUnless(
       ::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
-}
-
-void File::adopt(int fd) {
-  close();
-  fd_ = fd;
 }
 
 void File::close() {

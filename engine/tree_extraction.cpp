@@ -14,7 +14,6 @@
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
-#include "engine/tree_folder.h"
 #include "engine/win1252.h"
 
 namespace lundrove::engine {
@@ -48,23 +47,28 @@ std::string joined(const TreePath& path) {
   return text + path.file;
 }
 
+// True when anything, a link or a folder included, stands at `name`.
+bool standsAt(const Folder& folder, const std::string& name) {
+  Permissions ignored;
+  return folder.regularFilePermissions(name, ignored) != ENOENT;
+}
+
 // An output being written in one folder: unnamed where the file system
 // allows it, else under a temporary name beside its final name.
 class TreeOutput {
  public:
-  TreeOutput(const TreeFolder& folder, std::string name)
-      : folder_(folder), name_(std::move(name)) {}
+  TreeOutput(const Folder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
   ~TreeOutput() { discard(); }
   TreeOutput(const TreeOutput&) = delete;
   TreeOutput& operator=(const TreeOutput&) = delete;
 
   [[nodiscard]] int create() {
-    const int rc = folder_.createUnnamed(file_);
+    const int rc = file_.createUnnamedIn(folder_);
     if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
       return rc;
     }
     return claimTempName(
-        name_, [this](const std::string& c) { return folder_.createExclusive(c, file_); },
+        name_, [this](const std::string& c) { return file_.createExclusiveIn(folder_, c); },
         tempName_);
   }
 
@@ -74,9 +78,9 @@ class TreeOutput {
   // something does.
   [[nodiscard]] int commitNew() {
     if (tempName_.empty()) {
-      return finish(folder_.linkUnnamed(file_, name_));
+      return finish(file_.linkAs(folder_, name_));
     }
-    int rc = folder_.linkName(tempName_, name_);
+    int rc = folder_.link(tempName_, name_);
     if (rc == 0) {
       (void)folder_.remove(tempName_);
       tempName_.clear();
@@ -86,20 +90,12 @@ class TreeOutput {
       return rc;
     }
     // No hard links here (FAT, some network shares): a look, then a rename
-    // that never replaces, or where even that is refused, a plain rename.
-    // The look comes first because some of these file systems take the
-    // no-replace flag and replace all the same.
-    FolderEntry standing;
-    rc = folder_.lookUp(name_, standing);
-    if (rc == 0 && standing.type != EntryType::kNothing) {
+    // that never replaces. The look comes first because some of these file
+    // systems take the no-replace flag and replace all the same.
+    if (standsAt(folder_, name_)) {
       return EEXIST;
     }
-    if (rc == 0) {
-      rc = folder_.renameNoReplace(tempName_, name_);
-    }
-    if (rc == EINVAL || rc == ENOSYS) {
-      rc = folder_.renameReplacing(tempName_, name_);
-    }
+    rc = folder_.renameNoReplace(tempName_, name_);
     if (rc == 0) {
       tempName_.clear();
     }
@@ -111,7 +107,7 @@ class TreeOutput {
   [[nodiscard]] int commitReplacing() {
     if (tempName_.empty()) {
       const int rc = claimTempName(
-          name_, [this](const std::string& c) { return folder_.linkUnnamed(file_, c); }, tempName_);
+          name_, [this](const std::string& c) { return file_.linkAs(folder_, c); }, tempName_);
       if (rc != 0) {
         return rc;
       }
@@ -144,7 +140,7 @@ class TreeOutput {
     return rc;
   }
 
-  const TreeFolder& folder_;
+  const Folder& folder_;
   std::string name_;
   File file_;
   std::string tempName_;
@@ -154,11 +150,11 @@ class TreeOutput {
 // mostly follow each other.
 class FolderWalk {
  public:
-  explicit FolderWalk(const TreeFolder& root) : root_(root) {}
+  explicit FolderWalk(const Folder& root) : root_(root) {}
 
   // The open folder for `parts` below the root, made as needed; on failure
   // `failedAt` is the relative folder that could not be opened or made.
-  [[nodiscard]] int reach(const std::vector<std::string>& parts, const TreeFolder*& out,
+  [[nodiscard]] int reach(const std::vector<std::string>& parts, const Folder*& out,
                           std::string& failedAt) {
     if (parts.empty()) {
       out = &root_;
@@ -170,13 +166,13 @@ class FolderWalk {
     }
     last_.close();
     lastParts_.clear();
-    TreeFolder current;
-    const TreeFolder* parent = &root_;
+    Folder current;
+    const Folder* parent = &root_;
     failedAt.clear();
     for (const std::string& part : parts) {
       failedAt += failedAt.empty() ? part : "/" + part;
-      TreeFolder child;
-      if (const int rc = child.openChild(*parent, part); rc != 0) {
+      Folder child;
+      if (const int rc = child.openInside(*parent, part); rc != 0) {
         return rc;
       }
       current = std::move(child);
@@ -189,8 +185,8 @@ class FolderWalk {
   }
 
  private:
-  const TreeFolder& root_;
-  TreeFolder last_;
+  const Folder& root_;
+  Folder last_;
   std::vector<std::string> lastParts_;
 };
 
@@ -259,24 +255,32 @@ CopyResult copyRowData(const File& source, std::uint64_t offset, std::uint64_t l
   return result;
 }
 
-// Decides about what stands at the output before it is replaced.
-std::optional<Failure> checkStanding(TreeJob& job, const TreeFolder& folder,
-                                     const std::string& name, const std::string& relative,
-                                     int index) {
-  FolderEntry standing;
-  if (const int rc = folder.lookUp(name, standing); rc != 0) {
+// Decides about what stands at the output before it is replaced: the open
+// archive (through a link too) and a read-only file are left alone; a file
+// that is replaced passes its permissions on to the new one (`keep`). A
+// folder there makes the rename fail, and is reported then.
+std::optional<Failure> checkStanding(TreeJob& job, const Folder& folder, const std::string& name,
+                                     const std::string& relative, int index,
+                                     std::optional<Permissions>& keep) {
+  Permissions permissions;
+  const int rc = folder.regularFilePermissions(name, permissions);
+  if (rc != 0 && rc != ENOENT && rc != EINVAL) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
-  if (standing.type == EntryType::kFolder) {
-    return failure(FailureKind::kCannotCreate, relative, index, EISDIR);
-  }
-  if (job.archive && standing.identity == *job.archive) {
+  FileIdentity standing;
+  if (job.archive && folder.identityOf(name, standing) == 0 && standing == *job.archive) {
     return failure(FailureKind::kOutputIsSource, relative, index);
+  }
+  if (rc == 0 && !permissions.ownerMayWrite()) {
+    return failure(FailureKind::kReadOnly, relative, index);
   }
   if (const std::optional<int> earlier = earlierWriter(job, relative)) {
     job.report.sameOutputs.push_back({*earlier, index, relative});
   } else if (job.options.keepOld) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
+  }
+  if (rc == 0) {
+    keep = permissions;
   }
   return std::nullopt;
 }
@@ -289,19 +293,13 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
     return failure(*kind, entryName(row.entry), index);
   }
   const std::string relative = joined(path);
-  const TreeFolder* folder = nullptr;
+  const Folder* folder = nullptr;
   std::string failedAt;
   if (const int rc = job.walk.reach(path.folders, folder, failedAt); rc != 0) {
     return failure(FailureKind::kCannotCreate, failedAt, index, rc);
   }
-  if (job.options.keepOld) {
-    FolderEntry standing;
-    if (const int rc = folder->lookUp(path.file, standing); rc != 0) {
-      return failure(FailureKind::kCannotCreate, relative, index, rc);
-    }
-    if (standing.type != EntryType::kNothing && !earlierWriter(job, relative)) {
-      return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
-    }
+  if (job.options.keepOld && standsAt(*folder, path.file) && !earlierWriter(job, relative)) {
+    return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
@@ -325,10 +323,14 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   }
   int rc = out.commitNew();
   if (rc == EEXIST) {
-    if (std::optional<Failure> f = checkStanding(job, *folder, path.file, relative, index)) {
+    std::optional<Permissions> keep;
+    if (std::optional<Failure> f = checkStanding(job, *folder, path.file, relative, index, keep)) {
       return f;
     }
-    rc = out.commitReplacing();
+    rc = keep ? givePermissions(out.file(), *keep) : 0;
+    if (rc == 0) {
+      rc = out.commitReplacing();
+    }
   }
   if (rc != 0) {
     return failure(FailureKind::kWriteFailed, relative, index, rc);
@@ -387,7 +389,7 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
                                  const std::vector<int>& rows, const TreeExtractionOptions& options,
                                  ProgressReporter& reporter) {
   TreeExtractionReport report;
-  TreeFolder root;
+  Folder root;
   if (const int rc = root.open(folder); rc != 0) {
     report.failures.push_back(failure(FailureKind::kCannotCreate, folder, -1, rc));
     return report;

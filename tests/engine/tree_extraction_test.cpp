@@ -185,6 +185,23 @@ TEST_F(TreeExtraction, ExistingFilesAreReplacedOrKept) {
 // Two entries with one output (the same name twice, or names that differ
 // only in their separators): both are reported, the later one stays. With
 // keepOld too: a file this run wrote is not an old file.
+// A replaced file keeps who may read it; a read-only one is not replaced.
+TEST_F(TreeExtraction, ReplacedFilesKeepTheirPermissionsAndReadOnlyOnesStay) {
+  openWith({{"private.txt", patternBytes(10, 1)}, {"locked.txt", patternBytes(11, 2)}});
+  writeFile(out_ + "/private.txt", textBytes("old"));
+  writeFile(out_ + "/locked.txt", textBytes("old"));
+  fs::permissions(out_ + "/private.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(out_ + "/locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  const TreeExtractionReport report = extract();
+  ASSERT_EQ(report.failures.size(), 1u);
+  EXPECT_EQ(report.failures[0].kind, FailureKind::kReadOnly);
+  EXPECT_EQ(report.failures[0].row, 1);
+  EXPECT_EQ(readBytes(out_ + "/private.txt"), files_[0].data);
+  EXPECT_EQ(fs::status(out_ + "/private.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readBytes(out_ + "/locked.txt"), textBytes("old"));
+}
+
 TEST_F(TreeExtraction, EntriesWithTheSameOutputAreReportedAndTheLaterStays) {
   openWith({{"maps/a.bsp", patternBytes(5, 1)},
             {"other", patternBytes(5, 2)},
@@ -218,7 +235,7 @@ TEST_F(TreeExtraction, TheOpenArchiveAndFoldersAtTheOutputAreLeftAlone) {
       extractTree(*state_, root_.path(), {0, 1}, TreeExtractionOptions{}, progress);
   ASSERT_EQ(report.failures.size(), 2u);
   EXPECT_EQ(report.failures[0].kind, FailureKind::kOutputIsSource);
-  EXPECT_EQ(report.failures[1].kind, FailureKind::kCannotCreate);
+  EXPECT_EQ(report.failures[1].kind, FailureKind::kWriteFailed);
   EXPECT_EQ(report.failures[1].osError, EISDIR);
   EXPECT_EQ(readBytes(root_.file("arch.pak")), archive_);
   EXPECT_EQ(folderNames(root_.file("taken")), std::vector<std::string>{"inner"});
