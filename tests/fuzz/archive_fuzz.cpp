@@ -1,4 +1,5 @@
-// libFuzzer entry point: every input is an archive run through the engine.
+// libFuzzer entry point on the real file system: every input is an archive
+// run through the engine in a folder under TMPDIR.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <system_error>
 
 #include "tests/fuzz/archive_harness.h"
+#include "tests/fuzz/disk_scratch.h"
 
 namespace {
 
@@ -16,10 +18,10 @@ void removeWorkFolder() {
   std::filesystem::remove_all(workFolder, ec);
 }
 
-// One folder for the whole process, under TMPDIR (the fuzz script points it
-// at a memory file system), removed at exit.
-const std::string& folderForThisProcess() {
-  if (workFolder.empty()) {
+// One scratch space for the whole process, under TMPDIR (the fuzz script
+// points it at a memory file system), removed at exit.
+lundrove::fuzz::DiskScratch& scratchForThisProcess() {
+  static lundrove::fuzz::DiskScratch* scratch = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "lundrove-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -28,15 +30,15 @@ const std::string& folderForThisProcess() {
     }
     workFolder = pattern;
     std::atexit(removeWorkFolder);
-  }
-  return workFolder;
+    return new lundrove::fuzz::DiskScratch(pattern);
+  }();
+  return *scratch;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string broken =
-      lundrove::engine::runArchiveInput({data, size}, folderForThisProcess());
+  const std::string broken = lundrove::fuzz::runArchiveInput({data, size}, scratchForThisProcess());
   if (!broken.empty()) {
     std::fprintf(stderr, "broken promise: %s\n", broken.c_str());
     std::abort();

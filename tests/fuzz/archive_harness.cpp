@@ -1,95 +1,105 @@
-// Runs one fuzz input through the engine and checks the engine's promises.
+// Runs one fuzz input through the engine and checks the engine's promises
+// against the harness's own reading of the input.
 #include "tests/fuzz/archive_harness.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/archive_reader.h"
 #include "engine/entry_edits.h"
 #include "engine/extraction.h"
-#include "engine/file.h"
-#include "engine/file_title.h"
-#include "engine/pak_format.h"
 #include "engine/rebuild.h"
-#include "engine/row_source.h"
-#include "engine/win1252.h"
+#include "tests/fuzz/disk_scratch.h"
+#include "tests/fuzz/reference_archive.h"
 
-namespace lundrove::engine {
+namespace lundrove::fuzz {
 namespace {
 
-namespace fs = std::filesystem;
+using engine::ArchiveState;
+using engine::FailureKind;
 
-using Bytes = std::vector<std::byte>;
-
-// A list that keeps its lines and its selection, like a list box.
-class LineView final : public TableView {
+// A list that keeps its lines, like a list box.
+class LineView final : public engine::TableView {
  public:
-  void resetList() override {
-    lines.clear();
-    selected = -1;
-  }
+  void resetList() override { lines.clear(); }
   void appendRow(std::string_view text) override { lines.emplace_back(text); }
   void replaceRow(int index, std::string_view text) override {
     if (index >= 0 && static_cast<std::size_t>(index) < lines.size()) {
       lines[static_cast<std::size_t>(index)] = std::string(text);
     }
   }
-  void select(int index) override {
-    selected = index >= 0 && static_cast<std::size_t>(index) < lines.size() ? index : -1;
-  }
-  [[nodiscard]] int selectedIndex() const override { return selected; }
-  void showCount(int) override {}
+  void select(int) override {}
+  [[nodiscard]] int selectedIndex() const override { return -1; }
+  void showCount(int value) override { count = value; }
 
   std::vector<std::string> lines;
-  int selected = -1;
+  int count = -1;
 };
 
 // Checks that a copy operation reports Begin, SetTotal, steps that only go
 // forward and never past the total, then End; and nothing outside that.
-class CheckingProgress final : public ProgressReporter {
+class CheckingProgress final : public engine::ProgressReporter {
  public:
   void progress(std::uint32_t code, std::uint32_t value) override {
     switch (code) {
-      case kProgressBegin:
+      case engine::kProgressBegin:
         expect(stage_ == Stage::kIdle, "progress Begin inside an operation");
         stage_ = Stage::kBegun;
         break;
-      case kProgressSetTotal:
+      case engine::kProgressSetTotal:
         expect(stage_ == Stage::kBegun, "progress SetTotal not right after Begin");
         stage_ = Stage::kCounting;
         total_ = value;
         done_ = 0;
         break;
-      case kProgressStep:
-      case kProgressStepTo:
+      case engine::kProgressStep:
+      case engine::kProgressStepTo:
         expect(stage_ == Stage::kCounting, "progress step outside an operation");
         expect(value > done_, "progress step going backwards");
         expect(value <= total_, "progress step past the total");
         done_ = value;
         break;
-      case kProgressEnd:
+      case engine::kProgressEnd:
         expect(stage_ == Stage::kCounting, "progress End without Begin and SetTotal");
         stage_ = Stage::kIdle;
+        ++ended_;
         break;
       default:
         expect(false, "unknown progress code");
     }
   }
 
-  // What went wrong in the operation just run; also an operation left open.
-  std::string finish() {
+  // What went wrong in the operation just run, given the total it had to
+  // announce and the bytes it copied; also an operation left open.
+  std::string finish(std::uint64_t total, std::uint64_t copied) {
     expect(stage_ == Stage::kIdle, "progress never ended");
+    expect(ended_ == 1, "progress did not run exactly once");
+    const std::uint64_t shown = std::min<std::uint64_t>(total, 0xFFFFFFFFu);
+    expect(total_ == shown, "progress total is not the bytes of the live rows");
+    expect(done_ == copied, "progress did not end on the bytes copied");
     stage_ = Stage::kIdle;
-    std::string broken = std::move(broken_);
-    broken_.clear();
-    return broken;
+    ended_ = 0;
+    total_ = 0;
+    done_ = 0;
+    return std::exchange(broken_, {});
+  }
+
+  // The same for an operation that may have stopped before its figures
+  // (`mayRun`) or must not have reported at all.
+  std::string finishUnfigured(bool mayRun) {
+    expect(stage_ == Stage::kIdle, "progress never ended");
+    expect(ended_ <= (mayRun ? 1 : 0), "progress ran for an operation that did nothing");
+    stage_ = Stage::kIdle;
+    ended_ = 0;
+    total_ = 0;
+    done_ = 0;
+    return std::exchange(broken_, {});
   }
 
  private:
@@ -100,42 +110,28 @@ class CheckingProgress final : public ProgressReporter {
     }
   }
   Stage stage_ = Stage::kIdle;
-  std::uint32_t total_ = 0;
-  std::uint32_t done_ = 0;
+  std::uint64_t total_ = 0;
+  std::uint64_t done_ = 0;
+  int ended_ = 0;
   std::string broken_;
 };
 
-// The bytes of the input a row's record points at, as far as the input holds
-// them: what an extraction of the row must write.
-Bytes heldBytes(const PakDirEntry& entry, std::span<const std::byte> file) {
-  if (entry.filePos < 0 || entry.fileLen < 0) {
-    return {};
+// A row as the harness expects it, from its own reading of the input.
+struct ModelRow {
+  std::string nameField;  // 56 bytes
+  std::int32_t filePos = 0;
+  std::int32_t fileLen = 0;
+  Bytes bytes;           // what an extraction of the row writes
+  bool whole = true;     // the input holds all the bytes the row needs
+  bool damaged = false;  // counted damaged on load: its record or data outside the input
+  bool live = true;
+  [[nodiscard]] std::string name() const {
+    return nameField.substr(0, std::min(nameField.find('\0'), nameField.size()));
   }
-  const auto begin = static_cast<std::size_t>(entry.filePos);
-  if (begin >= file.size()) {
-    return {};
-  }
-  const std::size_t end = std::min(file.size(), begin + static_cast<std::size_t>(entry.fileLen));
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(begin),
-               file.begin() + static_cast<std::ptrdiff_t>(end));
-}
+};
 
-Bytes readWhole(const std::string& path) {
-  File file;
-  std::uint64_t size = 0;
-  if (file.openRead(path) != 0 || file.size(size) != 0) {
-    return {};
-  }
-  Bytes bytes(static_cast<std::size_t>(size));
-  const IoResult read = file.readAt(0, bytes);
-  bytes.resize(read.bytes);
-  return bytes;
-}
-
-bool writeWhole(const std::string& path, std::span<const std::byte> bytes) {
-  File file;
-  return file.createExclusive(path) == 0 && file.writeAll(bytes) == 0;
-}
+// A failure as compared: the row and the kind.
+using Reported = std::pair<int, FailureKind>;
 
 // The two archive states of a run, allocated once per process (each holds
 // the whole fixed table) and made fresh for every input.
@@ -149,26 +145,42 @@ ArchiveState& freshState(int which) {
   state.unsavedFlag = 0;
   state.table.rowCount = 0;
   state.table.deletedCount = 0;
-  resetArchive(state);
+  engine::resetArchive(state);
   return state;
 }
 
-// One run: the input, the folder and the first promise found broken.
+std::uint64_t lengthShown(std::int32_t fileLen) {
+  return static_cast<std::uint64_t>(std::max(fileLen, 0));
+}
+
+// One run: the input, the scratch space and the first promise found broken.
 class Run {
  public:
-  Run(std::span<const std::byte> input, const std::string& folder)
-      : input_(input), folder_(folder), state_(&freshState(0)) {}
+  Run(std::span<const std::byte> input, ScratchSpace& scratch)
+      : input_(input),
+        scratch_(scratch),
+        work_(scratch.workFolder()),
+        inPath_(work_ + "/in.pak"),
+        state_(&freshState(0)) {}
 
   std::string go() {
-    const std::string inPath = folder_ + "/in.pak";
-    if (!writeWhole(inPath, input_)) {
+    if (!scratch_.writeFile(inPath_, input_)) {
       return "cannot write the input file";
     }
-    if (checkArchive(*state_, inPath).ok()) {
-      state_->archivePath = inPath;
-      loadAndUse();
+    expectEntry("box", ScratchSpace::Kind::kFolder);
+    expectEntry("box/work", ScratchSpace::Kind::kFolder);
+    expectEntry("box/work/in.pak", ScratchSpace::Kind::kFile);
+    const ReferenceArchive reference = readReferenceArchive(input_);
+    const engine::Status checked = engine::checkArchive(*state_, inPath_);
+    expectInputIntact("check");
+    expect(checked.ok() == reference.isArchive, "the magic test gave the wrong answer");
+    expect(checked.ok() || checked.failure().kind == FailureKind::kNotAnArchive,
+           "a file that is no archive failed for another cause");
+    if (checked.ok()) {
+      state_->archivePath = inPath_;
+      loadAndUse(reference);
     }
-    checkFolderHoldsOnly({"in.pak", "one", "rebuilt.pak", "out", "again"});
+    checkTree();
     return broken_;
   }
 
@@ -178,197 +190,402 @@ class Run {
       broken_ = std::string(what);
     }
   }
-  void expectProgress() {
-    const std::string broken = progress_.finish();
+  void expectProgress(std::uint64_t total, std::uint64_t copied) {
+    const std::string broken = progress_.finish(total, copied);
     expect(broken.empty(), broken);
   }
+  void expectProgressUnfigured(bool mayRun) {
+    const std::string broken = progress_.finishUnfigured(mayRun);
+    expect(broken.empty(), broken);
+  }
+  void expectInputIntact(std::string_view after) {
+    const std::optional<Bytes> now = scratch_.readFile(inPath_);
+    expect(now && std::equal(now->begin(), now->end(), input_.begin(), input_.end()),
+           "the input archive changed in " + std::string(after));
+  }
+  void expectEntry(const std::string& relative, ScratchSpace::Kind kind) {
+    expectedTree_[relative] = kind;
+  }
+  [[nodiscard]] std::string relative(const std::string& path) const {
+    const std::string root = work_.substr(0, work_.size() - std::string_view("box/work").size());
+    return path.substr(root.size());
+  }
 
-  void loadAndUse() {
+  // The rows the loaded table must hold, from the harness's own reading.
+  void modelRows(const ReferenceArchive& reference) {
+    rows_.clear();
+    for (const ReferenceRecord& record : reference.records) {
+      ModelRow row;
+      row.nameField = record.nameField;
+      row.filePos = record.filePos;
+      row.fileLen = record.fileLen;
+      row.bytes = bytesHeld(record.filePos, record.fileLen, input_);
+      // A row of no bytes needs none from the file, wherever it points.
+      row.whole = record.fileLen == 0 || wholeInside(record.filePos, record.fileLen, input_.size());
+      row.damaged = !record.present || !wholeInside(record.filePos, record.fileLen, input_.size());
+      rows_.push_back(std::move(row));
+    }
+  }
+
+  void loadAndUse(const ReferenceArchive& reference) {
     LineView view;
-    const LoadResult loaded = loadDirectory(*state_, view);
-    const std::uint32_t records = recordCount(state_->readHeader.dirLength);
-    if (!loaded.status.ok()) {
-      expect(loaded.status.failure().kind == FailureKind::kTooManyRows &&
-                 records > static_cast<std::uint32_t>(kMaxRows),
-             "a directory the table can hold was refused");
+    const engine::LoadResult loaded = engine::loadDirectory(*state_, view);
+    expectInputIntact("load");
+    if (reference.recordCount > kMostRows) {
+      expect(!loaded.status.ok() && loaded.status.failure().kind == FailureKind::kTooManyRows,
+             "a directory of more rows than the table holds was not refused");
+      expect(state_->table.rowCount == 0 && view.lines.empty(), "a refused directory loaded rows");
       return;
     }
-    EntryTable& table = state_->table;
-    expect(static_cast<std::uint32_t>(table.rowCount) == records, "row count is not the records");
-    expect(view.lines.size() == static_cast<std::size_t>(table.rowCount), "lines are not the rows");
-    loadedEntries_.clear();
-    for (int i = 0; i < table.rowCount; ++i) {
-      loadedEntries_.push_back(table.rows[static_cast<std::size_t>(i)].entry);
+    if (!loaded.status.ok()) {
+      expect(false, "a directory the table can hold was refused");
+      return;
     }
-    if (table.rowCount >= 3) {
-      deleteRow(*state_, view, 1);
+    modelRows(reference);
+    if (!checkLoadedTable(*state_, view, loaded.damagedRows)) {
+      return;
+    }
+    if (rows_.size() >= 3) {
+      engine::deleteRow(*state_, view, 1);
+      rows_[1].live = false;
+      expect(state_->table.rows[1].inUse == 0 && state_->table.deletedCount == 1 &&
+                 view.lines[1] == engine::kUnusedRowText &&
+                 view.count == state_->table.rowCount - 1,
+             "a deleted row is not shown deleted");
+    }
+    std::uint64_t copied = 0;
+    for (const ModelRow& row : rows_) {
+      copied += row.live ? row.bytes.size() : 0;
+    }
+    if (copied > kMaxCopiedBytes) {
+      return;
     }
     extractOneRow();
-    checkExtractAll(folder_ + "/out");
+    expectInputIntact("extracting one row");
+    extractEveryRow("out", true);
+    expectInputIntact("extracting every row");
     rebuildAndReload();
+    expectInputIntact("rebuilding");
+  }
+
+  // The table and the list against the model, field by field.
+  bool checkLoadedTable(const ArchiveState& state, const LineView& view, int damagedRows) {
+    const engine::EntryTable& table = state.table;
+    if (table.rowCount != static_cast<int>(rows_.size()) || table.deletedCount != 0 ||
+        view.lines.size() != rows_.size() || view.count != table.rowCount) {
+      expect(false, "the loaded table, list or count is not one row per record");
+      return false;
+    }
+    int damaged = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const engine::EntryRow& row = table.rows[i];
+      const ModelRow& model = rows_[i];
+      damaged += model.damaged ? 1 : 0;
+      expect(std::string_view(row.entry.name.data(), row.entry.name.size()) == model.nameField &&
+                 row.entry.filePos == model.filePos && row.entry.fileLen == model.fileLen,
+             "a loaded row is not its record");
+      expect(row.inUse == 1 && row.source[0] == engine::kArchiveMarker && row.source[1] == '\0',
+             "a loaded row is not a live archive row");
+      expect(view.lines[i] == model.name(), "a list line is not its record's name");
+    }
+    expect(damagedRows == damaged, "damaged rows are not counted as damaged");
+    return broken_.empty();
   }
 
   void extractOneRow() {
     const int rowCount = state_->table.rowCount;
-    const int index = static_cast<int>(static_cast<unsigned>(input_.back()) %
+    const int index = static_cast<int>(std::to_integer<unsigned>(input_.back()) %
                                        static_cast<unsigned>(rowCount + 1));
-    const std::string outPath = folder_ + "/one";
-    const ExtractionReport report = extractRow(*state_, index, outPath, progress_);
-    expectProgress();
+    const std::string outPath = work_ + "/one";
+    const engine::ExtractionReport report = engine::extractRow(*state_, index, outPath, progress_);
     if (index == rowCount) {
-      expect(!report.ok() && report.failures.front().kind == FailureKind::kNoSuchRow &&
-                 !fs::exists(outPath),
+      expectProgressUnfigured(false);
+      expect(report.failures.size() == 1 && report.failures[0].kind == FailureKind::kNoSuchRow &&
+                 report.filesWritten == 0,
              "a row outside the table was extracted");
       return;
     }
-    const PakDirEntry& entry = loadedEntries_[static_cast<std::size_t>(index)];
-    const bool whole = rowDataInside(entry, input_.size());
-    expect(!whole || report.ok(), "a row wholly inside the archive failed to extract");
-    if (report.filesWritten == 1) {
-      expect(readWhole(outPath) == heldBytes(entry, input_), "extracted row has the wrong bytes");
-    } else {
-      expect(!fs::exists(outPath), "a failed extraction left its output");
+    const ModelRow& row = rows_[static_cast<std::size_t>(index)];
+    expectProgress(lengthShown(row.fileLen), row.bytes.size());
+    std::vector<Reported> expected;
+    if (!row.whole) {
+      expected.emplace_back(index, FailureKind::kSourceShort);
     }
+    expect(reported(report) == expected, "extracting one row reported the wrong failures");
+    expect(report.filesWritten == 1, "extracting one row did not write it");
+    expectFile(outPath, row.bytes, "the extracted row");
   }
 
-  // Extracts every live row into `out` and checks each file there against
-  // the last live row of its title.
-  void checkExtractAll(const std::string& out) {
-    std::error_code ec;
-    fs::create_directory(out, ec);
-    const ExtractionReport report = extractAll(*state_, out, progress_);
-    expectProgress();
-    for (const Failure& f : report.failures) {
-      expect(f.kind == FailureKind::kUnusableTitle || f.kind == FailureKind::kSourceShort ||
-                 f.kind == FailureKind::kNameNotRepresentable,
-             "extract all failed for an unexpected cause");
+  static std::vector<Reported> reported(const engine::ExtractionReport& report) {
+    std::vector<Reported> out;
+    for (const engine::Failure& f : report.failures) {
+      out.emplace_back(f.row, f.kind);
     }
-    std::map<std::string, Bytes> expected;  // by file-system name
-    for (std::size_t i = 0; i < loadedEntries_.size(); ++i) {
-      if (state_->table.rows[i].inUse != 1) {
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // "row:kind" for each failure, for the message of a broken promise.
+  static std::string listed(const std::vector<Reported>& failures) {
+    std::string text = "[";
+    for (const auto& [row, kind] : failures) {
+      text += " " + std::to_string(row) + ":" + std::to_string(static_cast<int>(kind));
+    }
+    return text + " ]";
+  }
+
+  void expectFile(const std::string& path, const Bytes& bytes, const std::string& what) {
+    const std::optional<Bytes> held = scratch_.readFile(path);
+    expect(held.has_value(), what + " is not there as a regular file");
+    expect(!held || *held == bytes, what + " does not hold its bytes");
+    expectEntry(relative(path), ScratchSpace::Kind::kFile);
+  }
+
+  // Extracts every live row into `folderName`: exactly one file per usable
+  // title with the last such row's bytes, and every row not written in full
+  // reported with its reason. From the input, rows it lacks are written short;
+  // from a rebuilt archive every row is whole.
+  void extractEveryRow(const std::string& folderName, bool fromInput) {
+    const std::string folder = work_ + "/" + folderName;
+    if (!scratch_.makeFolder(folder)) {
+      expect(false, "cannot make the extraction folder");
+      return;
+    }
+    expectEntry(relative(folder), ScratchSpace::Kind::kFolder);
+    const engine::ExtractionReport report = engine::extractAll(*state_, folder, progress_);
+    std::vector<Reported> expected;
+    std::map<std::string, const ModelRow*> files;
+    std::uint64_t total = 0;
+    std::uint64_t copied = 0;
+    int written = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const ModelRow& row = rows_[i];
+      if (!row.live) {
         continue;
       }
-      const std::optional<std::string> name = nativePath(fileTitle(entryName(loadedEntries_[i])));
-      if (name) {
-        expected[*name] = heldBytes(loadedEntries_[i], input_);
-      }
-    }
-    for (const auto& item : fs::directory_iterator(out, ec)) {
-      const std::string name = item.path().filename().string();
-      const auto found = expected.find(name);
-      if (found == expected.end()) {
-        expect(false, "extract all wrote a file under no row's title");
+      const int index = static_cast<int>(i);
+      total += lengthShown(row.fileLen);
+      const ReferenceTitle title = referenceTitle(row.name());
+      if (title.verdict == TitleVerdict::kUnusable) {
+        expected.emplace_back(index, FailureKind::kUnusableTitle);
         continue;
       }
-      expect(item.is_regular_file() && !item.is_symlink(), "extract all wrote no regular file");
-      expect(readWhole(item.path().string()) == found->second,
-             "extracted file does not hold its row's bytes");
+      if (title.verdict == TitleVerdict::kNotRepresentable) {
+        expected.emplace_back(index, FailureKind::kNameNotRepresentable);
+        continue;
+      }
+      ++written;
+      copied += row.bytes.size();
+      files[title.utf8] = &row;
+      if (fromInput && !row.whole) {
+        expected.emplace_back(index, FailureKind::kSourceShort);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    expectProgress(total, copied);
+    expect(reported(report) == expected,
+           "extract all did not report exactly the rows it did not write in full: " +
+               listed(reported(report)) + " instead of " + listed(expected));
+    expect(report.filesWritten == written, "extract all wrote another number of files");
+    for (const auto& [name, row] : files) {
+      expectFile(folder + "/" + name, row->bytes, "the file of the last row of a title");
     }
   }
 
   void rebuildAndReload() {
-    const std::string target = folder_ + "/rebuilt.pak";
-    const std::string pathBefore = state_->archivePath;
-    bool allInside = true;
-    std::uint64_t expectedSize = kHeaderSize;
-    const EntryTable& table = state_->table;
-    for (std::size_t i = 0; i < loadedEntries_.size(); ++i) {
-      if (table.rows[i].inUse == 1) {
-        allInside = allInside && rowDataInside(loadedEntries_[i], input_.size());
-        expectedSize +=
-            kDirEntrySize + static_cast<std::uint64_t>(std::max(loadedEntries_[i].fileLen, 0));
+    const std::string target = work_ + "/rebuilt.pak";
+    bool allWhole = true;
+    std::uint64_t total = 0;
+    for (const ModelRow& row : rows_) {
+      if (row.live) {
+        allWhole = allWhole && row.whole;
+        total += lengthShown(row.fileLen);
       }
     }
-    const Status status = rebuildArchive(*state_, target, progress_);
-    expectProgress();
+    const std::vector<engine::EntryRow> before(state_->table.rows.begin(),
+                                               state_->table.rows.begin() + state_->table.rowCount);
+    const engine::Status status = engine::rebuildArchive(*state_, target, progress_);
     if (!status.ok()) {
-      const FailureKind kind = status.failure().kind;
-      expect(!allInside, "a rebuild of rows wholly inside the archive failed");
-      expect(kind == FailureKind::kSourceShort || kind == FailureKind::kArchiveTooLarge,
-             "rebuild failed for an unexpected cause");
-      expect(!fs::exists(target), "a failed rebuild left a file at the target");
-      expect(state_->archivePath == pathBefore, "a failed rebuild changed the archive path");
+      checkFailedRebuild(status.failure(), target, before);
       return;
     }
-    const Bytes rebuilt = readWhole(target);
-    expect(rebuilt.size() == expectedSize, "rebuilt archive has the wrong size");
-    checkReload(target, rebuilt);
-    checkExtractAll(folder_ + "/again");
+    expectProgress(total, total);
+    expect(allWhole, "a rebuild of rows the input does not hold reported success");
+    expect(state_->archivePath == target, "a rebuild did not take its target as the archive");
+    const std::optional<Bytes> rebuilt = scratch_.readFile(target);
+    if (!rebuilt) {
+      expect(false, "the rebuilt archive is not there as a regular file");
+      return;
+    }
+    expectEntry(relative(target), ScratchSpace::Kind::kFile);
+    checkRebuilt(*rebuilt);
+    checkTableAdopted(*rebuilt);
+    if (!broken_.empty()) {
+      return;
+    }
+    // The rebuilt archive written over itself, as the build button does
+    // with an unchanged path box: the same bytes again.
+    const engine::Status again = engine::rebuildArchive(*state_, target, progress_);
+    expectProgress(total, again.ok() ? total : 0);
+    expect(again.ok(), "rebuilding the rebuilt archive over itself failed");
+    expect(scratch_.readFile(target) == rebuilt,
+           "rebuilding the rebuilt archive over itself changed it");
+    checkReload(target);
+    extractEveryRow("again", false);
   }
 
-  // Loads the rebuilt file afresh: the live rows, in order, with their bytes.
-  void checkReload(const std::string& target, std::span<const std::byte> rebuilt) {
-    ArchiveState* again = &freshState(1);
-    if (!checkArchive(*again, target).ok()) {
-      expect(false, "rebuilt archive is not recognised");
+  void checkFailedRebuild(const engine::Failure& failure, const std::string& target,
+                          const std::vector<engine::EntryRow>& before) {
+    expectProgressUnfigured(true);  // a refused layout reports nothing, a failed copy some
+    const bool rowShort = failure.row >= 0 &&
+                          static_cast<std::size_t>(failure.row) < rows_.size() &&
+                          rows_[static_cast<std::size_t>(failure.row)].live &&
+                          !rows_[static_cast<std::size_t>(failure.row)].whole;
+    expect((failure.kind == FailureKind::kSourceShort && rowShort) ||
+               failure.kind == FailureKind::kArchiveTooLarge,
+           "a rebuild failed for another cause than a live row the input lacks");
+    bool anyShort = false;
+    for (const ModelRow& row : rows_) {
+      anyShort = anyShort || (row.live && !row.whole);
+    }
+    expect(anyShort, "a rebuild of rows wholly inside the input failed");
+    expect(!scratch_.readFile(target).has_value(), "a failed rebuild left a file at the target");
+    expect(state_->archivePath == inPath_, "a failed rebuild changed the archive path");
+    expect(state_->archiveHandle.isOpen(), "a failed rebuild closed the archive");
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const engine::EntryRow& now = state_->table.rows[i];
+      expect(now.entry.name == before[i].entry.name &&
+                 now.entry.filePos == before[i].entry.filePos &&
+                 now.entry.fileLen == before[i].entry.fileLen && now.inUse == before[i].inUse &&
+                 now.source == before[i].source,
+             "a failed rebuild changed the table");
+    }
+  }
+
+  // The rebuilt file as the harness reads it: header, directory at 12, one
+  // record per live row in order at the running position, data behind it.
+  void checkRebuilt(const Bytes& rebuilt) {
+    const ReferenceArchive written = readReferenceArchive(rebuilt);
+    std::vector<const ModelRow*> live;
+    std::uint64_t size = 12;
+    for (const ModelRow& row : rows_) {
+      if (row.live) {
+        live.push_back(&row);
+        size += 64 + row.bytes.size();
+      }
+    }
+    if (!written.isArchive || written.dirOffset != 12 ||
+        written.dirLength != static_cast<std::int32_t>(64 * live.size()) ||
+        written.records.size() != live.size()) {
+      expect(false, "the rebuilt archive's header is not PACK, 12, 64 per live row");
       return;
     }
-    LineView view;
-    const LoadResult loaded = loadDirectory(*again, view);
-    if (!loaded.status.ok()) {
-      expect(false, "rebuilt archive does not load");
-      return;
+    expect(rebuilt.size() == size, "the rebuilt archive has the wrong size");
+    std::int64_t position = 12 + 64 * static_cast<std::int64_t>(live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      const ReferenceRecord& record = written.records[i];
+      std::string field = live[i]->name();
+      field.resize(56, '\0');
+      expect(record.nameField == field, "a rebuilt record has another name");
+      expect(record.filePos == position, "a rebuilt record is not at the running position");
+      expect(record.fileLen == live[i]->fileLen, "a rebuilt record has another length");
+      expect(bytesHeld(record.filePos, record.fileLen, rebuilt) == live[i]->bytes,
+             "a rebuilt record's data are not its row's bytes");
+      position += record.fileLen;
     }
-    expect(loaded.damagedRows == 0, "rebuilt archive has damaged rows");
-    int next = 0;
-    for (std::size_t i = 0; i < loadedEntries_.size(); ++i) {
-      if (state_->table.rows[i].inUse != 1) {
+  }
+
+  // After a rebuild every live archive row points into the new file and
+  // every deleted one has lost its bytes.
+  void checkTableAdopted(const Bytes& rebuilt) {
+    const ReferenceArchive written = readReferenceArchive(rebuilt);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const engine::EntryRow& row = state_->table.rows[i];
+      if (!rows_[i].live) {
+        expect(row.inUse == 0 && row.source[0] == '\0',
+               "a deleted row kept a source the rebuilt archive no longer holds");
         continue;
       }
-      if (next >= again->table.rowCount) {
-        expect(false, "rebuilt archive lacks a live row");
-        return;
-      }
-      const PakDirEntry& written = again->table.rows[static_cast<std::size_t>(next)].entry;
-      expect(entryName(written) == entryName(loadedEntries_[i]), "rebuilt row has another name");
-      expect(written.fileLen == loadedEntries_[i].fileLen, "rebuilt row has another length");
-      expect(heldBytes(written, rebuilt) == heldBytes(loadedEntries_[i], input_),
-             "rebuilt row has other bytes");
+      expect(row.inUse == 1 && next < written.records.size() &&
+                 row.entry.filePos == written.records[next].filePos,
+             "a live row does not point at its bytes in the rebuilt archive");
       ++next;
     }
-    expect(next == again->table.rowCount, "rebuilt archive has rows no live row gave");
   }
 
-  // Nothing was written beside the expected names: no temporary file left,
-  // nothing escaped the output folders. (Inside them, checkExtractAll allows
-  // only the rows' titles; a title may itself look like a temporary name.)
-  void checkFolderHoldsOnly(const std::set<std::string>& allowed) {
-    std::error_code ec;
-    for (const auto& item : fs::directory_iterator(folder_, ec)) {
-      expect(allowed.count(item.path().filename().string()) == 1,
-             "a file was left or written outside the output folders");
+  // Loads the rebuilt file afresh with the engine: the live rows in order.
+  void checkReload(const std::string& target) {
+    ArchiveState& again = freshState(1);
+    LineView view;
+    if (!engine::checkArchive(again, target).ok()) {
+      expect(false, "the rebuilt archive is not recognised");
+      return;
+    }
+    const engine::LoadResult loaded = engine::loadDirectory(again, view);
+    std::size_t next = 0;
+    for (const ModelRow& row : rows_) {
+      if (!row.live) {
+        continue;
+      }
+      expect(next < static_cast<std::size_t>(again.table.rowCount) &&
+                 engine::entryName(again.table.rows[next].entry) == row.name() &&
+                 again.table.rows[next].entry.fileLen == row.fileLen,
+             "the reloaded archive lacks a live row");
+      ++next;
+    }
+    expect(loaded.status.ok() && loaded.damagedRows == 0 &&
+               next == static_cast<std::size_t>(again.table.rowCount),
+           "the reloaded archive is not the live rows");
+    again.archiveHandle.close();
+  }
+
+  // The whole scratch tree, links not followed: exactly the entries expected.
+  void checkTree() {
+    std::set<std::string> seen;
+    for (const ScratchSpace::Entry& entry : scratch_.walk()) {
+      seen.insert(entry.path);
+      const auto found = expectedTree_.find(entry.path);
+      expect(found != expectedTree_.end(),
+             "something was written that no step made: " + entry.path);
+      expect(found == expectedTree_.end() || found->second == entry.kind,
+             "an output is not a regular file: " + entry.path);
+    }
+    for (const auto& [path, kind] : expectedTree_) {
+      expect(seen.count(path) == 1, "an expected output is missing from the tree: " + path);
     }
   }
 
   std::span<const std::byte> input_;
-  const std::string& folder_;
+  ScratchSpace& scratch_;
+  std::string work_;
+  std::string inPath_;
   ArchiveState* state_;
-  std::vector<PakDirEntry> loadedEntries_;
+  std::vector<ModelRow> rows_;
+  std::map<std::string, ScratchSpace::Kind> expectedTree_;
   CheckingProgress progress_;
   std::string broken_;
 };
 
-void emptyFolder(const std::string& folder) {
-  std::error_code ec;
-  for (const auto& item : fs::directory_iterator(folder, ec)) {
-    std::error_code ignored;
-    fs::remove_all(item.path(), ignored);
-  }
-}
-
 }  // namespace
 
-std::string runArchiveInput(std::span<const std::uint8_t> input, const std::string& folder) {
+std::string runArchiveInput(std::span<const std::uint8_t> input, ScratchSpace& scratch) {
   if (input.empty()) {
     return {};
   }
   const std::span<const std::uint8_t> used = input.first(std::min(input.size(), kMaxInputBytes));
   const std::span<const std::byte> bytes{reinterpret_cast<const std::byte*>(used.data()),
                                          used.size()};
-  emptyFolder(folder);
-  std::string broken = Run(bytes, folder).go();
-  emptyFolder(folder);
+  scratch.empty();
+  std::string broken = Run(bytes, scratch).go();
+  freshState(0);
+  scratch.empty();
   return broken;
 }
 
-}  // namespace lundrove::engine
+std::string runArchiveInput(std::span<const std::uint8_t> input, const std::string& folder) {
+  DiskScratch scratch(folder);
+  return runArchiveInput(input, scratch);
+}
+
+}  // namespace lundrove::fuzz

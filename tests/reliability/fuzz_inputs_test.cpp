@@ -14,7 +14,7 @@
 #include "tests/engine/archive_fixture.h"
 #include "tests/fuzz/archive_harness.h"
 
-namespace lundrove::engine {
+namespace lundrove::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ std::string inputName(const testing::TestParamInfo<std::string>& info) {
 class FuzzInput : public testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzInput, KeepsEveryPromise) {
-  TempFolder folder;
+  engine::TempFolder folder;
   const std::vector<std::uint8_t> bytes = inputBytes(GetParam());
   ASSERT_FALSE(bytes.empty()) << GetParam();
   EXPECT_EQ(runArchiveInput(bytes, folder.path()), "") << GetParam();
@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Regression, FuzzInput, testing::ValuesIn(storedInputs("
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzInput);
 
 // Every prefix of a valid archive keeps the promises: records and data the
-// file lacks are never read, and the folder is left empty.
+// file lacks are never read, and the work folder is left empty.
 TEST(FuzzHarness, EveryPrefixOfAnArchiveKeepsThePromises) {
-  TempFolder folder;
+  engine::TempFolder folder;
   const std::vector<std::uint8_t> whole =
       inputBytes(std::string(LUNDROVE_FUZZ_INPUTS) + "/corpus/two_rows.pak");
   ASSERT_EQ(whole.size(), 155u);
@@ -71,8 +71,8 @@ TEST(FuzzHarness, EveryPrefixOfAnArchiveKeepsThePromises) {
     SCOPED_TRACE(size);
     EXPECT_EQ(runArchiveInput(std::span(whole).first(size), folder.path()), "");
   }
-  EXPECT_TRUE(fs::is_empty(folder.path()));
+  EXPECT_TRUE(fs::is_empty(folder.path() + "/box/work"));
 }
 
 }  // namespace
-}  // namespace lundrove::engine
+}  // namespace lundrove::fuzz
