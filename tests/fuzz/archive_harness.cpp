@@ -3,6 +3,7 @@
 #include "tests/fuzz/archive_harness.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,34 +119,37 @@ class CheckingProgress final : public engine::ProgressReporter {
 
 // A row as the harness expects it, from its own reading of the input.
 struct ModelRow {
-  std::string nameField;  // 56 bytes
+  std::array<char, 56> nameField{};
+  std::string name;  // up to the first NUL
   std::int32_t filePos = 0;
   std::int32_t fileLen = 0;
   Bytes bytes;           // what an extraction of the row writes
   bool whole = true;     // the input holds all the bytes the row needs
   bool damaged = false;  // counted damaged on load: its record or data outside the input
   bool live = true;
-  [[nodiscard]] std::string name() const {
-    return nameField.substr(0, std::min(nameField.find('\0'), nameField.size()));
-  }
 };
 
 // A failure as compared: the row and the kind.
 using Reported = std::pair<int, FailureKind>;
 
 // The two archive states of a run, allocated once per process (each holds
-// the whole fixed table) and made fresh for every input.
+// the whole fixed table) and made fresh for every input. Only the rows the
+// last run used are cleared: clearing all 8000 would cost more than the run.
 ArchiveState& freshState(int which) {
   static std::unique_ptr<ArchiveState> states[2] = {std::make_unique<ArchiveState>(),
                                                     std::make_unique<ArchiveState>()};
+  static int rowsUsed[2] = {engine::kMaxRows, engine::kMaxRows};
   ArchiveState& state = *states[which];
   state.archiveHandle.close();
   state.archivePath.clear();
   state.archiveTitle.clear();
   state.unsavedFlag = 0;
+  state.readHeader = {};
+  rowsUsed[which] = std::max(rowsUsed[which], state.table.rowCount);
+  std::fill_n(state.table.rows.begin(), rowsUsed[which], engine::EntryRow{});
+  rowsUsed[which] = 0;
   state.table.rowCount = 0;
   state.table.deletedCount = 0;
-  engine::resetArchive(state);
   return state;
 }
 
@@ -217,12 +221,13 @@ class Run {
     for (const ReferenceRecord& record : reference.records) {
       ModelRow row;
       row.nameField = record.nameField;
+      row.name = record.name();
       row.filePos = record.filePos;
       row.fileLen = record.fileLen;
       row.bytes = bytesHeld(record.filePos, record.fileLen, input_);
       // A row of no bytes needs none from the file, wherever it points.
       row.whole = record.fileLen == 0 || wholeInside(record.filePos, record.fileLen, input_.size());
-      row.damaged = !record.present || !wholeInside(record.filePos, record.fileLen, input_.size());
+      row.damaged = !record.present || !row.whole;
       rows_.push_back(std::move(row));
     }
   }
@@ -281,12 +286,12 @@ class Run {
       const engine::EntryRow& row = table.rows[i];
       const ModelRow& model = rows_[i];
       damaged += model.damaged ? 1 : 0;
-      expect(std::string_view(row.entry.name.data(), row.entry.name.size()) == model.nameField &&
-                 row.entry.filePos == model.filePos && row.entry.fileLen == model.fileLen,
+      expect(row.entry.name == model.nameField && row.entry.filePos == model.filePos &&
+                 row.entry.fileLen == model.fileLen,
              "a loaded row is not its record");
       expect(row.inUse == 1 && row.source[0] == engine::kArchiveMarker && row.source[1] == '\0',
              "a loaded row is not a live archive row");
-      expect(view.lines[i] == model.name(), "a list line is not its record's name");
+      expect(view.lines[i] == model.name, "a list line is not its record's name");
     }
     expect(damagedRows == damaged, "damaged rows are not counted as damaged");
     return broken_.empty();
@@ -321,7 +326,9 @@ class Run {
     for (const engine::Failure& f : report.failures) {
       out.emplace_back(f.row, f.kind);
     }
-    std::sort(out.begin(), out.end());
+    if (!std::is_sorted(out.begin(), out.end())) {
+      std::sort(out.begin(), out.end());
+    }
     return out;
   }
 
@@ -365,7 +372,7 @@ class Run {
       }
       const int index = static_cast<int>(i);
       total += lengthShown(row.fileLen);
-      const ReferenceTitle title = referenceTitle(row.name());
+      const ReferenceTitle title = referenceTitle(row.name);
       if (title.verdict == TitleVerdict::kUnusable) {
         expected.emplace_back(index, FailureKind::kUnusableTitle);
         continue;
@@ -381,11 +388,11 @@ class Run {
         expected.emplace_back(index, FailureKind::kSourceShort);
       }
     }
-    std::sort(expected.begin(), expected.end());
     expectProgress(total, copied);
-    expect(reported(report) == expected,
-           "extract all did not report exactly the rows it did not write in full: " +
-               listed(reported(report)) + " instead of " + listed(expected));
+    if (const std::vector<Reported> got = reported(report); got != expected) {
+      expect(false, "extract all did not report exactly the rows it did not write in full: " +
+                        listed(got) + " instead of " + listed(expected));
+    }
     expect(report.filesWritten == written, "extract all wrote another number of files");
     for (const auto& [name, row] : files) {
       expectFile(folder + "/" + name, row->bytes, "the file of the last row of a title");
@@ -418,8 +425,9 @@ class Run {
       return;
     }
     expectEntry(relative(target), ScratchSpace::Kind::kFile);
-    checkRebuilt(*rebuilt);
-    checkTableAdopted(*rebuilt);
+    const ReferenceArchive written = readReferenceArchive(*rebuilt);
+    checkRebuilt(*rebuilt, written);
+    checkTableAdopted(written);
     if (!broken_.empty()) {
       return;
     }
@@ -464,8 +472,7 @@ class Run {
 
   // The rebuilt file as the harness reads it: header, directory at 12, one
   // record per live row in order at the running position, data behind it.
-  void checkRebuilt(const Bytes& rebuilt) {
-    const ReferenceArchive written = readReferenceArchive(rebuilt);
+  void checkRebuilt(const Bytes& rebuilt, const ReferenceArchive& written) {
     std::vector<const ModelRow*> live;
     std::uint64_t size = 12;
     for (const ModelRow& row : rows_) {
@@ -484,8 +491,8 @@ class Run {
     std::int64_t position = 12 + 64 * static_cast<std::int64_t>(live.size());
     for (std::size_t i = 0; i < live.size(); ++i) {
       const ReferenceRecord& record = written.records[i];
-      std::string field = live[i]->name();
-      field.resize(56, '\0');
+      std::array<char, 56> field{};
+      std::copy(live[i]->name.begin(), live[i]->name.end(), field.begin());
       expect(record.nameField == field, "a rebuilt record has another name");
       expect(record.filePos == position, "a rebuilt record is not at the running position");
       expect(record.fileLen == live[i]->fileLen, "a rebuilt record has another length");
@@ -497,8 +504,7 @@ class Run {
 
   // After a rebuild every live archive row points into the new file and
   // every deleted one has lost its bytes.
-  void checkTableAdopted(const Bytes& rebuilt) {
-    const ReferenceArchive written = readReferenceArchive(rebuilt);
+  void checkTableAdopted(const ReferenceArchive& written) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       const engine::EntryRow& row = state_->table.rows[i];
@@ -529,7 +535,7 @@ class Run {
         continue;
       }
       expect(next < static_cast<std::size_t>(again.table.rowCount) &&
-                 engine::entryName(again.table.rows[next].entry) == row.name() &&
+                 engine::entryName(again.table.rows[next].entry) == row.name &&
                  again.table.rows[next].entry.fileLen == row.fileLen,
              "the reloaded archive lacks a live row");
       ++next;

@@ -42,7 +42,7 @@ void appendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::string ReferenceRecord::name() const {
-  return nameField.substr(0, std::min(nameField.find('\0'), nameField.size()));
+  return {nameField.begin(), std::find(nameField.begin(), nameField.end(), '\0')};
 }
 
 ReferenceArchive readReferenceArchive(std::span<const std::byte> file) {
@@ -57,7 +57,6 @@ ReferenceArchive readReferenceArchive(std::span<const std::byte> file) {
   }
   for (std::uint32_t i = 0; i < archive.recordCount; ++i) {
     ReferenceRecord record;
-    record.nameField.assign(kNameBytes, '\0');
     const std::int64_t at = std::int64_t{archive.dirOffset} + std::int64_t{i} * std::int64_t{64};
     if (archive.dirOffset >= 0 &&
         at + static_cast<std::int64_t>(kRecordBytes) <= static_cast<std::int64_t>(file.size())) {

@@ -4,6 +4,7 @@
 // apart from the engine so that a fault in the engine's loader, writer or
 // title rules cannot hide itself by agreeing with its own check.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@ using Bytes = std::vector<std::byte>;
 // One directory record as the file holds it. `present` is false for a record
 // the file ends before (it then loads as an empty row).
 struct ReferenceRecord {
-  std::string nameField;  // all 56 bytes
+  std::array<char, 56> nameField{};
   std::int32_t filePos = 0;
   std::int32_t fileLen = 0;
   bool present = false;
