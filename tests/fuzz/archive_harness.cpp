@@ -123,8 +123,8 @@ struct ModelRow {
   std::string name;  // up to the first NUL
   std::int32_t filePos = 0;
   std::int32_t fileLen = 0;
-  Bytes bytes;           // what an extraction of the row writes
-  bool whole = true;     // the input holds all the bytes the row needs
+  std::span<const std::byte> bytes;  // in the input: what an extraction of the row writes
+  bool whole = true;                 // the input holds all the bytes the row needs
   bool damaged = false;  // counted damaged on load: its record or data outside the input
   bool live = true;
 };
@@ -341,10 +341,15 @@ class Run {
     return text + " ]";
   }
 
-  void expectFile(const std::string& path, const Bytes& bytes, const std::string& what) {
+  static bool same(std::span<const std::byte> a, std::span<const std::byte> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+  void expectFile(const std::string& path, std::span<const std::byte> bytes,
+                  const std::string& what) {
     const std::optional<Bytes> held = scratch_.readFile(path);
     expect(held.has_value(), what + " is not there as a regular file");
-    expect(!held || *held == bytes, what + " does not hold its bytes");
+    expect(!held || same(*held, bytes), what + " does not hold its bytes");
     expectEntry(relative(path), ScratchSpace::Kind::kFile);
   }
 
@@ -496,7 +501,7 @@ class Run {
       expect(record.nameField == field, "a rebuilt record has another name");
       expect(record.filePos == position, "a rebuilt record is not at the running position");
       expect(record.fileLen == live[i]->fileLen, "a rebuilt record has another length");
-      expect(bytesHeld(record.filePos, record.fileLen, rebuilt) == live[i]->bytes,
+      expect(same(bytesHeld(record.filePos, record.fileLen, rebuilt), live[i]->bytes),
              "a rebuilt record's data are not its row's bytes");
       position += record.fileLen;
     }

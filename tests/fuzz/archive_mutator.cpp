@@ -248,7 +248,7 @@ std::size_t editParts(Random& random, Parts& parts, std::uint8_t* data, std::siz
   switch (below(random, 8)) {
     case 0: {  // add records: one, a few, or up to the table's limit
       std::size_t target = parts.records.size() + 1 + below(random, 4);
-      if (oneIn(random, 32)) {
+      if (oneIn(random, 128)) {
         static constexpr std::array<std::size_t, 3> kLimits = {7999, 8000, 8001};
         target = kLimits[below(random, kLimits.size())];
       }

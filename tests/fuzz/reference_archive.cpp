@@ -78,15 +78,15 @@ bool wholeInside(std::int32_t filePos, std::int32_t fileLen, std::size_t fileSiz
          std::int64_t{filePos} + std::int64_t{fileLen} <= static_cast<std::int64_t>(fileSize);
 }
 
-Bytes bytesHeld(std::int32_t filePos, std::int32_t fileLen, std::span<const std::byte> file) {
+std::span<const std::byte> bytesHeld(std::int32_t filePos, std::int32_t fileLen,
+                                     std::span<const std::byte> file) {
   if (filePos < 0 || fileLen < 0 || static_cast<std::size_t>(filePos) >= file.size()) {
     return {};
   }
   const auto begin = static_cast<std::size_t>(filePos);
-  const std::size_t end = static_cast<std::size_t>(std::min<std::int64_t>(
+  const auto end = static_cast<std::size_t>(std::min<std::int64_t>(
       std::int64_t{filePos} + fileLen, static_cast<std::int64_t>(file.size())));
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(begin),
-               file.begin() + static_cast<std::ptrdiff_t>(end));
+  return file.subspan(begin, end - begin);
 }
 
 std::optional<std::string> utf8Of(const std::string& win1252) {

@@ -47,8 +47,8 @@ inline constexpr std::uint32_t kMostRows = 8000;
 
 // The bytes of the file from filePos, up to fileLen of them, as far as the
 // file holds them: nothing for a negative position or length.
-[[nodiscard]] Bytes bytesHeld(std::int32_t filePos, std::int32_t fileLen,
-                              std::span<const std::byte> file);
+[[nodiscard]] std::span<const std::byte> bytesHeld(std::int32_t filePos, std::int32_t fileLen,
+                                                   std::span<const std::byte> file);
 
 // Why a name gives no file in an extraction folder, if it gives none.
 enum class TitleVerdict { kUsable, kUnusable, kNotRepresentable };

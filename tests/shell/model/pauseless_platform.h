@@ -75,6 +75,12 @@ class PauselessPlatform final : public platform::Platform {
   int menuItemState(platform::MenuHandle m, std::uint32_t id) const override {
     return inner_.menuItemState(m, id);
   }
+  platform::AcceleratorHandle loadAccelerators(std::uint16_t id) override {
+    return inner_.loadAccelerators(id);
+  }
+  bool setAccelerators(platform::WindowHandle w, platform::AcceleratorHandle table) override {
+    return inner_.setAccelerators(w, table);
+  }
   platform::BitmapHandle loadBitmap(std::string_view name) override {
     return inner_.loadBitmap(name);
   }
@@ -106,6 +112,18 @@ class PauselessPlatform final : public platform::Platform {
   bool setDialogItemText(platform::WindowHandle d, std::uint32_t id,
                          std::string_view text) override {
     return inner_.setDialogItemText(d, id, text);
+  }
+  std::optional<platform::HandedPath> commandLinePath() const override {
+    return inner_.commandLinePath();
+  }
+  bool acceptDroppedFiles(platform::WindowHandle w, bool accept) override {
+    return inner_.acceptDroppedFiles(w, accept);
+  }
+  std::vector<platform::HandedPath> droppedFiles(platform::DropHandle drop) const override {
+    return inner_.droppedFiles(drop);
+  }
+  bool setCurrentFolderOf(std::string_view path) override {
+    return inner_.setCurrentFolderOf(path);
   }
   void sleep(std::uint32_t) override { ++pauses_; }
   bool openInTextEditor(std::string_view path) override { return inner_.openInTextEditor(path); }

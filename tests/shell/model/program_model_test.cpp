@@ -125,7 +125,7 @@ std::vector<ModelRow> rowsOf(const std::string& archive) {
   const fuzz::ReferenceArchive read = fuzz::readReferenceArchive(bytes);
   std::vector<ModelRow> rows;
   for (const fuzz::ReferenceRecord& record : read.records) {
-    const fuzz::Bytes held = fuzz::bytesHeld(record.filePos, record.fileLen, bytes);
+    const std::span<const std::byte> held = fuzz::bytesHeld(record.filePos, record.fileLen, bytes);
     ModelRow row;
     row.name = record.name();
     row.line = row.name;
