@@ -1,0 +1,495 @@
+// The engine's file layer on the memory file system: the same calls, the
+// same errno values, no disk. Linked into test builds of the engine only.
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "engine/file.h"
+#include "tests/memfs/memory_file_system.h"
+
+namespace lundrove::engine {
+namespace {
+
+using memfs::MemoryFileSystem;
+using memfs::Node;
+
+// The device number every memory file has.
+constexpr std::uint64_t kDevice = 0x6D656D;
+
+MemoryFileSystem& fileSystem() {
+  return MemoryFileSystem::instance();
+}
+
+FileCallHook& callHook() {
+  static FileCallHook hook;
+  return hook;
+}
+
+int refusal(FileCall call) {
+  const FileCallHook& hook = callHook();
+  return hook ? hook(call) : 0;
+}
+
+// The folder an open Folder's descriptor holds.
+std::shared_ptr<Node> folderNode(int descriptor) {
+  memfs::OpenNode* open = fileSystem().descriptor(descriptor);
+  return open != nullptr ? open->node : nullptr;
+}
+
+int regularCheck(const Node& node) {
+  if (node.kind == Node::Kind::kFile) {
+    return 0;
+  }
+  return node.kind == Node::Kind::kFolder ? EISDIR : EINVAL;
+}
+
+// Opens what a lookup found for reading: a regular file only.
+int openFound(const MemoryFileSystem::Lookup& at, int& fd) {
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    return ENOENT;
+  }
+  if (at.node->kind == Node::Kind::kLink) {
+    return ELOOP;  // a link where no link may be followed
+  }
+  if (const int rc = regularCheck(*at.node); rc != 0) {
+    return rc;
+  }
+  fd = fileSystem().open(at.node, false);
+  return 0;
+}
+
+// Creates a file at what a lookup found, when nothing stands there.
+int createFound(const MemoryFileSystem::Lookup& at, int& fd) {
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (at.node) {
+    return EEXIST;
+  }
+  const std::shared_ptr<Node> file = fileSystem().newNode(Node::Kind::kFile);
+  fileSystem().addName(at.folder, at.name, file);
+  fd = fileSystem().open(file, true);
+  return 0;
+}
+
+int renameIn(const std::shared_ptr<Node>& folder, const std::string& from, const std::string& to,
+             bool replace) {
+  MemoryFileSystem& fs = fileSystem();
+  const MemoryFileSystem::Lookup source = fs.lookupIn(folder, from, false);
+  const MemoryFileSystem::Lookup target = fs.lookupIn(folder, to, false);
+  if (source.error != 0 || target.error != 0) {
+    return source.error != 0 ? source.error : target.error;
+  }
+  if (!source.node) {
+    return ENOENT;
+  }
+  if (target.node == source.node) {
+    return 0;
+  }
+  if (target.node) {
+    if (!replace) {
+      return EEXIST;
+    }
+    if (target.node->kind == Node::Kind::kFolder) {
+      return EISDIR;
+    }
+    fs.removeName(target.folder, target.name);
+  }
+  const std::shared_ptr<Node> moved = source.node;
+  fs.removeName(source.folder, source.name);
+  fs.addName(target.folder, target.name, moved);
+  return 0;
+}
+
+int linkIn(const std::shared_ptr<Node>& fromFolder, const std::string& from,
+           const std::shared_ptr<Node>& toFolder, const std::string& to) {
+  MemoryFileSystem& fs = fileSystem();
+  if (fs.refuseLinks) {
+    return EPERM;
+  }
+  const MemoryFileSystem::Lookup source = fs.lookupIn(fromFolder, from, false);
+  const MemoryFileSystem::Lookup target = fs.lookupIn(toFolder, to, false);
+  if (source.error != 0 || target.error != 0) {
+    return source.error != 0 ? source.error : target.error;
+  }
+  if (!source.node) {
+    return ENOENT;
+  }
+  if (source.node->kind == Node::Kind::kFolder) {
+    return EPERM;
+  }
+  if (target.node) {
+    return EEXIST;
+  }
+  fs.addName(target.folder, target.name, source.node);
+  return 0;
+}
+
+}  // namespace
+
+void setFileCallHook(FileCallHook hook) {
+  callHook() = std::move(hook);
+}
+
+// --- Folder ---
+
+Folder::~Folder() {
+  close();
+}
+
+Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int Folder::open(const std::string& path) {
+  close();
+  const MemoryFileSystem::Lookup at = fileSystem().lookup(path.empty() ? "." : path, true);
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    return ENOENT;
+  }
+  if (at.node->kind != Node::Kind::kFolder) {
+    return ENOTDIR;
+  }
+  fd_ = fileSystem().open(at.node, false);
+  return 0;
+}
+
+void Folder::close() {
+  if (fd_ >= 0) {
+    fileSystem().close(fd_);
+    fd_ = -1;
+  }
+}
+
+int Folder::renameReplacing(const std::string& from, const std::string& to) const {
+  if (const int rc = refusal(FileCall::kRename); rc != 0) {
+    return rc;
+  }
+  return renameIn(folderNode(fd_), from, to, true);
+}
+
+int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
+  int rc = refusal(FileCall::kRenameNoReplace);
+  if (rc == 0 && fileSystem().refuseLinks) {
+    rc = EINVAL;  // a volume without links has no such rename either
+  }
+  if (rc == 0) {
+    return renameIn(folderNode(fd_), from, to, false);
+  }
+  if (rc != EINVAL && rc != ENOSYS && rc != EOPNOTSUPP) {
+    return rc;
+  }
+  const MemoryFileSystem::Lookup target = fileSystem().lookupIn(folderNode(fd_), to, false);
+  if (target.error != 0) {
+    return target.error;
+  }
+  if (target.node) {
+    return EEXIST;
+  }
+  return renameReplacing(from, to);
+}
+
+int Folder::link(const std::string& from, const std::string& to) const {
+  if (const int rc = refusal(FileCall::kLink); rc != 0) {
+    return rc;
+  }
+  return linkIn(folderNode(fd_), from, folderNode(fd_), to);
+}
+
+int Folder::remove(const std::string& name) const {
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    return ENOENT;
+  }
+  if (at.node->kind == Node::Kind::kFolder) {
+    return EISDIR;
+  }
+  fileSystem().removeName(at.folder, at.name);
+  return 0;
+}
+
+int Folder::identityOf(const std::string& name, FileIdentity& out) const {
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, true);
+  if (at.error != 0 || !at.node) {
+    return at.error != 0 ? at.error : ENOENT;
+  }
+  out = {kDevice, at.node->inode};
+  return 0;
+}
+
+int Folder::regularFilePermissions(const std::string& name, Permissions& out) const {
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
+  if (at.error != 0 || !at.node) {
+    return at.error != 0 ? at.error : ENOENT;
+  }
+  if (at.node->kind != Node::Kind::kFile) {
+    return EINVAL;
+  }
+  out.bits = at.node->mode & 0777u;
+  return 0;
+}
+
+int Folder::names(std::vector<std::string>& out) const {
+  const std::shared_ptr<Node> folder = folderNode(fd_);
+  if (!folder) {
+    return EBADF;
+  }
+  out.clear();
+  for (const auto& [name, child] : folder->children) {
+    out.push_back(name);
+  }
+  return 0;
+}
+
+int Folder::sync() const {
+  if (const int rc = refusal(FileCall::kSync); rc != 0) {
+    return rc;
+  }
+  return folderNode(fd_) ? 0 : EBADF;
+}
+
+// --- File ---
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int File::openRead(const std::string& path) {
+  close();
+  return openFound(fileSystem().lookup(path, true), fd_);
+}
+
+int File::openReadIn(const Folder& folder, const std::string& name) {
+  close();
+  return openFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
+}
+
+int File::createExclusive(const std::string& path) {
+  close();
+  return createFound(fileSystem().lookup(path, false), fd_);
+}
+
+int File::createExclusiveIn(const Folder& folder, const std::string& name) {
+  close();
+  return createFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
+}
+
+int File::createUnnamedIn(const Folder& folder) {
+  close();
+  if (const int rc = refusal(FileCall::kCreateUnnamed); rc != 0) {
+    return rc;
+  }
+  if (fileSystem().refuseUnnamed) {
+    return EOPNOTSUPP;
+  }
+  if (!folderNode(folder.fd_)) {
+    return EBADF;
+  }
+  fd_ = fileSystem().open(fileSystem().newNode(Node::Kind::kFile), true);
+  return 0;
+}
+
+int File::linkAs(const Folder& folder, const std::string& name) {
+  if (const int rc = refusal(FileCall::kLink); rc != 0) {
+    return rc;
+  }
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  const std::shared_ptr<Node> target = folderNode(folder.fd_);
+  if (open == nullptr || !target) {
+    return EBADF;
+  }
+  if (fileSystem().refuseLinks) {
+    return EPERM;
+  }
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(target, name, false);
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (at.node) {
+    return EEXIST;
+  }
+  fileSystem().addName(at.folder, at.name, open->node);
+  return 0;
+}
+
+void File::close() {
+  if (fd_ >= 0) {
+    fileSystem().close(fd_);
+    fd_ = -1;
+  }
+}
+
+IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return {0, EBADF};
+  }
+  const std::vector<std::byte>& bytes = open->node->bytes;
+  if (offset >= bytes.size() || buffer.empty()) {
+    return {};
+  }
+  const std::size_t count = std::min<std::size_t>(buffer.size(), bytes.size() - offset);
+  std::memcpy(buffer.data(), bytes.data() + offset, count);
+  return {count, 0};
+}
+
+int File::writeAll(std::span<const std::byte> bytes) {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr || !open->writable) {
+    return EBADF;
+  }
+  if (bytes.empty()) {
+    return 0;
+  }
+  std::vector<std::byte>& data = open->node->bytes;
+  const std::uint64_t end = open->position + bytes.size();
+  if (end > data.size()) {
+    data.resize(end);
+  }
+  std::memcpy(data.data() + open->position, bytes.data(), bytes.size());
+  open->position = end;
+  return 0;
+}
+
+int File::size(std::uint64_t& out) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  out = open->node->bytes.size();
+  return 0;
+}
+
+int File::identity(FileIdentity& out) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  out = {kDevice, open->node->inode};
+  return 0;
+}
+
+int File::linkCount(std::uint64_t& out) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  out = open->node->names;
+  return 0;
+}
+
+int File::permissions(Permissions& out) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  out.bits = open->node->mode & 0777u;
+  return 0;
+}
+
+int File::setPermissions(Permissions permissions) {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  open->node->mode = permissions.bits & 0777u;
+  return 0;
+}
+
+int File::tryLock() {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  if (open->node->lockedBy >= 0 && open->node->lockedBy != fd_) {
+    return EWOULDBLOCK;
+  }
+  open->node->lockedBy = fd_;
+  return 0;
+}
+
+int File::sync() {
+  if (const int rc = refusal(FileCall::kSync); rc != 0) {
+    return rc;
+  }
+  return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;
+}
+
+// --- Paths ---
+
+int removeFile(const std::string& path) {
+  const MemoryFileSystem::Lookup at = fileSystem().lookup(path, false);
+  if (at.error != 0 || !at.node) {
+    return at.error != 0 ? at.error : ENOENT;
+  }
+  if (at.node->kind == Node::Kind::kFolder) {
+    return EISDIR;
+  }
+  fileSystem().removeName(at.folder, at.name);
+  return 0;
+}
+
+int identityOf(const std::string& path, FileIdentity& out) {
+  const MemoryFileSystem::Lookup at = fileSystem().lookup(path, true);
+  if (at.error != 0 || !at.node) {
+    return at.error != 0 ? at.error : ENOENT;
+  }
+  out = {kDevice, at.node->inode};
+  return 0;
+}
+
+int linkTarget(const std::string& path, std::string& out) {
+  constexpr int kMostLinks = 40;
+  std::string current = path;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    const MemoryFileSystem::Lookup at = fileSystem().lookup(current, false);
+    if (at.error != 0 && at.error != ENOENT) {
+      return at.error;
+    }
+    if (at.error != 0 || !at.node || at.node->kind != Node::Kind::kLink) {
+      out = std::move(current);
+      return 0;
+    }
+    std::string target = at.node->target;
+    if (!target.starts_with('/')) {
+      const std::size_t slash = current.find_last_of('/');
+      if (slash != std::string::npos) {
+        target = current.substr(0, slash + 1) + target;
+      }
+    }
+    current = std::move(target);
+  }
+  return ELOOP;
+}
+
+int absolutePath(const std::string& path, std::string& out) {
+  out = path.starts_with('/') ? path : "/" + path;  // the current folder is the root
+  return 0;
+}
+
+}  // namespace lundrove::engine
