@@ -55,6 +55,18 @@ SEEDS = {
     "directory_past_end": header(1000, 64) + bytes(20),
     "odd_directory_length": header(12, 70) + record(b"one", 76, 1) + b"xyzzyx!",
     "missing_records": header(12, 64 * 5) + record(b"only", 0, 4),
+    # The table's limit: 8000 records load (all but one missing), 8001 do not.
+    "most_records": header(12, 64 * 8000) + record(b"first", 0, 4),
+    "too_many_records": header(12, 64 * 8001) + record(b"first", 0, 4),
+    # A full table: 8000 records, all in the file, every row empty.
+    "full_table": compact([(b"f%04d" % i, b"") for i in range(8000)]),
+    # Bytes after a name's terminator, which a rebuild must not carry over.
+    "bytes_after_terminator": header(12, 64) + record(b"a\0stale", 76, 2) + b"ok",
+    # Empty rows pointing before and past the file need no data.
+    "empty_rows_far_away": header(12, 128) + record(b"before", -7, 0) + record(b"past", 9999, 0),
+    # Lengths whose sum passes the largest position the format can hold.
+    "lengths_past_two_gib": header(12, 128) + record(b"big", 140, 0x7FFFFFF0)
+    + record(b"bigger", 140, 0x40000000),
 }
 
 os.makedirs(os.path.join(HERE, "corpus"), exist_ok=True)
