@@ -29,6 +29,12 @@ std::deque<std::string> partsOf(const std::string& path) {
   return parts;
 }
 
+MemoryFileSystem::Lookup failedLookup(int error) {
+  MemoryFileSystem::Lookup lookup;
+  lookup.error = error;
+  return lookup;
+}
+
 }  // namespace
 
 MemoryFileSystem& MemoryFileSystem::instance() {
@@ -76,7 +82,7 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(const std::shared_ptr<Node>&
     const bool last = parts.empty();
     const std::shared_ptr<Node> here = stack.back();
     if (here->kind != Node::Kind::kFolder) {
-      return {.error = ENOTDIR};
+      return failedLookup(ENOTDIR);
     }
     if (part.empty() || part == "." || part == "..") {
       if (part == ".." && stack.size() > 1) {
@@ -97,7 +103,7 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(const std::shared_ptr<Node>&
     const std::shared_ptr<Node> child = found == here->children.end() ? nullptr : found->second;
     if (child && child->kind == Node::Kind::kLink && (!last || followLast)) {
       if (++links > kMostLinks) {
-        return {.error = ELOOP};
+        return failedLookup(ELOOP);
       }
       std::deque<std::string> target = partsOf(child->target);
       if (child->target.starts_with('/')) {
@@ -110,7 +116,7 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(const std::shared_ptr<Node>&
       return {here, part, child, 0};
     }
     if (!child) {
-      return {.error = ENOENT};
+      return failedLookup(ENOENT);
     }
     stack.push_back(child);
   }
