@@ -74,7 +74,7 @@ struct DirectoryPlace {
 
 DirectoryPlace placeOf(const std::uint8_t* bytes, std::size_t size) {
   const std::int32_t offset = readInt(bytes + 4);
-  const std::uint32_t count = static_cast<std::uint32_t>(readInt(bytes + 8)) / kRecord;
+  const std::size_t count = static_cast<std::uint32_t>(readInt(bytes + 8)) / kRecord;
   if (offset < static_cast<std::int32_t>(kHeader) || static_cast<std::size_t>(offset) > size) {
     return {kHeader, 0};
   }
