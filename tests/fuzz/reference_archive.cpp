@@ -51,7 +51,7 @@ ReferenceArchive readReferenceArchive(std::span<const std::byte> file) {
                       file[2] == std::byte{'C'} && file[3] == std::byte{'K'};
   archive.dirOffset = int32At(file, 4);
   archive.dirLength = int32At(file, 8);
-  archive.recordCount = static_cast<std::uint32_t>(archive.dirLength) / kRecordBytes;
+  archive.recordCount = static_cast<std::uint32_t>(archive.dirLength) / std::uint32_t{64};
   if (archive.recordCount > kMostRows) {
     return archive;
   }
