@@ -2,6 +2,7 @@
 // same errno values, no disk. Linked into test builds of the engine only.
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "engine/file.h"
@@ -18,6 +19,13 @@ constexpr std::uint64_t kDevice = 0x6D656D;
 
 MemoryFileSystem& fileSystem() {
   return MemoryFileSystem::instance();
+}
+
+// The engine may copy on several threads: every call holds the one lock of
+// the memory file system for its whole length.
+std::unique_lock<std::recursive_mutex> held() {
+  static std::recursive_mutex mutex;
+  return std::unique_lock<std::recursive_mutex>(mutex);
 }
 
 FileCallHook& callHook() {
@@ -131,6 +139,7 @@ int linkIn(const std::shared_ptr<Node>& fromFolder, const std::string& from,
 }  // namespace
 
 void setFileCallHook(FileCallHook hook) {
+  const auto lock = held();
   callHook() = std::move(hook);
 }
 
@@ -151,6 +160,7 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 }
 
 int Folder::open(const std::string& path) {
+  const auto lock = held();
   close();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path.empty() ? "." : path, true);
   if (at.error != 0) {
@@ -167,6 +177,7 @@ int Folder::open(const std::string& path) {
 }
 
 void Folder::close() {
+  const auto lock = held();
   if (fd_ >= 0) {
     fileSystem().close(fd_);
     fd_ = -1;
@@ -174,6 +185,7 @@ void Folder::close() {
 }
 
 int Folder::renameReplacing(const std::string& from, const std::string& to) const {
+  const auto lock = held();
   if (const int rc = refusal(FileCall::kRename); rc != 0) {
     return rc;
   }
@@ -181,6 +193,7 @@ int Folder::renameReplacing(const std::string& from, const std::string& to) cons
 }
 
 int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
+  const auto lock = held();
   int rc = refusal(FileCall::kRenameNoReplace);
   if (rc == 0 && fileSystem().refuseLinks) {
     rc = EINVAL;  // a volume without links has no such rename either
@@ -202,6 +215,7 @@ int Folder::renameNoReplace(const std::string& from, const std::string& to) cons
 }
 
 int Folder::link(const std::string& from, const std::string& to) const {
+  const auto lock = held();
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
@@ -209,6 +223,7 @@ int Folder::link(const std::string& from, const std::string& to) const {
 }
 
 int Folder::remove(const std::string& name) const {
+  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
   if (at.error != 0) {
     return at.error;
@@ -224,6 +239,7 @@ int Folder::remove(const std::string& name) const {
 }
 
 int Folder::identityOf(const std::string& name, FileIdentity& out) const {
+  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, true);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -233,6 +249,7 @@ int Folder::identityOf(const std::string& name, FileIdentity& out) const {
 }
 
 int Folder::regularFilePermissions(const std::string& name, Permissions& out) const {
+  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -245,6 +262,7 @@ int Folder::regularFilePermissions(const std::string& name, Permissions& out) co
 }
 
 int Folder::names(std::vector<std::string>& out) const {
+  const auto lock = held();
   const std::shared_ptr<Node> folder = folderNode(fd_);
   if (!folder) {
     return EBADF;
@@ -257,6 +275,7 @@ int Folder::names(std::vector<std::string>& out) const {
 }
 
 int Folder::sync() const {
+  const auto lock = held();
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
@@ -280,26 +299,31 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::openRead(const std::string& path) {
+  const auto lock = held();
   close();
   return openFound(fileSystem().lookup(path, true), fd_);
 }
 
 int File::openReadIn(const Folder& folder, const std::string& name) {
+  const auto lock = held();
   close();
   return openFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
 }
 
 int File::createExclusive(const std::string& path) {
+  const auto lock = held();
   close();
   return createFound(fileSystem().lookup(path, false), fd_);
 }
 
 int File::createExclusiveIn(const Folder& folder, const std::string& name) {
+  const auto lock = held();
   close();
   return createFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
 }
 
 int File::createUnnamedIn(const Folder& folder) {
+  const auto lock = held();
   close();
   if (const int rc = refusal(FileCall::kCreateUnnamed); rc != 0) {
     return rc;
@@ -315,6 +339,7 @@ int File::createUnnamedIn(const Folder& folder) {
 }
 
 int File::linkAs(const Folder& folder, const std::string& name) {
+  const auto lock = held();
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
@@ -338,6 +363,7 @@ int File::linkAs(const Folder& folder, const std::string& name) {
 }
 
 void File::close() {
+  const auto lock = held();
   if (fd_ >= 0) {
     fileSystem().close(fd_);
     fd_ = -1;
@@ -345,6 +371,7 @@ void File::close() {
 }
 
 IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return {0, EBADF};
@@ -359,6 +386,7 @@ IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
 }
 
 int File::writeAll(std::span<const std::byte> bytes) {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr || !open->writable) {
     return EBADF;
@@ -377,6 +405,7 @@ int File::writeAll(std::span<const std::byte> bytes) {
 }
 
 int File::size(std::uint64_t& out) const {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -386,6 +415,7 @@ int File::size(std::uint64_t& out) const {
 }
 
 int File::identity(FileIdentity& out) const {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -395,6 +425,7 @@ int File::identity(FileIdentity& out) const {
 }
 
 int File::linkCount(std::uint64_t& out) const {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -404,6 +435,7 @@ int File::linkCount(std::uint64_t& out) const {
 }
 
 int File::permissions(Permissions& out) const {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -413,6 +445,7 @@ int File::permissions(Permissions& out) const {
 }
 
 int File::setPermissions(Permissions permissions) {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -422,6 +455,7 @@ int File::setPermissions(Permissions permissions) {
 }
 
 int File::tryLock() {
+  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -434,6 +468,7 @@ int File::tryLock() {
 }
 
 int File::sync() {
+  const auto lock = held();
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
@@ -443,6 +478,7 @@ int File::sync() {
 // --- Paths ---
 
 int removeFile(const std::string& path) {
+  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path, false);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -455,6 +491,7 @@ int removeFile(const std::string& path) {
 }
 
 int identityOf(const std::string& path, FileIdentity& out) {
+  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path, true);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -464,6 +501,7 @@ int identityOf(const std::string& path, FileIdentity& out) {
 }
 
 int linkTarget(const std::string& path, std::string& out) {
+  const auto lock = held();
   constexpr int kMostLinks = 40;
   std::string current = path;
   for (int hop = 0; hop <= kMostLinks; ++hop) {
@@ -488,6 +526,7 @@ int linkTarget(const std::string& path, std::string& out) {
 }
 
 int absolutePath(const std::string& path, std::string& out) {
+  const auto lock = held();
   out = path.starts_with('/') ? path : "/" + path;  // the current folder is the root
   return 0;
 }

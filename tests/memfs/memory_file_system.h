@@ -5,6 +5,8 @@
 // gives. The engine's file layer has a second implementation on it
 // (memory_file_layer.cpp), so that the engine can run without touching a
 // disk. It can refuse files without a name and links, as a FAT volume does.
+// The engine's calls on it hold one lock (see memory_file_layer.cpp); the
+// calls below are for tests, made while the engine does nothing.
 
 #include <cstddef>
 #include <cstdint>
