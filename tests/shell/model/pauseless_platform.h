@@ -125,6 +125,12 @@ class PauselessPlatform final : public platform::Platform {
   bool setCurrentFolderOf(std::string_view path) override {
     return inner_.setCurrentFolderOf(path);
   }
+  void setAccessibleName(platform::WindowHandle w, std::string_view name) override {
+    inner_.setAccessibleName(w, name);
+  }
+  bool setAccessibleValue(platform::WindowHandle w, std::string_view value) override {
+    return inner_.setAccessibleValue(w, value);
+  }
   void sleep(std::uint32_t) override { ++pauses_; }
   bool openInTextEditor(std::string_view path) override { return inner_.openInTextEditor(path); }
   int runMessageLoop() override { return inner_.runMessageLoop(); }

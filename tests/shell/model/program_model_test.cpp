@@ -589,12 +589,18 @@ class ProgramModelTest : public ::testing::TestWithParam<unsigned> {
       expect(press(kBtnExtractOne), "no extract button");
       return;
     }
+    if (model_.selection < 0) {
+      note("extract one, no line selected");
+      expectBox("OK");  // asked before the dialog: there is no line to extract
+      expect(press(kBtnExtractOne), "no extract button");
+      return;
+    }
     const std::string out = "x/o" + std::to_string(nextName_++) + ".out";
     note("extract line " + std::to_string(model_.selection) + " to " + out);
     driver_->answerNextFileDialog(at(out));
     model_.currentFolder = "x";
     const int index = model_.selection;
-    const bool extracts = index >= 0 && !model_.rows[static_cast<std::size_t>(index)].dataGone;
+    const bool extracts = !model_.rows[static_cast<std::size_t>(index)].dataGone;
     if (!extracts) {
       expectBox("OK");
     }
@@ -657,14 +663,22 @@ class ProgramModelTest : public ::testing::TestWithParam<unsigned> {
     const std::string folder = "x/d" + std::to_string(nextName_++);
     note("confirm an extract-to dialog into " + folder);
     putFolder(folder);
-    expect(driver_->typeText(platform_->dialogItem(dialog, kExtractToFolderId), at(folder)) &&
-               driver_->clickControl(dialog, kExtractToConfirmId),
-           "cannot confirm the extract-to dialog");
+    // Rows of one title: the later one's file stays, and one box lists the
+    // files it replaced.
+    std::set<std::string> titles;
+    bool replaces = false;
     for (const ModelRow& row : model_.rows) {
       if (row.live) {
+        replaces = !titles.insert(titleOf(row.name)).second || replaces;
         model_.files[folder + "/" + titleOf(row.name)] = row.bytes;
       }
     }
+    if (replaces) {
+      expectBox("OK");
+    }
+    expect(driver_->typeText(platform_->dialogItem(dialog, kExtractToFolderId), at(folder)) &&
+               driver_->clickControl(dialog, kExtractToConfirmId),
+           "cannot confirm the extract-to dialog");
   }
 
   void notesStep() {
