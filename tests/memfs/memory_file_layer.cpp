@@ -176,6 +176,31 @@ int Folder::open(const std::string& path) {
   return 0;
 }
 
+int Folder::openInside(const Folder& parent, const std::string& name) {
+  const auto lock = held();
+  close();
+  const std::shared_ptr<Node> within = folderNode(parent.fd_);
+  if (!within) {
+    return EBADF;
+  }
+  MemoryFileSystem::Lookup at = fileSystem().lookupIn(within, name, false);
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    fileSystem().addName(at.folder, at.name, fileSystem().newNode(Node::Kind::kFolder));
+    at = fileSystem().lookupIn(within, name, false);
+  }
+  if (at.node->kind == Node::Kind::kLink) {
+    return ELOOP;
+  }
+  if (at.node->kind != Node::Kind::kFolder) {
+    return ENOTDIR;
+  }
+  fd_ = fileSystem().open(at.node, false);
+  return 0;
+}
+
 void Folder::close() {
   const auto lock = held();
   if (fd_ >= 0) {
