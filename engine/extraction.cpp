@@ -266,8 +266,8 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                             ProgressReporter& reporter) {
   ExtractionReport report;
   std::string folderText(folder);
-  if (!folderText.empty() && folderText.back() != '/') {
-    folderText += '/';
+  if (!folderText.empty() && lastPartStart(folderText) != folderText.size()) {
+    folderText += kPathSeparator;
   }
   std::string folderNative;
   if (std::optional<Failure> f = checkOutPath(folderText, -1, folderNative)) {

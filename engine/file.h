@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lundrove::engine {
@@ -129,6 +130,14 @@ class File {
   // Takes an advisory lock that only one open file may hold at a time, without
   // waiting: EWOULDBLOCK when another holds it. Released when the file closes.
   [[nodiscard]] int tryLock();
+  // Gives this file, now named `from` in `folder`, the name `to` there,
+  // replacing what stands there in one step. `heldAtTo`, when given, is
+  // another file the program holds open that may be the one at `to`. Where an
+  // open file cannot be replaced (Windows), that file is closed for the
+  // rename and, if the rename fails, opened again for reading; it stays
+  // closed when the file at `to` is then not the same one.
+  [[nodiscard]] int renameReplacing(const Folder& folder, const std::string& from,
+                                    const std::string& to, File* heldAtTo = nullptr);
   // Flushes the file's data and metadata to the disk.
   [[nodiscard]] int sync();
   [[nodiscard]] int descriptor() const { return fd_; }
@@ -136,6 +145,12 @@ class File {
  private:
   int fd_ = -1;
 };
+
+// The separator that joins a folder and a name in the system's paths.
+extern const char kPathSeparator;
+// Where the last part of `path` starts: just after its last folder separator
+// ("/"; on Windows also "\\" and the ":" of a drive), 0 when it has none.
+[[nodiscard]] std::size_t lastPartStart(std::string_view path);
 
 // Path operations. Each returns 0 or the errno value of the failure.
 [[nodiscard]] int removeFile(const std::string& path);

@@ -353,11 +353,25 @@ int File::tryLock() {
   return errnoUnless(::flock(fd_, LOCK_EX | LOCK_NB) == 0);
 }
 
+// A file open here never stops a rename over its name: `heldAtTo` stays open
+// on the replaced file.
+int File::renameReplacing(const Folder& folder, const std::string& from, const std::string& to,
+                          File* /*heldAtTo*/) {
+  return folder.renameReplacing(from, to);
+}
+
 int File::sync() {
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
   return errnoUnless(::fsync(fd_) == 0);
+}
+
+const char kPathSeparator = '/';
+
+std::size_t lastPartStart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
 int removeFile(const std::string& path) {

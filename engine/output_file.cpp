@@ -73,7 +73,7 @@ int OutputFile::commitReplacing() {
   }
   int rc = file_.sync();
   if (rc == 0) {
-    rc = folder_->renameReplacing(tempName_, finalName_);
+    rc = file_.renameReplacing(*folder_, tempName_, finalName_);
   }
   if (rc != 0) {
     discard();

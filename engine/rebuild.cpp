@@ -230,7 +230,10 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = writeArchive(job, layout); !status.ok()) {
     return status;
   }
-  const int rc = temp.commit(true);
+  // The open archive may be the file replaced: on systems that cannot
+  // replace an open file it is closed for the rename (and opened again if
+  // the rename fails).
+  const int rc = temp.commit(true, &state.archiveHandle);
   if (!temp.committed()) {
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }

@@ -63,24 +63,28 @@ void removeUnlessHeld(const Folder& folder, const std::string& name) {
 }  // namespace
 
 std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return {};
+  const std::size_t start = lastPartStart(path);
+  std::string folder = path.substr(0, start);
+  // The separator before the name goes, unless it is all there is of the
+  // folder ("/", "C:\"); a drive's ":" stays.
+  if (!folder.empty() && folder.back() != ':') {
+    const std::string shorter = folder.substr(0, folder.size() - 1);
+    if (!shorter.empty() && shorter.back() != ':') {
+      folder = shorter;
+    }
   }
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  return folder;
 }
 
 std::string lastPartOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return path.substr(lastPartStart(path));
 }
 
 std::string tempPrefixFor(const std::string& finalPath) {
-  const std::size_t slash = finalPath.find_last_of('/');
-  const std::string folderPart = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
-  std::string prefix = folderPart;
+  const std::size_t start = lastPartStart(finalPath);
+  std::string prefix = finalPath.substr(0, start);
   prefix += '.';
-  prefix += shortenedName(lastPartOf(finalPath));
+  prefix += shortenedName(finalPath.substr(start));
   prefix += kTempMarker;
   return prefix;
 }
@@ -151,8 +155,7 @@ int TempFile::create(const std::string& finalPath) {
   if (name.empty() || name == "." || name == "..") {
     return EISDIR;
   }
-  const std::size_t slash = finalPath.find_last_of('/');
-  folderPart_ = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
+  folderPart_ = finalPath.substr(0, lastPartStart(finalPath));
   if (const int rc = folder_.open(folderOf(finalPath)); rc != 0) {
     return rc;
   }
@@ -167,7 +170,7 @@ int TempFile::create(const std::string& finalPath) {
   return rc;
 }
 
-int TempFile::commit(bool durable) {
+int TempFile::commit(bool durable, File* heldAtFinal) {
   if (!file_.isOpen() || committed_) {
     return EBADF;
   }
@@ -177,7 +180,7 @@ int TempFile::commit(bool durable) {
       return rc;
     }
   }
-  if (const int rc = folder_.renameReplacing(tempName_, finalName_); rc != 0) {
+  if (const int rc = file_.renameReplacing(folder_, tempName_, finalName_, heldAtFinal); rc != 0) {
     discard();
     return rc;
   }

@@ -37,7 +37,9 @@ class TempFile {
   // crash. On failure the temporary is removed and the final path is as it
   // was, except when only the folder sync failed (the rename is done then).
   // The file stays open for reading and writing at its new name.
-  [[nodiscard]] int commit(bool durable);
+  // `heldAtFinal` is a file the program holds open that may be the one at
+  // the final path (the archive being rebuilt): see File::renameReplacing().
+  [[nodiscard]] int commit(bool durable, File* heldAtFinal = nullptr);
 
   // Removes the temporary file now (nothing happens after a commit).
   void discard();

@@ -24,6 +24,11 @@ namespace lundrove::engine {
 // The Windows-1252 byte of a code point; nullopt when there is none.
 [[nodiscard]] std::optional<unsigned char> codePointToWin1252(char32_t codePoint);
 
+// UTF-8 to UTF-16 and back, for the system calls that take wide-character
+// texts; nullopt for invalid input (a malformed sequence, a lone surrogate).
+[[nodiscard]] std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+[[nodiscard]] std::optional<std::string> utf16ToUtf8(std::u16string_view text);
+
 // The file-system name of a program path (UTF-8 on Linux); nullopt when the
 // path holds an undefined byte or a NUL, which no file name can carry.
 [[nodiscard]] std::optional<std::string> nativePath(std::string_view win1252Path);

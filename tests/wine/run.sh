@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build under Wine, quietly, in a Wine prefix
+# of the build's own (build/windows/wineprefix, made on first use), so no
+# user's Wine set-up is read or changed. CMake uses it to run the test
+# programs of the windows preset.
+#   tests/wine/run.sh program.exe [arguments...]
+set -euo pipefail
+program=$1
+shift
+
+# The prefix lives in the build folder: the nearest folder up from the
+# program that holds a CMakeCache.txt.
+build=$(cd "$(dirname "$program")" && pwd)
+while [[ "$build" != / && ! -f "$build/CMakeCache.txt" ]]; do
+  build=$(dirname "$build")
+done
+[[ -f "$build/CMakeCache.txt" ]] || build=$(cd "$(dirname "$program")" && pwd)
+
+export WINEPREFIX=${LUNDROVE_WINEPREFIX:-$build/wineprefix}
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+# One prefix made once, even when many tests start at the same time.
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  flock -u 9
+fi
+
+exec wine "$program" "$@"
