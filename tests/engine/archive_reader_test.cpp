@@ -1,30 +1,48 @@
 #include "engine/archive_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/entry_edits.h"
 #include "tests/engine/archive_fixture.h"
 #include "tests/engine/recording_table_view.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t openDescriptors() {
+// How many descriptors the process holds open. Windows lists its handles in
+// no folder: there the count is checked by the Windows file layer's tests.
+std::optional<std::size_t> openDescriptors() {
+#if defined(_WIN32)
+  return std::nullopt;
+#else
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+#endif
 }
+
+// What opening a path through a regular file gives: Windows says the path
+// was not found.
+#if defined(_WIN32)
+constexpr int kThroughAFileError = ENOENT;
+#else
+constexpr int kThroughAFileError = ENOTDIR;
+#endif
 
 std::unique_ptr<ArchiveState> freshState() {
   auto state = std::make_unique<ArchiveState>();
@@ -55,7 +73,7 @@ TEST(CheckArchive, RecognisesOnlyFilesStartingWithPack) {
     const std::string path = folder.file("a.pak");
     writeFile(path, c.content);
     auto state = freshState();
-    const std::size_t before = openDescriptors();
+    const std::optional<std::size_t> before = openDescriptors();
     const Status status = checkArchive(*state, path);
     EXPECT_EQ(status.ok(), c.archive);
     EXPECT_EQ(state->archiveHandle.isOpen(), c.archive);
@@ -80,7 +98,7 @@ TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
     int osError;
   } cases[] = {
       {folder.file("missing.pak"), FailureKind::kCannotOpen, ENOENT},
-      {folder.file("plain/inside.pak"), FailureKind::kCannotOpen, ENOTDIR},
+      {folder.file("plain/inside.pak"), FailureKind::kCannotOpen, kThroughAFileError},
       {folder.file("bad\x81.pak"), FailureKind::kNameNotRepresentable, 0},
   };
   for (const auto& c : cases) {
@@ -99,6 +117,8 @@ TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
 // writer the open would wait for ever, and with one its bytes would be taken
 // for an archive that has no size.
 TEST(CheckArchive, SomethingThatIsNotARegularFileCannotBeOpened) {
+  LUNDROVE_POSIX_ONLY(kNeedsFifo);
+#if !defined(_WIN32)
   TempFolder folder;
   fs::create_directory(folder.file("dir.pak"));
   const std::string pipe = folder.file("pipe.pak");
@@ -127,9 +147,12 @@ TEST(CheckArchive, SomethingThatIsNotARegularFileCannotBeOpened) {
     EXPECT_FALSE(state->archiveHandle.isOpen());
   }
   ::close(writer);
+#endif
 }
 
 TEST(CheckArchive, APipeWithoutWriterDoesNotHoldTheProgram) {
+  LUNDROVE_POSIX_ONLY(kNeedsFifo);
+#if !defined(_WIN32)
   TempFolder folder;
   const std::string pipe = folder.file("pipe.pak");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -145,6 +168,7 @@ TEST(CheckArchive, APipeWithoutWriterDoesNotHoldTheProgram) {
   ASSERT_EQ(waitpid(child, &waitStatus, 0), child);
   ASSERT_TRUE(WIFEXITED(waitStatus)) << "checkArchive waited for a writer";
   EXPECT_EQ(WEXITSTATUS(waitStatus), 0);
+#endif
 }
 
 TEST(CheckArchive, OpensAWindows1252PathByItsUtf8Name) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -56,7 +58,7 @@ inline std::unique_ptr<ArchiveState> emptyState() {
 }
 
 inline std::vector<std::byte> readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(fsPath(path), std::ios::binary);
   const std::vector<char> chars{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
   std::vector<std::byte> bytes(chars.size());
@@ -124,7 +126,7 @@ inline void openArchive(ArchiveState& state, const std::string& path) {
 inline void addFile(ArchiveState& state, const std::string& path, std::string title = {}) {
   RecordingTableView view;
   if (title.empty()) {
-    title = std::filesystem::path(path).filename().string();
+    title = utf8Of(fsPath(path).filename());
   }
   ASSERT_TRUE(addExternalFile(state, view, path, title).ok()) << path;
 }
@@ -137,8 +139,8 @@ inline void removeRow(ArchiveState& state, int index) {
 // The names in `folder`, sorted.
 inline std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(folder)) {
-    names.push_back(item.path().filename().string());
+  for (const auto& item : std::filesystem::directory_iterator(fsPath(folder))) {
+    names.push_back(utf8Of(item.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -166,6 +168,7 @@ class RefusedCalls {
   std::map<FileCall, int> refused_;
 };
 
+#if !defined(_WIN32)
 // Runs `body` in a child process whose files may not grow past `limitBytes`
 // (a full disk, as root sees one too); true when the child ran and `body`
 // returned true. A write past the limit then fails with EFBIG.
@@ -184,5 +187,6 @@ inline bool holdsUnderFileSizeLimit(rlim_t limitBytes, const std::function<bool(
   return waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus) &&
          WEXITSTATUS(waitStatus) == 0;
 }
+#endif
 
 }  // namespace lundrove::engine

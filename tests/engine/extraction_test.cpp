@@ -1,7 +1,6 @@
 #include "engine/extraction.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "engine/block_copy.h"
 #include "engine/rebuild.h"
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -268,6 +268,9 @@ TEST(ExtractOutput, NeverWritesOntoTheArchiveOrALiveSource) {
       {"added source through a symlink", Target::kAddedSource, Via::kSymlink},
   };
   for (const auto& c : cases) {
+    if (c.via == Via::kSymlink && !kSymlinksAvailable) {
+      continue;
+    }
     SCOPED_TRACE(c.label);
     TempFolder folder;
     auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
@@ -312,6 +315,7 @@ TEST(ExtractOutput, AddedFileExtractedIntoItsOwnFolderIsLeftAlone) {
 }
 
 TEST(ExtractOutput, SymlinkAtTheOutputIsReplacedNotWrittenThrough) {
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
   TempFolder folder;
   auto state = openedArchive(folder, {{"x.bin", patternBytes(7)}});
   writeFile(folder.file("elsewhere"), patternBytes(30, 9));

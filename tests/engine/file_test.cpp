@@ -1,9 +1,11 @@
 #include "engine/file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -15,20 +17,21 @@
 #include <vector>
 
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder that the test removes itself.
 std::string freshFolder() {
-  std::string pattern = (fs::temp_directory_path() / "lundrove-file-XXXXXX").string();
-  return mkdtemp(pattern.data());
+  return makeFreshFolder();
 }
 
 TEST(File, CreateExclusiveRefusesAnExistingNameAndWritesReadBack) {
-  const std::string folder = freshFolder();
-  const std::string path = folder + "/a.bin";
+  const TempFolder folder;
+  const std::string path = folder.file("a.bin");
   File out;
   ASSERT_EQ(out.createExclusive(path), 0);
   const std::vector<std::byte> bytes = {std::byte{1}, std::byte{2}, std::byte{3}};
@@ -47,21 +50,22 @@ TEST(File, CreateExclusiveRefusesAnExistingNameAndWritesReadBack) {
   EXPECT_EQ(r.bytes, 2u);
   EXPECT_EQ(r.osError, 0);
   EXPECT_EQ(back[0], std::byte{2});
-  fs::remove_all(folder);
 }
 
 TEST(File, CreateExclusiveDoesNotFollowALink) {
-  const std::string folder = freshFolder();
-  fs::create_symlink(folder + "/target", folder + "/link");
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
+  const TempFolder folder;
+  fs::create_symlink(folder.file("target"), folder.file("link"));
   File out;
-  EXPECT_EQ(out.createExclusive(folder + "/link"), EEXIST);
-  EXPECT_FALSE(fs::exists(folder + "/target"));
-  fs::remove_all(folder);
+  EXPECT_EQ(out.createExclusive(folder.file("link")), EEXIST);
+  EXPECT_FALSE(fs::exists(folder.file("target")));
 }
 
 // Opening for reading takes only a regular file and never waits: a pipe or a
 // device at the name is refused at once, also through a link, as is a folder.
 TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+  LUNDROVE_POSIX_ONLY(kNeedsFifo);
+#if !defined(_WIN32)
   const std::string folder = freshFolder();
   ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
   fs::create_symlink(folder + "/pipe", folder + "/link-to-pipe");
@@ -94,6 +98,7 @@ TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
     EXPECT_EQ(in.isOpen(), c.error == 0);
   }
   fs::remove_all(folder);
+#endif
 }
 
 // Renaming without replacing: never over a file or a link, and where the
@@ -106,7 +111,11 @@ TEST(Folder, RenameNoReplaceNeverReplacesAndFallsBackWhereItIsMissing) {
       File out;
       ASSERT_EQ(out.createExclusive(folder + "/" + name), 0);
     }
-    fs::create_symlink(folder + "/nowhere", folder + "/link");
+    if (kSymlinksAvailable) {
+      fs::create_symlink(folder + "/nowhere", folder + "/link");
+    } else {
+      fs::create_directory(folder + "/link");  // stands there all the same
+    }
     std::map<FileCall, int> refused;
     if (missing) {
       refused[FileCall::kRenameNoReplace] = EINVAL;
@@ -116,7 +125,7 @@ TEST(Folder, RenameNoReplaceNeverReplacesAndFallsBackWhereItIsMissing) {
     ASSERT_EQ(open.open(folder), 0);
     EXPECT_EQ(open.renameNoReplace("from", "file"), EEXIST);
     EXPECT_EQ(open.renameNoReplace("from", "link"), EEXIST);
-    EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+    EXPECT_EQ(fs::is_symlink(folder + "/link"), kSymlinksAvailable);
     EXPECT_EQ(open.renameNoReplace("from", "to"), 0);
     EXPECT_TRUE(fs::exists(folder + "/to"));
     EXPECT_FALSE(fs::exists(folder + "/from"));

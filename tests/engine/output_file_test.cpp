@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -50,6 +51,7 @@ TEST_P(OutputFileTest, CommitNeverReplacesButCommitReplacingDoes) {
 }
 
 TEST_P(OutputFileTest, ALinkAtTheOutputIsReplacedNotFollowed) {
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
   writeFile(folder.file("target"), patternBytes(3, 9));
   fs::create_symlink(folder.file("target"), folder.file("a.bin"));
   OutputFile out;

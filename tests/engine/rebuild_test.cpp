@@ -1,9 +1,6 @@
 #include "engine/rebuild.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "engine/extraction.h"
 #include "engine/row_source.h"
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -246,6 +244,8 @@ TEST(RebuildFailure, TooLargeTotalIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(RebuildFailure, FullDiskLeavesTheOldArchiveByteIdentical) {
+  LUNDROVE_POSIX_ONLY(kNeedsFileSizeLimit);
+#if !defined(_WIN32)
   TempFolder folder;
   const std::vector<std::byte> old = compactArchive({{"x", patternBytes(1000)}});
   writeFile(folder.file("old.pak"), old);
@@ -265,6 +265,7 @@ TEST(RebuildFailure, FullDiskLeavesTheOldArchiveByteIdentical) {
   }));
   EXPECT_EQ(readBytes(folder.file("old.pak")), old);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"big.bin", "old.pak"}));
+#endif
 }
 
 TEST(RebuildSources, ArchiveRowsComeFromTheOpenArchiveWhateverThePathSays) {
@@ -313,6 +314,9 @@ TEST(RebuildSources, AddedRowWhoseFileWasReplacedByTheRebuildKeepsItsBytes) {
       {"added file rebuilt over through a link", "b.bin", true},
   };
   for (const auto& c : cases) {
+    if (c.throughLink && !kSymlinksAvailable) {
+      continue;
+    }
     SCOPED_TRACE(c.label);
     TempFolder folder;
     writeFile(folder.file("a.pak"), compactArchive({{"x", x}}));
@@ -409,7 +413,11 @@ TEST(RebuildSources, LeftoverTemporaryFilesAreRemovedAfterASuccess) {
   }
   writeFile(folder.file(kept[0]), patternBytes(3));
   writeFile(folder.file(kept[1]), patternBytes(3));
-  fs::create_symlink(folder.file("a"), folder.file(kept[2]));
+  if (kSymlinksAvailable) {
+    fs::create_symlink(folder.file("a"), folder.file(kept[2]));
+  } else {
+    fs::create_directory(folder.file(kept[2]));  // as little a regular file
+  }
   auto state = emptyState();
   addFile(*state, folder.file("a"));
   RecordingProgress progress;

@@ -1,11 +1,7 @@
 // Faults of the README's reliability table that no engine test shows.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +9,7 @@
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -23,6 +20,8 @@ namespace fs = std::filesystem;
 // does not fit is reported, its old output stays whole, a new output is not
 // left half-written, and the rows that fit are written.
 TEST(FaultTable, FullDiskDuringExtractionLeavesOldOutputsWhole) {
+  LUNDROVE_POSIX_ONLY(kNeedsFileSizeLimit);
+#if !defined(_WIN32)
   TempFolder folder;
   const std::vector<std::byte> big = patternBytes(256 * 1024, 3);
   writeFile(folder.file("data.pak"),
@@ -46,6 +45,7 @@ TEST(FaultTable, FullDiskDuringExtractionLeavesOldOutputsWhole) {
   EXPECT_EQ(readBytes(folder.file("out/big")), textBytes("old big"));
   EXPECT_EQ(readBytes(folder.file("out/small")), patternBytes(100));
   EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"big", "small"}));
+#endif
 }
 
 // The open archive cut short by another program: a rebuild refuses (the rows

@@ -10,6 +10,7 @@
 
 #include "engine/extraction.h"
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(HostileNames, NamesAreWrittenFlatInsideTheFolderOrRefused) {
 }
 
 TEST_F(HostileNames, LinksAtTheOutputAreReplacedOrRefusedNeverWrittenThrough) {
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
   const struct {
     const char* label;
     const char* name;
