@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,15 +26,29 @@ inline std::string utf8Of(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// What opening a path through a regular file ("file/inside") gives: Windows
+// says the path was not found.
+#if defined(_WIN32)
+inline constexpr int kThroughAFileError = ENOENT;
+#else
+inline constexpr int kThroughAFileError = ENOTDIR;
+#endif
+
 // A fresh temporary folder, removed with everything in it at the end.
 class TempFolder {
  public:
   TempFolder() {
+    // Six random letters, as mkdtemp gives: the tests that put the path in
+    // a 56-byte name need it short.
     static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> letter('a', 'z');
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      const std::filesystem::path candidate =
-          base / ("lundrove-engine-" + std::to_string(generator()));
+      std::string name = "lundrove-engine-";
+      for (int i = 0; i < 6; ++i) {
+        name += static_cast<char>(letter(generator));
+      }
+      const std::filesystem::path candidate = base / name;
       if (std::filesystem::create_directory(candidate)) {
         path_ = utf8Of(candidate);
       }

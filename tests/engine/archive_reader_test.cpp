@@ -36,14 +36,6 @@ std::optional<std::size_t> openDescriptors() {
 #endif
 }
 
-// What opening a path through a regular file gives: Windows says the path
-// was not found.
-#if defined(_WIN32)
-constexpr int kThroughAFileError = ENOENT;
-#else
-constexpr int kThroughAFileError = ENOTDIR;
-#endif
-
 std::unique_ptr<ArchiveState> freshState() {
   auto state = std::make_unique<ArchiveState>();
   resetArchive(*state);

@@ -162,7 +162,7 @@ TEST(TempFile, LongNamesGiveTemporaryNamesThatFitAFolderEntry) {
   }
   TempFile temp;
   ASSERT_EQ(temp.create(folder.file(name)), 0);
-  const std::string tempName = fs::path(temp.tempPath()).filename().string();
+  const std::string tempName = utf8Of(fsPath(temp.tempPath()).filename());
   EXPECT_LE(tempName.size(), 255u);
   EXPECT_EQ(tempName.substr(1, 4), "\xC3\xA9\xC3\xA9");
   ASSERT_EQ(temp.commit(false), 0);

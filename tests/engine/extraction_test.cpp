@@ -150,7 +150,11 @@ TEST(ExtractAll, RowsWithoutAUsableNameAreReportedAndTheOthersWritten) {
   TempFolder folder;
   // A deep output folder, so that a title of a few dozen characters takes
   // the path past 259 characters.
-  const std::string out = folder.file(std::string(100, 'd') + "/" + std::string(100, 'e') + "/");
+  // 230 characters whatever the length of the temporary folder's path.
+  const std::string base = folder.file("");
+  ASSERT_LT(base.size(), 120u) << "temporary folder path too long for this test";
+  const std::string out =
+      base + std::string(100, 'd') + "/" + std::string(230 - base.size() - 102, 'e') + "/";
   fs::create_directories(out);
   const std::string longTitle(259 - out.size() + 1, 'L');
   ASSERT_LE(longTitle.size(), 56u) << "temporary folder path too long for this test";
@@ -340,6 +344,8 @@ TEST(ExtractOutput, ExistingFileIsReplacedWholeAndNoTemporaryRemains) {
 // A copy that fails leaves nothing new under the output name: a fresh output
 // is removed, an existing one keeps its bytes.
 TEST(ExtractOutput, FailedCopyLeavesNoHalfWrittenFile) {
+  LUNDROVE_POSIX_ONLY(
+      "the failing read comes from a folder opened as a file, which only POSIX allows");
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "existing output" : "fresh output");
     TempFolder folder;

@@ -589,7 +589,10 @@ std::string runArchiveInput(std::span<const std::uint8_t> input, ScratchSpace& s
                                          used.size()};
   scratch.empty();
   std::string broken = Run(bytes, scratch).go();
+  // The states let go of their files first: Windows removes an open file's
+  // name only once it is closed, and the next run reuses the names.
   freshState(0);
+  freshState(1);
   scratch.empty();
   return broken;
 }

@@ -1,0 +1,181 @@
+// What only the Windows file layer has to get right: device names and
+// streams, wide-character names, share modes, case-blind names, long paths.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "engine/extraction.h"
+#include "engine/file.h"
+#include "engine/rebuild.h"
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+std::wstring wideOf(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+// A handle of another program's kind on `path`: CreateFileW with the share
+// mode given.
+HANDLE foreignHandle(const std::string& path, DWORD share) {
+  return CreateFileW(wideOf(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Names that Windows takes for a device or for a stream inside another file
+// are never opened or made as files, and refusing them leaks no handle.
+TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({}));
+  const struct {
+    std::string path;
+    int readError;    // openRead and checkRegularFile
+    int createError;  // createExclusive
+  } cases[] = {
+      {"NUL", EINVAL, EINVAL},
+      {folder.file("nul"), EINVAL, EINVAL},
+      {folder.file("a.pak:hidden"), ENOENT, ENOENT},
+      {folder.file("x:y"), ENOENT, ENOENT},
+      {folder.path(), EISDIR, EEXIST},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    DWORD handlesBefore = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesBefore));
+    File file;
+    EXPECT_EQ(file.openRead(c.path), c.readError);
+    EXPECT_EQ(checkRegularFile(c.path), c.readError);
+    EXPECT_EQ(file.createExclusive(c.path), c.createError);
+    EXPECT_FALSE(file.isOpen());
+    DWORD handlesAfter = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesAfter));
+    EXPECT_EQ(handlesAfter, handlesBefore);
+  }
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"a.pak"});
+}
+
+// Entry names that are devices or streams on Windows are reported; the other
+// rows are written and nothing else appears.
+TEST(Win32File, ExtractionRefusesDeviceAndStreamNames) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"first.txt", patternBytes(3)},
+                                                  {"nul", patternBytes(4)},
+                                                  {"a.pak:hidden", patternBytes(6)},
+                                                  {"last.txt", patternBytes(7)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  CreateDirectoryW(wideOf(folder.file("out")).c_str(), nullptr);
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+  std::vector<int> rows;
+  for (const Failure& f : report.failures) {
+    rows.push_back(f.row);
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+  EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"first.txt", "last.txt"}));
+  EXPECT_EQ(readBytes(folder.file("out/last.txt")), patternBytes(7));
+}
+
+// Windows-1252 names reach the disk as the same characters in UTF-16,
+// whatever the machine's code page: looked up here by their wide names.
+TEST(Win32File, AccentedNamesAreWrittenAsTheirUnicodeCharacters) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"caf\xE9.txt", patternBytes(3)},
+                                                  {"\x80uro \x9C.txt", patternBytes(4)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  SilentProgress progress;
+  ASSERT_TRUE(extractAll(*state, folder.path(), progress).ok());
+  const std::wstring base = wideOf(folder.path()) + L"\\";
+  for (const std::wstring& name :
+       {std::wstring(L"caf\u00E9.txt"), std::wstring(L"\u20ACuro \u0153.txt")}) {
+    EXPECT_NE(GetFileAttributesW((base + name).c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  EXPECT_EQ(readBytes(folder.file("caf\xC3\xA9.txt")), patternBytes(3));
+}
+
+// Names differing only in case, or in the separator, are one file: the open
+// archive is protected under any of them.
+TEST(Win32File, TheArchiveIsProtectedUnderAnySpellingOfItsName) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"x", patternBytes(5)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  const std::vector<std::byte> before = readBytes(folder.file("a.pak"));
+  std::string backslashed = folder.file("A.PAK");
+  for (char& c : backslashed) {
+    c = c == '/' ? '\\' : c;
+  }
+  for (const std::string& out : {folder.file("A.PAK"), backslashed}) {
+    SCOPED_TRACE(out);
+    SilentProgress progress;
+    const ExtractionReport report = extractRow(*state, 0, out, progress);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].kind, FailureKind::kOutputIsSource);
+  }
+  EXPECT_EQ(readBytes(folder.file("a.pak")), before);
+}
+
+// The archive held open by the program is rebuilt in place; held by another
+// program that does not share it, the rebuild fails and leaves the file,
+// the open handle and the folder as they were.
+TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"x", patternBytes(5)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  writeFile(folder.file("b.bin"), patternBytes(9, 2));
+  addFile(*state, folder.file("b.bin"), "b");
+  SilentProgress progress;
+  const std::vector<std::byte> both =
+      compactArchive({{"x", patternBytes(5)}, {"b", patternBytes(9, 2)}});
+  ASSERT_TRUE(rebuildArchive(*state, folder.file("a.pak"), progress).ok());
+  EXPECT_EQ(readBytes(folder.file("a.pak")), both);
+
+  FileIdentity heldBefore;
+  ASSERT_EQ(state->archiveHandle.identity(heldBefore), 0);
+  const HANDLE other = foreignHandle(folder.file("a.pak"), FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  const Status status = rebuildArchive(*state, folder.file("a.pak"), progress);
+  CloseHandle(other);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure().kind, FailureKind::kWriteFailed);
+  EXPECT_EQ(readBytes(folder.file("a.pak")), both);
+  ASSERT_TRUE(state->archiveHandle.isOpen());
+  FileIdentity heldAfter;
+  ASSERT_EQ(state->archiveHandle.identity(heldAfter), 0);
+  EXPECT_EQ(heldAfter, heldBefore);
+  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "b.bin"}));
+  // The rows still read from the archive.
+  const ExtractionReport one = extractRow(*state, 0, folder.file("x.out"), progress);
+  EXPECT_TRUE(one.ok());
+  EXPECT_EQ(readBytes(folder.file("x.out")), patternBytes(5));
+}
+
+// Paths near the program's limit of 259 characters still get their
+// temporary files, whose names take them past the classic 260.
+TEST(Win32File, OutputsNearTheLengthLimitAreWritten) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"x", patternBytes(5)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  const std::string base = folder.file("");
+  const std::string deep = base + std::string(200 - base.size(), 'd');
+  ASSERT_TRUE(CreateDirectoryW(wideOf(deep).c_str(), nullptr));
+  const std::string out = deep + "/" + std::string(257 - deep.size(), 'o');
+  ASSERT_EQ(out.size(), 258u);
+  SilentProgress progress;
+  for (int round = 0; round < 2; ++round) {  // a new output, then a replaced one
+    EXPECT_TRUE(extractRow(*state, 0, out, progress).ok());
+  }
+  EXPECT_EQ(readBytes(out), patternBytes(5));
+  EXPECT_EQ(folderNames(deep).size(), 1u);
+}
+
+}  // namespace
+}  // namespace lundrove::engine
