@@ -3,6 +3,21 @@
 # manual page, in the places a Linux desktop looks for them
 # (cmake --install build/default --prefix ~/.local), and describes the Debian
 # package made from the same files (cpack -G DEB).
+# Windows: the download, a ZIP of the program and the README (cpack -G ZIP
+# in build/windows gives lundrove-1.0-win64.zip).
+if(WIN32)
+  if(TARGET lundrove)
+    install(TARGETS lundrove RUNTIME DESTINATION .)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME lundrove)
+  set(CPACK_PACKAGE_FILE_NAME lundrove-${PROJECT_VERSION}-win64)
+  set(CPACK_PACKAGE_VENDOR Lundrove)
+  include(CPack)
+  return()
+endif()
+
 include(GNUInstallDirs)
 if(NOT TARGET lundrove)
   return()
