@@ -81,6 +81,38 @@ TEST(Win1252, Utf8ThatIsInvalidOrOutsideTheCharacterSetIsRefused) {
   }
 }
 
+// The wide-character names of the Windows file calls: every plane both
+// ways, surrogate pairs whole, lone surrogates and bad UTF-8 refused.
+TEST(Utf16, ConversionsBothWaysAndRefusals) {
+  const struct {
+    const char* utf8;
+    std::u16string utf16;
+  } both[] = {
+      {"", u""},
+      {"caf\xC3\xA9", u"caf\u00E9"},
+      {"\xE2\x82\xAC \xC5\x93", u"\u20AC \u0153"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+  };
+  for (const auto& c : both) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+    EXPECT_EQ(utf16ToUtf8(c.utf16), c.utf8);
+  }
+  for (const char* bad : {"\xC3", "\xC0\xA9", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(utf8ToUtf16(bad).has_value());
+  }
+  for (const std::u16string& bad : {std::u16string(u"\xD83D"),
+                                    std::u16string(u"\xDE00"
+                                                   u"a"),
+                                    std::u16string(u"a\xD83D"
+                                                   u"b")}) {
+    EXPECT_FALSE(utf16ToUtf8(bad).has_value());
+  }
+}
+
 TEST(Win1252, NativePathIsUtf8AndRefusesUndefinedBytesAndNul) {
   EXPECT_EQ(nativePath("/tmp/caf\xE9.pak"), "/tmp/caf\xC3\xA9.pak");
   EXPECT_EQ(nativePath("plain/a.txt"), "plain/a.txt");

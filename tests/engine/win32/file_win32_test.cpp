@@ -11,6 +11,7 @@
 #include "engine/extraction.h"
 #include "engine/file.h"
 #include "engine/rebuild.h"
+#include "engine/temp_file.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -25,6 +26,32 @@ std::wstring wideOf(const std::string& ascii) {
 HANDLE foreignHandle(const std::string& path, DWORD share) {
   return CreateFileW(wideOf(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Windows paths split at either separator and after a drive's ":"; the
+// root of a drive stays a folder of its own.
+TEST(Win32File, PathsSplitIntoFolderAndName) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* tempPrefix;
+  } cases[] = {
+      {"C:\\a\\b.pak", "C:\\a", "b.pak", "C:\\a\\.b.pak.lundrove-"},
+      {"C:\\b.pak", "C:\\", "b.pak", "C:\\.b.pak.lundrove-"},
+      {"C:b.pak", "C:", "b.pak", "C:.b.pak.lundrove-"},
+      {"C:/a/b.pak", "C:/a", "b.pak", "C:/a/.b.pak.lundrove-"},
+      {"a\\b/c.pak", "a\\b", "c.pak", "a\\b/.c.pak.lundrove-"},
+      {"\\\\server\\share\\b.pak", "\\\\server\\share", "b.pak",
+       "\\\\server\\share\\.b.pak.lundrove-"},
+      {"b.pak", "", "b.pak", ".b.pak.lundrove-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(folderOf(c.path), c.folder);
+    EXPECT_EQ(lastPartOf(c.path), c.name);
+    EXPECT_EQ(tempPrefixFor(c.path), c.tempPrefix);
+  }
 }
 
 // Names that Windows takes for a device or for a stream inside another file
