@@ -34,26 +34,30 @@ inline constexpr int kThroughAFileError = ENOENT;
 inline constexpr int kThroughAFileError = ENOTDIR;
 #endif
 
+// A new folder under the system's temporary folder, named
+// "lundrove-engine-" and six random letters, as mkdtemp gives: the tests
+// that put the path in a 56-byte name need it short. Empty if none could be
+// made.
+inline std::string makeFreshFolder() {
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<int> letter('a', 'z');
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "lundrove-engine-";
+    for (int i = 0; i < 6; ++i) {
+      name += static_cast<char>(letter(generator));
+    }
+    if (std::filesystem::create_directory(base / name)) {
+      return utf8Of(base / name);
+    }
+  }
+  return {};
+}
+
 // A fresh temporary folder, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    // Six random letters, as mkdtemp gives: the tests that put the path in
-    // a 56-byte name need it short.
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> letter('a', 'z');
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::string name = "lundrove-engine-";
-      for (int i = 0; i < 6; ++i) {
-        name += static_cast<char>(letter(generator));
-      }
-      const std::filesystem::path candidate = base / name;
-      if (std::filesystem::create_directory(candidate)) {
-        path_ = utf8Of(candidate);
-      }
-    }
-  }
+  TempFolder() : path_(makeFreshFolder()) {}
   ~TempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(fsPath(path_), ec);
