@@ -52,6 +52,25 @@ TEST(File, CreateExclusiveRefusesAnExistingNameAndWritesReadBack) {
   EXPECT_EQ(back[0], std::byte{2});
 }
 
+// Reads at a position leave the position of the next write alone.
+TEST(File, ReadsAtAPositionDoNotMoveWhereTheNextWriteGoes) {
+  const TempFolder folder;
+  File file;
+  ASSERT_EQ(file.createExclusive(folder.file("a.bin")), 0);
+  const std::vector<std::byte> first = {std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+  const std::vector<std::byte> second = {std::byte{5}, std::byte{6}};
+  ASSERT_EQ(file.writeAll(first), 0);
+  std::vector<std::byte> back(2);
+  EXPECT_EQ(file.readAt(0, back).bytes, 2u);
+  ASSERT_EQ(file.writeAll(second), 0);
+  std::vector<std::byte> all(8);
+  const IoResult r = file.readAt(0, all);
+  ASSERT_EQ(r.bytes, 6u);
+  all.resize(6);
+  EXPECT_EQ(all, (std::vector<std::byte>{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4},
+                                         std::byte{5}, std::byte{6}}));
+}
+
 TEST(File, CreateExclusiveDoesNotFollowALink) {
   LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
   const TempFolder folder;
