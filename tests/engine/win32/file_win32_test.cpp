@@ -61,7 +61,7 @@ TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
   writeFile(folder.file("a.pak"), compactArchive({}));
   const struct {
     std::string path;
-    int readError;    // openRead and checkRegularFile
+    int readError;    // openRead
     int createError;  // createExclusive
   } cases[] = {
       {"NUL", EINVAL, EINVAL},
@@ -76,7 +76,6 @@ TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
     ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesBefore));
     File file;
     EXPECT_EQ(file.openRead(c.path), c.readError);
-    EXPECT_EQ(checkRegularFile(c.path), c.readError);
     EXPECT_EQ(file.createExclusive(c.path), c.createError);
     EXPECT_FALSE(file.isOpen());
     DWORD handlesAfter = 0;

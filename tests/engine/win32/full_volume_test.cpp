@@ -68,5 +68,20 @@ TEST_F(Win32FullVolume, AnOutputThatDoesNotFitKeepsItsOldBytes) {
   EXPECT_EQ(folderNames(volume_), std::vector<std::string>{"big"});
 }
 
+// FAT has no hard links: new outputs are moved in by a rename that never
+// replaces, existing ones by one that does.
+TEST_F(Win32FullVolume, NewAndExistingOutputsAreWrittenWithoutLinks) {
+  writeFile(elsewhere_.file("a.pak"),
+            compactArchive({{"new.txt", patternBytes(10, 1)}, {"old.txt", patternBytes(20, 2)}}));
+  writeFile(file("old.txt"), textBytes("old"));
+  auto state = emptyState();
+  openArchive(*state, elsewhere_.file("a.pak"));
+  SilentProgress progress;
+  EXPECT_TRUE(extractAll(*state, volume_, progress).ok());
+  EXPECT_EQ(readBytes(file("new.txt")), patternBytes(10, 1));
+  EXPECT_EQ(readBytes(file("old.txt")), patternBytes(20, 2));
+  EXPECT_EQ(folderNames(volume_), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
 }  // namespace
 }  // namespace lundrove::engine
