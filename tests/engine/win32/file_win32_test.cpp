@@ -183,6 +183,36 @@ TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
   EXPECT_EQ(readBytes(folder.file("x.out")), patternBytes(5));
 }
 
+// The read-only flag is what the program takes for a file no one may write:
+// a build leaves such an archive as it was, and replaces a writable one.
+TEST(Win32File, AReadOnlyArchiveIsNotReplacedAndAWritableOneIs) {
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    TempFolder folder;
+    const std::vector<std::byte> old = compactArchive({{"x", patternBytes(5)}});
+    writeFile(folder.file("a.pak"), old);
+    const std::wstring wide = wideOf(folder.file("a.pak"));
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(),
+                                   readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
+    auto state = emptyState();
+    writeFile(folder.file("b.bin"), patternBytes(9, 2));
+    addFile(*state, folder.file("b.bin"), "b");
+    SilentProgress progress;
+    const Status status = rebuildArchive(*state, folder.file("a.pak"), progress);
+    EXPECT_EQ(status.ok(), !readOnly);
+    if (readOnly) {
+      EXPECT_EQ(status.failure().kind, FailureKind::kReadOnly);
+      EXPECT_EQ(readBytes(folder.file("a.pak")), old);
+    } else {
+      EXPECT_EQ(readBytes(folder.file("a.pak")), compactArchive({{"b", patternBytes(9, 2)}}));
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, readOnly);
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "b.bin"}));
+    SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // Paths near the program's limit of 259 characters still get their
 // temporary files, whose names take them past the classic 260.
 TEST(Win32File, OutputsNearTheLengthLimitAreWritten) {
