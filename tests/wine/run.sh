@@ -34,4 +34,10 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   flock -u 9
 fi
 
+# One server for the whole run, kept for a minute after its last program:
+# with the default few seconds it may be ending just as the next test
+# starts, which then fails with a reset connection. It exits by itself; its
+# output goes nowhere, so that it holds no pipe of a caller open.
+wineserver -p60 >/dev/null 2>&1 || true
+
 exec wine "$program" "$@"
