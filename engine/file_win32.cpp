@@ -289,6 +289,18 @@ Permissions permissionsFrom(DWORD attributes) {
   return {(attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u};
 }
 
+// A replace refused because a folder stands at the target says so, as the
+// other systems do.
+int replaceError(int rc, const std::wstring& target) {
+  if (rc != EACCES) {
+    return rc;
+  }
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+             ? EISDIR
+             : rc;
+}
+
 }  // namespace
 
 void setFileCallHook(FileCallHook hook) {
@@ -337,6 +349,42 @@ int Folder::open(const std::string& path) {
   return 0;
 }
 
+int Folder::openInside(const Folder& parent, const std::string& name) {
+  close();
+  std::string path;
+  std::wstring wide;
+  int rc = pathIn(toHandle(parent.fd_), name, path);
+  rc = rc != 0 ? rc : widePath(path, wide);
+  if (rc != 0) {
+    return rc;
+  }
+  if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return lastErrno();
+  }
+  // What stands there now is opened itself, a link not followed, and must be
+  // a folder.
+  HANDLE handle =
+      CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return lastErrno();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  rc = GetFileInformationByHandle(handle, &info) ? 0 : lastErrno();
+  if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    rc = ELOOP;
+  } else if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    rc = ENOTDIR;
+  }
+  if (rc != 0) {
+    CloseHandle(handle);
+    return rc;
+  }
+  fd_ = fromHandle(handle);
+  return 0;
+}
+
 void Folder::close() {
   if (fd_ >= 0) {
     CloseHandle(toHandle(fd_));
@@ -362,7 +410,7 @@ int Folder::renameReplacing(const std::string& from, const std::string& to) cons
   return MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
-             : lastErrno();
+             : replaceError(lastErrno(), wideTo);
 }
 
 int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
@@ -738,7 +786,8 @@ int File::renameReplacing(const Folder& folder, const std::string&, const std::s
     }
   }
   if (rc != 0) {
-    return rc;
+    std::wstring wideTo;
+    return widePath(toPath, wideTo) == 0 ? replaceError(rc, wideTo) : rc;
   }
   // Flushing the renamed file makes the rename durable: on NTFS it commits
   // the volume's log, which holds the rename.
