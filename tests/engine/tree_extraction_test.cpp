@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -131,6 +132,7 @@ TEST_F(TreeExtraction, FlatWritesEveryEntryUnderItsTitle) {
 // outside, to nothing, to a file) stops that entry; a link at the file's own
 // name is replaced, its target untouched.
 TEST_F(TreeExtraction, PlantedLinksAreNeverFollowed) {
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
   fs::create_directory_symlink(outside_, out_ + "/maps");
   fs::create_symlink(root_.file("absent"), out_ + "/dangling");
   fs::create_symlink(outside_ + "/victim", out_ + "/tofile");
@@ -187,6 +189,8 @@ TEST_F(TreeExtraction, ExistingFilesAreReplacedOrKept) {
 // keepOld too: a file this run wrote is not an old file.
 // A replaced file keeps who may read it; a read-only one is not replaced.
 TEST_F(TreeExtraction, ReplacedFilesKeepTheirPermissionsAndReadOnlyOnesStay) {
+  LUNDROVE_POSIX_ONLY(
+      "the permission bits kept are POSIX ones; Windows keeps only the read-only flag");
   openWith({{"private.txt", patternBytes(10, 1)}, {"locked.txt", patternBytes(11, 2)}});
   writeFile(out_ + "/private.txt", textBytes("old"));
   writeFile(out_ + "/locked.txt", textBytes("old"));
