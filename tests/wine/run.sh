@@ -22,22 +22,24 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
-# One prefix made once, even when many tests start at the same time.
+# One prefix made once, and one server for the whole run, even when many
+# tests start at the same time. The server is kept for a minute after its
+# last program: with the default few seconds it may be ending just as the
+# next test starts, which then fails with a reset connection; it exits by
+# itself. Wine's own helper programs start with a new server and live as
+# long as it does: they are started here, with no pipe of a caller (a test
+# runner reading this program's output would wait for them).
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  exec 9>"$WINEPREFIX.lock"
-  flock 9
-  if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-  fi
-  flock -u 9
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
 fi
-
-# One server for the whole run, kept for a minute after its last program:
-# with the default few seconds it may be ending just as the next test
-# starts, which then fails with a reset connection. It exits by itself; its
-# output goes nowhere, so that it holds no pipe of a caller open.
-wineserver -p60 >/dev/null 2>&1 || true
+if wineserver -p60 >/dev/null 2>&1; then
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+fi
+flock -u 9
+exec 9>&-
 
 exec wine "$program" "$@"
