@@ -492,6 +492,13 @@ int File::tryLock() {
   return 0;
 }
 
+// Nothing open stops a rename here: `heldAtTo` stays open on the replaced
+// file, as on POSIX.
+int File::renameReplacing(const Folder& folder, const std::string& from, const std::string& to,
+                          File* /*heldAtTo*/) {
+  return folder.renameReplacing(from, to);
+}
+
 int File::sync() {
   const auto lock = held();
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
@@ -501,6 +508,13 @@ int File::sync() {
 }
 
 // --- Paths ---
+
+const char kPathSeparator = '/';
+
+std::size_t lastPartStart(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
 
 int removeFile(const std::string& path) {
   const auto lock = held();
