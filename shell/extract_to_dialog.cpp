@@ -1,29 +1,12 @@
 // The extract-to dialog and its procedure.
 #include "shell/extract_to_dialog.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <optional>
-
-#include "engine/win1252.h"
+#include "engine/file.h"
 #include "shell/command_steps.h"
 #include "shell/messages.h"
 
 namespace lundrove::shell {
 namespace {
-
-// The home folder in the system's encoding: $HOME, else the user database.
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return home;
-  }
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return {};
-}
 
 void confirm(Shell& shell, platform::WindowHandle dialog) {
   const platform::TextResult folder = shell.platform.getDialogItemText(dialog, kExtractToFolderId);
@@ -43,22 +26,10 @@ void confirm(Shell& shell, platform::WindowHandle dialog) {
 
 }  // namespace
 
-std::string startFolderText() {
-  const std::optional<std::string> home = engine::utf8ToWin1252(homeFolder());
-  if (!home || home->empty()) {
-    return {};
-  }
-  std::string text = withFolderSeparator(*home);
-  if (text.size() > engine::kMaxPathLength) {
-    return {};
-  }
-  return text;
-}
-
 std::string withFolderSeparator(std::string_view folder) {
   std::string text(folder);
-  if (!text.empty() && text.back() != '/') {
-    text.push_back('/');
+  if (!text.empty() && engine::lastPartStart(text) != text.size()) {
+    text.push_back(engine::kPathSeparator);
   }
   return text;
 }

@@ -11,12 +11,13 @@
 
 namespace lundrove::shell {
 
-// The folder text the dialog starts with: the user's home folder and "/";
-// empty when the home folder is unknown or not representable.
+// The folder text the dialog starts with: on Windows "C:\", elsewhere the
+// user's home folder and "/" (empty when it is unknown or not
+// representable).
 [[nodiscard]] std::string startFolderText();
 
 // The folder as extraction uses it: a text that is not empty and does not
-// end in "/" gets one.
+// end in a folder separator gets the system's ("\" on Windows, else "/").
 [[nodiscard]] std::string withFolderSeparator(std::string_view folder);
 
 // Opens one more extract-to dialog; confirming it extracts every live row

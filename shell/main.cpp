@@ -1,6 +1,7 @@
-// The program's entry point: the Qt platform layer, then start-up and the
-// message loop. The platform layer reads the first word after the program's
-// name as a file to open; no other word changes anything.
+// The program's entry point: the system's platform layer (Win32 on Windows,
+// Qt elsewhere), then start-up and the message loop. The platform layer
+// reads the first word after the program's name as a file to open; no other
+// word changes anything.
 //
 // LUNDROVE_REPORT_STARTUP (environment, for the benchmark only): when set,
 // the program starts up, paints its main window once, prints the line
@@ -8,11 +9,26 @@
 // entering the message loop.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#if defined(_WIN32)
+#include "platform/win32/win32_platform.h"
+#else
 #include "platform/qt/qt_platform.h"
+#endif
 #include "shell/main_window.h"
 
 namespace {
+
+// The one place that names a backend.
+std::unique_ptr<lundrove::platform::Platform> makePlatform([[maybe_unused]] int& argc,
+                                                           [[maybe_unused]] char** argv) {
+#if defined(_WIN32)
+  return lundrove::platform::win32::createWin32Platform();
+#else
+  return lundrove::platform::qt::createQtPlatform(argc, argv);
+#endif
+}
 
 int reportStartup(lundrove::platform::Platform& platform) {
   lundrove::shell::Shell shell(platform);
@@ -28,7 +44,7 @@ int reportStartup(lundrove::platform::Platform& platform) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto platform = lundrove::platform::qt::createQtPlatform(argc, argv);
+  auto platform = makePlatform(argc, argv);
   if (!platform) {
     std::fputs("lundrove: l'interface graphique ne peut pas d\xC3\xA9marrer\n", stderr);
     return 1;

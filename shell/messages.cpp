@@ -106,8 +106,10 @@ std::string systemReason(int osError) {
       return "acc\xE8s refus\xE9";
     case ENOSPC:
       return "disque plein";
+#ifdef EDQUOT  // not a Windows error
     case EDQUOT:
       return "quota de disque d\xE9pass\xE9";
+#endif
     case EFBIG:
       return "fichier trop grand";
     case EISDIR:

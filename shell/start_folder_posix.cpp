@@ -1,0 +1,40 @@
+// The folder the extract-to dialog starts with on a POSIX system: the
+// user's home folder.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/win1252.h"
+#include "shell/extract_to_dialog.h"
+
+namespace lundrove::shell {
+namespace {
+
+// The home folder in the system's encoding: $HOME, else the user database.
+std::string homeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return home;
+  }
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string startFolderText() {
+  const std::optional<std::string> home = engine::utf8ToWin1252(homeFolder());
+  if (!home || home->empty()) {
+    return {};
+  }
+  std::string text = withFolderSeparator(*home);
+  if (text.size() > engine::kMaxPathLength) {
+    return {};
+  }
+  return text;
+}
+
+}  // namespace lundrove::shell
