@@ -1,0 +1,70 @@
+// Start-up of the Win32 backend, the message loop and the process services.
+#include <string>
+
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace lundrove::platform::win32 {
+namespace {
+
+// The system's text editor, in the folder Windows is installed in.
+std::wstring notepadPath() {
+  const UINT length = GetWindowsDirectoryW(nullptr, 0);
+  if (length == 0) {
+    return {};
+  }
+  std::wstring folder(length, L'\0');
+  const UINT written = GetWindowsDirectoryW(folder.data(), length);
+  if (written == 0 || written >= length) {
+    return {};
+  }
+  folder.resize(written);
+  if (folder.back() != L'\\') {
+    folder.push_back(L'\\');
+  }
+  return folder + L"notepad.exe";
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> createWin32Platform() {
+  return std::make_unique<Win32Platform>(GetModuleHandleW(nullptr));
+}
+
+int Win32Platform::runMessageLoop() {
+  // No dialog-message routing: Tab, Enter and Escape do nothing in the
+  // modeless dialogs, as everywhere else in the program.
+  MSG message{};
+  BOOL got = 0;
+  while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return got == 0 ? static_cast<int>(message.wParam) : 1;
+}
+
+void Win32Platform::postQuitMessage(int code) {
+  PostQuitMessage(code);
+}
+
+void Win32Platform::sleep(std::uint32_t milliseconds) {
+  flushPendingRepaints();
+  Sleep(milliseconds);
+}
+
+bool Win32Platform::openInTextEditor(std::string_view path) {
+  // A quotation mark cannot stand in a file name; refused, it cannot end
+  // the quoted argument early either.
+  const auto file = pathToWide(path);
+  const std::wstring editor = notepadPath();
+  if (!file || file->empty() || file->find(L'"') != std::wstring::npos || editor.empty()) {
+    return false;
+  }
+  const std::wstring parameters = L"\"" + *file + L"\"";
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", editor.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
+  return started > 32;  // larger than 32 means started
+}
+
+}  // namespace lundrove::platform::win32
