@@ -1,0 +1,109 @@
+// The system's open and save dialogs through the Win32 backend: filter,
+// title, default extension, the current folder, and paths converted to
+// Windows-1252 explicitly (refused when they cannot be).
+#include <fstream>
+
+#include "platform/win32/win32_text.h"
+#include "tests/platform/win32/win32_test_support.h"
+
+namespace lundrove::platform::win32 {
+namespace {
+
+using FileDialogTest = Win32PlatformTest;
+
+constexpr int kFileNameCombo = 0x47C;  // cmb13
+constexpr int kFileNameEdit = 0x480;   // edt1
+constexpr int kFilterCombo = 0x470;    // cmb1
+
+FileDialogRequest pakRequest(std::uint32_t flags) {
+  FileDialogRequest request;
+  request.title = "Ouvrir un fichier PAK";
+  request.filterDescription = "Fichier PAK (*.pak)";
+  request.filterPattern = "*.pak";
+  request.defaultExtension = "txt";
+  request.flags = flags;
+  request.wantTitle = true;
+  return request;
+}
+
+constexpr std::uint32_t kOpenFlags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+constexpr std::uint32_t kSaveFlags = kOpenFlags | OFN_OVERWRITEPROMPT;
+
+// Types the name into the dialog with this title and confirms it; an empty
+// name cancels instead.
+void answerDialog(const std::wstring& title, const std::wstring& name,
+                  std::wstring* filterShown = nullptr) {
+  whileOpen([=] {
+    const HWND dialog = findDialogWindow(title);
+    if (dialog == nullptr)
+      return false;
+    if (filterShown != nullptr) {
+      const HWND filter = GetDlgItem(dialog, kFilterCombo);
+      wchar_t text[128] = {};
+      GetWindowTextW(filter, text, 128);
+      *filterShown = text;
+    }
+    if (name.empty()) {
+      pressButton(dialog, IDCANCEL);
+      return true;
+    }
+    const int field =
+        GetDlgItem(dialog, kFileNameCombo) != nullptr ? kFileNameCombo : kFileNameEdit;
+    SetDlgItemTextW(dialog, field, name.c_str());
+    pressButton(dialog, IDOK);
+    return true;
+  });
+}
+
+void touch(const std::filesystem::path& path) {
+  std::ofstream(path, std::ios::binary) << "PACK";
+}
+
+TEST_F(FileDialogTest, AConfirmedChoiceGivesTheWindows1252PathAndMovesTheCurrentFolder) {
+  const std::filesystem::path chosen = folder / L"caf\u00e9 d'\u00e9t\u00e9.pak";
+  touch(chosen);
+  std::wstring filterShown;
+  answerDialog(L"Ouvrir un fichier PAK", chosen.wstring(), &filterShown);
+  const FileDialogResult result = platform->getOpenFileName(pakRequest(kOpenFlags));
+  ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+  EXPECT_EQ(result.path, pathFromWide(chosen.wstring()));
+  EXPECT_EQ(result.title, "caf\xE9 d'\xE9t\xE9.pak");
+  EXPECT_EQ(filterShown, L"Fichier PAK (*.pak)");
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
+}
+
+TEST_F(FileDialogTest, CancellingLeavesTheCurrentFolderAlone) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  answerDialog(L"Ouvrir un fichier PAK", L"");
+  const FileDialogResult result = platform->getOpenFileName(pakRequest(kOpenFlags));
+  EXPECT_EQ(result.outcome, FileDialogOutcome::Cancelled);
+  EXPECT_EQ(result.path, "");
+  EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+TEST_F(FileDialogTest, ASavedNameWithoutExtensionGetsTheDefaultOne) {
+  FileDialogRequest request = pakRequest(kSaveFlags);
+  request.title = "Extraire un fichier... ";
+  request.filterDescription = "Tous types de Fichier (*.*)";
+  request.filterPattern = "*.*";
+  request.wantTitle = false;
+  answerDialog(L"Extraire un fichier... ", (folder / L"notes").wstring());
+  const FileDialogResult result = platform->getSaveFileName(request);
+  ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+  EXPECT_EQ(result.path, pathFromWide((folder / L"notes.txt").wstring()));
+  EXPECT_EQ(result.title, "");
+}
+
+TEST_F(FileDialogTest, APathWindows1252CannotHoldIsRefusedAndTheFolderStays) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path chosen = folder / L"\u0416\u0443\u0440\u043d\u0430\u043b.pak";
+  touch(chosen);
+  answerDialog(L"Ouvrir un fichier PAK", chosen.wstring());
+  const FileDialogResult result = platform->getOpenFileName(pakRequest(kOpenFlags));
+  EXPECT_EQ(result.outcome, FileDialogOutcome::Refused);
+  EXPECT_EQ(result.path, "");
+  EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+}  // namespace
+}  // namespace lundrove::platform::win32

@@ -1,0 +1,216 @@
+// Top-level windows and controls of the Win32 backend: the close box, the
+// commands of buttons, destruction order, and what every operation does
+// with a destroyed handle.
+#include "tests/platform/win32/win32_test_support.h"
+
+namespace lundrove::platform::win32 {
+namespace {
+
+using WindowTest = Win32PlatformTest;
+
+constexpr std::uint16_t kMainMenu = 501;
+
+TEST_F(WindowTest, TheOuterRectangleIsTheOneAskedForAndTheMenuTakesItsTop) {
+  const WindowHandle main = makeWindow();
+  ASSERT_TRUE(main);
+  const std::optional<Size> withoutMenu = platform->clientSize(main);
+  ASSERT_TRUE(platform->setMenu(main, platform->loadMenu(kMainMenu)));
+  EXPECT_EQ(platform->getWindowRect(main), (Rect{40, 30, 40 + 486, 30 + 400}));
+  const std::optional<Size> withMenu = platform->clientSize(main);
+  ASSERT_TRUE(withoutMenu && withMenu);
+  EXPECT_EQ(withMenu->width, withoutMenu->width);
+  EXPECT_LT(withMenu->height, withoutMenu->height);
+}
+
+TEST_F(WindowTest, TheCloseBoxAsksAndNeverClosesByItself) {
+  const WindowHandle main = makeWindow();
+  // What the close box and Alt+F4 send.
+  SendMessageW(backend.hwnd(main), WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(received(WM_CLOSE).size(), 1u);
+  EXPECT_EQ(received(WM_CLOSE)[0].window, main);
+  EXPECT_TRUE(platform->isWindow(main));
+  EXPECT_TRUE(platform->isWindowVisible(main));
+}
+
+TEST_F(WindowTest, AButtonSendsItsCommandWithItsOwnHandle) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle button = makeControl(main, "BUTTON", 0, 108, "&Extraire tous les fichiers");
+  ASSERT_TRUE(button);
+  SendMessageW(backend.hwnd(button), BM_CLICK, 0, 0);
+  const auto commands = received(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].window, main);
+  EXPECT_EQ(commands[0].wParam, makeWParam(108, BN_CLICKED));
+  EXPECT_EQ(commands[0].lParam, static_cast<std::intptr_t>(button.value));
+}
+
+TEST_F(WindowTest, DestroyingSendsDestroyToOwnedWindowsFirst) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle progress = makeWindow(WS_VISIBLE | WS_CAPTION, 300, 70, main);
+  const WindowHandle button = makeControl(main, "BUTTON", 0, 100, "b");
+  ASSERT_TRUE(progress && button);
+  ASSERT_TRUE(platform->destroyWindow(main));
+  const auto destroyed = received(WM_DESTROY);
+  ASSERT_EQ(destroyed.size(), 2u);
+  EXPECT_EQ(destroyed[0].window, progress);
+  EXPECT_EQ(destroyed[1].window, main);
+  for (const WindowHandle handle : {main, progress, button}) {
+    EXPECT_FALSE(platform->isWindow(handle));
+  }
+  EXPECT_FALSE(platform->destroyWindow(main));  // already gone
+}
+
+TEST_F(WindowTest, AWindowMayDestroyItselfFromItsOwnButton) {
+  WindowClass selfDestroying;
+  selfDestroying.name = "SELFDESTROYING";
+  selfDestroying.procedure = [this](WindowHandle window, std::uint32_t message, std::uintptr_t,
+                                    std::intptr_t) -> std::intptr_t {
+    if (message == WM_COMMAND)
+      (void)platform->destroyWindow(window);
+    return 0;
+  };
+  ASSERT_TRUE(platform->registerClass(selfDestroying));
+  WindowParams params;
+  params.className = "SELFDESTROYING";
+  params.style = WS_VISIBLE | WS_SYSMENU;
+  params.width = 200;
+  params.height = 100;
+  const WindowHandle window = platform->createWindow(params);
+  const WindowHandle button = makeControl(window, "BUTTON", 0, 1, "x");
+  ASSERT_TRUE(button);
+  SendMessageW(backend.hwnd(button), BM_CLICK, 0, 0);
+  EXPECT_FALSE(platform->isWindow(window));
+  EXPECT_FALSE(platform->isWindow(button));
+}
+
+TEST_F(WindowTest, ClassesAreRefusedWhenTakenOrAControlsName) {
+  for (const char* name : {"TESTWINDOW", "testwindow", "Static", "EDIT", "ListBox", "button", ""}) {
+    WindowClass again;
+    again.name = name;
+    EXPECT_FALSE(platform->registerClass(again)) << name;
+  }
+  WindowParams unknown;
+  unknown.className = "NOSUCHCLASS";
+  unknown.style = WS_VISIBLE;
+  EXPECT_FALSE(platform->createWindow(unknown));
+  // A control needs WS_CHILD, and only controls are children.
+  const WindowHandle main = makeWindow();
+  WindowParams orphan;
+  orphan.className = "BUTTON";
+  orphan.style = WS_VISIBLE;
+  orphan.parent = main;
+  EXPECT_FALSE(platform->createWindow(orphan));
+  WindowParams childWindow;
+  childWindow.className = "TESTWINDOW";
+  childWindow.style = WS_CHILD | WS_VISIBLE;
+  childWindow.parent = main;
+  EXPECT_FALSE(platform->createWindow(childWindow));
+}
+
+TEST_F(WindowTest, EveryOperationOnADestroyedHandleIsHarmless) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle list = makeControl(main, "LISTBOX", WS_VSCROLL, 109);
+  const WindowHandle picture = makeControl(main, "STATIC", SS_BITMAP);
+  const WindowHandle edit = makeControl(main, "EDIT", ES_AUTOHSCROLL);
+  const BitmapHandle bitmap = platform->loadBitmap("C0");
+  const MenuHandle menu = platform->loadMenu(kMainMenu);
+  ASSERT_TRUE(platform->setMenu(main, menu));
+  ASSERT_TRUE(platform->destroyWindow(main));
+  // Windows made meanwhile may get the destroyed windows' numbers from the
+  // system; the old handles must still name nothing.
+  const WindowHandle other = makeWindow();
+  for (int i = 0; i < 4; ++i) {
+    (void)makeControl(other, "EDIT", 0);
+  }
+
+  for (const WindowHandle dead : {main, list, picture, edit, WindowHandle{}, WindowHandle{9999}}) {
+    EXPECT_FALSE(platform->isWindow(dead));
+    EXPECT_FALSE(platform->isWindowVisible(dead));
+    platform->showWindow(dead, SW_SHOWNORMAL);
+    platform->updateWindow(dead);
+    platform->setFocus(dead);
+    platform->setDefaultGuiFont(dead);
+    EXPECT_FALSE(platform->setWindowText(dead, "x"));
+    EXPECT_EQ(platform->getWindowText(dead).status, TextStatus::NoWindow);
+    EXPECT_EQ(platform->getWindowRect(dead), std::nullopt);
+    EXPECT_EQ(platform->clientSize(dead), std::nullopt);
+    EXPECT_FALSE(platform->setImage(dead, bitmap));
+    EXPECT_FALSE(platform->image(dead));
+    platform->listReset(dead);
+    EXPECT_EQ(platform->listAdd(dead, "x"), LB_ERR);
+    EXPECT_EQ(platform->listInsert(dead, 0, "x"), LB_ERR);
+    EXPECT_EQ(platform->listDelete(dead, 0), LB_ERR);
+    EXPECT_EQ(platform->listSelection(dead), -1);
+    EXPECT_FALSE(platform->listSetSelection(dead, 0));
+    EXPECT_EQ(platform->listCount(dead), LB_ERR);
+    EXPECT_EQ(platform->listText(dead, 0), std::nullopt);
+    EXPECT_FALSE(platform->setMenu(dead, platform->loadMenu(kMainMenu)));
+    EXPECT_FALSE(platform->dialogItem(dead, 404));
+    EXPECT_EQ(platform->getDialogItemText(dead, 404).status, TextStatus::NoWindow);
+    EXPECT_FALSE(platform->setDialogItemText(dead, 404, "x"));
+    EXPECT_FALSE(platform->destroyWindow(dead));
+  }
+  // The menu went with its window.
+  EXPECT_EQ(platform->enableMenuItem(menu, 504, MF_ENABLED), -1);
+  EXPECT_EQ(platform->menuItemState(menu, 504), -1);
+  // A child cannot be made on a dead parent, nor an owned window on a dead owner.
+  EXPECT_FALSE(makeControl(main, "BUTTON", 0));
+  EXPECT_FALSE(makeWindow(WS_VISIBLE | WS_CAPTION, 300, 70, main));
+}
+
+// The colour of a bitmap's pixel.
+COLORREF pixelOf(HBITMAP bitmap, int x, int y) {
+  const HDC memory = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(memory, bitmap);
+  const COLORREF colour = GetPixel(memory, x, y);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return colour;
+}
+
+TEST_F(WindowTest, CounterCellsShowTheirGlyphsOverTheBackgroundAndNothingWhenBlank) {
+  // The background first, then a counter cell on it, as at start-up.
+  const WindowHandle main = makeWindow();
+  WindowParams picture;
+  picture.className = "STATIC";
+  picture.style = WS_CHILD | WS_VISIBLE | SS_BITMAP;
+  picture.parent = main;
+  picture.width = 480;
+  picture.height = 360;
+  const WindowHandle background = platform->createWindow(picture);
+  picture.x = 222;
+  picture.y = 337;
+  picture.width = 6;
+  picture.height = 10;
+  const WindowHandle cell = platform->createWindow(picture);
+  ASSERT_TRUE(background && cell);
+  const BitmapHandle intro = platform->loadBitmap("INTRO");
+  (void)platform->setImage(background, intro);
+  const auto introBits = reinterpret_cast<HBITMAP>(
+      SendMessageW(backend.hwnd(background), STM_GETIMAGE, IMAGE_BITMAP, 0));
+  const COLORREF under = pixelOf(introBits, 223, 337);
+  ASSERT_NE(under & 0xFFFFFFu, 0u) << "the splash must not be black where the cell lies";
+
+  const auto screenPixel = [&](int x, int y) {
+    RedrawWindow(backend.hwnd(main), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const HDC dc = GetDC(backend.hwnd(main));
+    const COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(backend.hwnd(main), dc);
+    return colour & 0xFFFFFFu;
+  };
+  // A blank cell hides nothing of the picture under it...
+  EXPECT_TRUE(platform->isWindowVisible(cell));
+  EXPECT_EQ(screenPixel(223, 337), under & 0xFFFFFFu);
+  // ...and a glyph shows over it: C8's top row is .XXXX. in grey.
+  (void)platform->setImage(cell, platform->loadBitmap("C8"));
+  EXPECT_EQ(screenPixel(223, 337), RGB(128, 128, 128));
+  EXPECT_EQ(screenPixel(222, 337), 0u);
+  (void)platform->setImage(cell, BitmapHandle{});
+  EXPECT_EQ(screenPixel(223, 337), under & 0xFFFFFFu);
+  platform->showWindow(cell, SW_HIDE);
+  EXPECT_FALSE(platform->isWindowVisible(cell));
+}
+
+}  // namespace
+}  // namespace lundrove::platform::win32
