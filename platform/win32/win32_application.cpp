@@ -1,4 +1,5 @@
 // Start-up of the Win32 backend, the message loop and the process services.
+#include <chrono>
 #include <string>
 
 #include "platform/win32/win32_backend.h"
@@ -48,9 +49,27 @@ void Win32Platform::postQuitMessage(int code) {
   PostQuitMessage(code);
 }
 
+void Win32Platform::lookAtQueue() {
+  // Asked for a message the program never posts, so that the answer is
+  // always "none": that is when the system shows what was painted, even
+  // while input waits in the queue.
+  constexpr UINT kNeverPosted = WM_APP + 0x3FFF;
+  MSG message{};
+  PeekMessageW(&message, nullptr, kNeverPosted, kNeverPosted, PM_NOREMOVE);
+}
+
 void Win32Platform::sleep(std::uint32_t milliseconds) {
   flushPendingRepaints();
-  Sleep(milliseconds);
+  // In short slices, looking at the queue between them, so that what was
+  // just painted reaches the screen during the pause and not after it.
+  constexpr DWORD kSlice = 20;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  lookAtQueue();
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    Sleep(left < kSlice ? static_cast<DWORD>(left) : kSlice);
+    lookAtQueue();
+  }
 }
 
 bool Win32Platform::openInTextEditor(std::string_view path) {

@@ -130,6 +130,10 @@ class Win32Platform final : public Platform {
   // Puts a picture control on the screen when it is shown and has a picture.
   static void placePicture(const WindowEntry& entry);
   void repaintNow(WindowEntry& entry);
+  // Looks at the message queue without taking anything from it: the system
+  // may carry what was painted to the screen only then, and a program that
+  // never looks is taken for hung. No input is handled, no command runs.
+  static void lookAtQueue();
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
 

@@ -410,6 +410,7 @@ void Win32Platform::repaintNow(WindowEntry& entry) {
   // The window and its controls, at once, without the message loop.
   RedrawWindow(entry.hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
+  lookAtQueue();
 }
 
 void Win32Platform::flushPendingRepaints() {

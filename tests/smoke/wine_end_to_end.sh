@@ -1,0 +1,377 @@
+#!/usr/bin/env bash
+# Drives lundrove.exe under Wine in a real X server (Xvfb, no window
+# manager) the way a person would, with xdotool: open an archive through the
+# menu and the system's file dialog, extract all its files through the
+# extract-to dialog, build it under a new name typed into the path box,
+# answer the clear confirmation, and quit through the close confirmation.
+# The Wine prefix is English, not French: the boxes must still say "Oui" and
+# "Non". The archive lies in a folder with accents and holds a name with
+# accents, so paths go through Windows-1252 and UTF-16 on their way.
+# Files on disk are compared byte for byte; the work screen's pictures and
+# counter digits are compared pixel for pixel with the bitmaps.
+#   wine_end_to_end.sh <lundrove.exe> <win32_probe.exe> <folder of the bitmaps>
+# Exit 77 (skipped) only when Wine, Xvfb or xdotool is not installed.
+set -euo pipefail
+
+program=$(realpath "$1")
+probe_exe=$(realpath "$2")
+art=$(realpath "$3")
+title_pattern='^Lundrove Version 1\.0$'
+
+for tool in wine wineboot wineserver Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it)"
+    exit 77
+  fi
+done
+for tool in import compare convert cmp; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+keep_work=0
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko: nothing here needs them, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# An English system: nothing French comes from Wine itself.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+cleanup() {
+  if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  (( keep_work )) || rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "-- $*"; }
+fail() {
+  echo "FAIL: $*"
+  keep_work=1
+  if [[ -n "${DISPLAY:-}" ]] && import -window root "$work/failure.png" 2>/dev/null; then
+    echo "screenshot of the screen: $work/failure.png"
+  fi
+  if [[ -s "$work/program.log" ]]; then
+    echo "program output:"
+    sed 's/^/  /' "$work/program.log"
+  fi
+  exit 1
+}
+
+# ---------------------------------------------------------------------------
+# Fixture bytes, written with printf only. Lengths count bytes.
+
+le32() {
+  local v=$1
+  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+}
+# A 64-byte directory record: the name (printf escapes, Windows-1252)
+# NUL-padded to 56 bytes, filePos, fileLen.
+record() {
+  local name=$1 pos=$2 len=$3
+  local bytes
+  bytes=$(LC_ALL=C printf '%b' "$name" | LC_ALL=C wc -c)
+  printf '%b' "$name"
+  head -c $((56 - bytes)) /dev/zero
+  le32 "$pos"
+  le32 "$len"
+}
+
+data="$work/donn$(printf '\xc3\xa9')es"  # "données", UTF-8 on disk
+mkdir "$work/parts" "$data" "$work/prefix"
+every_byte=""
+for value in $(seq 0 255); do every_byte+="\\x$(printf %02x "$value")"; done
+for _ in 1 2 3; do printf '%b' "$every_byte"; done >"$work/parts/start.bsp"
+printf 'end' >>"$work/parts/start.bsp"
+printf 'Bonjour \xe9t\xe9\n' >"$work/parts/ete.txt"  # Windows-1252 text
+: >"$work/parts/empty.dat"
+size() { stat -c %s "$1"; }
+listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '; }
+start_len=$(size "$work/parts/start.bsp")
+ete_len=$(size "$work/parts/ete.txt")
+ete_name='docs/\xe9t\xe9.txt'        # in the archive: Windows-1252
+ete_file="$(printf '\xc3\xa9t\xc3\xa9').txt"  # on disk: UTF-8
+
+# Data first, in another order than the directory; the directory last.
+ete_pos=12
+start_pos=$((ete_pos + ete_len))
+empty_pos=$((start_pos + start_len))
+archive="$data/game.pak"
+{
+  printf 'PACK'
+  le32 "$empty_pos"
+  le32 $((3 * 64))
+  cat "$work/parts/ete.txt" "$work/parts/start.bsp"
+  record maps/start.bsp "$start_pos" "$start_len"
+  record "$ete_name" "$ete_pos" "$ete_len"
+  record empty.dat "$empty_pos" 0
+} >"$archive"
+cp "$archive" "$work/parts/original.pak"
+
+# What the build writes: directory at 12, data behind it in directory order.
+data_pos=$((12 + 3 * 64))
+{
+  printf 'PACK'
+  le32 12
+  le32 $((3 * 64))
+  record maps/start.bsp "$data_pos" "$start_len"
+  record "$ete_name" $((data_pos + start_len)) "$ete_len"
+  record empty.dat $((data_pos + start_len + ete_len)) 0
+  cat "$work/parts/start.bsp" "$work/parts/ete.txt"
+} >"$work/parts/expected.pak"
+
+# ---------------------------------------------------------------------------
+# Helpers for the screen.
+
+wait_until() {
+  local seconds=$1 message=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    if [[ -n "$program_pid" ]] && ! kill -0 "$program_pid" 2>/dev/null; then
+      fail "the program ended early ($message)"
+    fi
+    (( SECONDS < deadline )) || fail "$message (waited ${seconds} s)"
+    sleep 0.1
+  done
+}
+
+# Asks the probe, inside the same Wine session, where windows and controls are.
+probe() { timeout 20 wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
+probe_ok() { [[ -n "$(probe "$@")" ]]; }
+
+titled_windows() { xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true; }
+other_titled_windows() { titled_windows | grep -vx "$main_window" || true; }
+no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
+some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
+window_gone() { ! titled_windows | grep -qx "$1"; }
+dialog_with() { probe_ok item "$1"; }
+no_dialog_with() { ! probe_ok item "$1"; }
+
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+click_client() { click_at $((client_x + $1)) $((client_y + $2)); }
+# Clicks control $1 of the visible dialog that has it.
+click_item() {
+  local at
+  at=$(probe item "$1")
+  [[ -n "$at" ]] || fail "no dialog has a control $1"
+  # shellcheck disable=SC2086
+  click_at $at
+}
+
+take_screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
+client_pixel_white() {
+  convert "$work/screen.png" -crop "1x1+$((client_x + $1))+$((client_y + $2))" txt:- |
+    grep -qi '#FFFFFF'
+}
+# Whether the client region $1 x $2 at $3,$4 of the screenshot is, pixel
+# for pixel, the same region of the bitmap $5 (at $6,$7 in it).
+client_region_is() {
+  local w=$1 h=$2 x=$3 y=$4 bitmap=$5 bx=$6 by=$7
+  convert "$work/screen.png" -crop "${w}x${h}+$((client_x + x))+$((client_y + y))" +repage \
+    "$work/shown.png" || return 1
+  convert "$bitmap" -crop "${w}x${h}+${bx}+${by}" +repage "$work/wanted.png" || return 1
+  [[ "$(compare -metric AE "$work/shown.png" "$work/wanted.png" null: 2>&1 || true)" == "0" ]]
+}
+# The work screen of the three-file archive: the three captions of the
+# background where no control covers them, three blank counter cells showing
+# the background, C3 in the units cell, a white path box and list.
+work_screen_shown() {
+  take_screenshot &&
+    client_region_is 60 10 8 11 "$art/intro2.bmp" 8 11 &&
+    client_region_is 90 10 8 55 "$art/intro2.bmp" 8 55 &&
+    client_region_is 205 10 8 337 "$art/intro2.bmp" 8 337 &&
+    client_region_is 22 10 222 337 "$art/intro2.bmp" 222 337 &&
+    client_region_is 6 10 246 337 "$art/c3.bmp" 0 0 &&
+    client_pixel_white 150 30 && client_pixel_white 296 38 &&
+    client_pixel_white 150 300 && client_pixel_white 296 200
+}
+
+# Whether the progress window $1 shows its line: the label (40, 15,
+# 254 x 13 in its client area, inside a frame of frame_x, frame_y) holds dark
+# text on the face colour, and nothing white of what stood there before.
+progress_line_drawn() {
+  import -window "$1" "$work/progress.png" 2>/dev/null || return 1
+  convert "$work/progress.png" -crop "254x13+$((frame_x + 40))+$((frame_y + 15))" +repage txt:- \
+    >"$work/label.txt" 2>/dev/null || return 1
+  ! grep -qi '#FFFFFF' "$work/label.txt" &&
+    grep -qE '#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]' "$work/label.txt"
+}
+
+# Waits for a progress window to come (it stays at least half a second), to
+# be drawn, and to go. The other titled windows are gone by then.
+wait_for_progress_window() {
+  local what=$1
+  wait_until 20 "no progress window appeared for the $what" some_other_titled_window
+  local progress drawn=no
+  progress=$(other_titled_windows | head -n1)
+  echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
+  while some_other_titled_window; do
+    if progress_line_drawn "$progress"; then
+      drawn=yes
+      break
+    fi
+  done
+  [[ $drawn == yes ]] || fail "the progress window of the $what never showed its line"
+  wait_until 30 "the progress window of the $what did not close" no_other_titled_window
+}
+
+# Reads the texts of the box's Yes and No buttons (IDYES 6, IDNO 7).
+check_box_buttons() {
+  local yes no
+  yes=$(probe text 6)
+  no=$(probe text 7)
+  [[ "$yes" == "&Oui" && "$no" == "&Non" ]] ||
+    fail "the box's buttons read \"$yes\" and \"$no\", not \"&Oui\" and \"&Non\""
+  echo "box buttons: $yes / $no"
+}
+
+# ---------------------------------------------------------------------------
+# The display, the Wine prefix and the program.
+
+step "starting Xvfb"
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+deadline=$((SECONDS + 20))
+until [[ -s "$work/display" ]]; do
+  (( SECONDS < deadline )) || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
+  sleep 0.05
+done
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+echo "display $DISPLAY"
+
+step "making an English Wine prefix"
+start=$SECONDS
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+# With no window manager on the display, Wine draws the frames itself, as
+# Windows does (and does not wait for a manager that never answers).
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$work/wineboot.log" 2>&1 ||
+  fail "the prefix's settings could not be written"
+timeout 60 wineserver -w || true
+echo "prefix ready in $((SECONDS - start)) s"
+
+step "starting $program in the folder of the archive"
+cd "$data"
+wine "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+main_window=""
+find_main_window() {
+  main_window=$(titled_windows | head -n1)
+  [[ -n "$main_window" ]] && probe_ok client LUNDROVE
+}
+wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" find_main_window
+origin=$(probe client LUNDROVE)
+client_x=${origin% *}
+client_y=${origin#* }
+# The frame of a captioned window (the progress window's), as the system draws it.
+frame=$(probe frame)
+frame_x=${frame% *}
+frame_y=${frame#* }
+eval "$(xdotool getwindowgeometry --shell "$main_window")"
+echo "main window $main_window at $X,$Y, ${WIDTH}x${HEIGHT}; client area at $client_x,$client_y"
+(( WIDTH == 486 && HEIGHT == 400 )) || fail "the main window is ${WIDTH}x${HEIGHT}, not 486x400"
+
+# ---------------------------------------------------------------------------
+step "menu Fichier > Ouvrir un PAK, and the archive's name typed into the system's dialog"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key o
+open_dialog=""
+find_open_dialog() {
+  open_dialog=$(xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' 2>/dev/null | head -n1 || true)
+  [[ -n "$open_dialog" ]]
+}
+wait_until 20 "the dialog \"Ouvrir un fichier PAK\" did not appear" find_open_dialog
+xdotool windowfocus --sync "$open_dialog"
+# Relative to the folder it opens in: the program's, whose name has an accent.
+xdotool type --delay 5 "game.pak"
+xdotool key Return
+open_dialog_gone() { ! xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' >/dev/null 2>&1; }
+wait_until 20 "the open dialog did not close" open_dialog_gone
+
+step "checking the work screen: captions, blank cells, C3, path box and list"
+wait_until 20 "the work screen of a three-file archive is not shown as expected" work_screen_shown
+
+# ---------------------------------------------------------------------------
+step "pressing \"Extraire tous les fichiers\", typing a folder and pressing \"Valider\""
+click_client 392 232
+wait_until 20 "the extract-to dialog did not appear" dialog_with 404
+[[ "$(probe text 404)" == 'C:\' ]] || fail "the extract-to dialog starts with \"$(probe text 404)\", not C:\\"
+out="$data/out"
+mkdir "$out"
+click_item 404
+xdotool key End shift+Home
+xdotool type --delay 5 "out"  # relative: the current folder is the archive's
+click_item 402
+wait_until 20 "the extract-to dialog did not close" no_dialog_with 404
+wait_for_progress_window "extraction"
+
+step "checking the extracted files"
+for name in start.bsp empty.dat; do
+  [[ -f "$out/$name" ]] || fail "$out/$name was not written"
+  cmp "$work/parts/$name" "$out/$name" || fail "$out/$name differs from the archive's bytes"
+done
+[[ -f "$out/$ete_file" ]] || fail "the file named with accents was not written as $ete_file: $(listing "$out")"
+cmp "$work/parts/ete.txt" "$out/$ete_file" || fail "$ete_file differs from the archive's bytes"
+[[ "$(listing "$out")" == "empty.dat start.bsp $ete_file " ]] ||
+  fail "the output folder holds other files: $(listing "$out")"
+echo "three files extracted flat, byte for byte, the accented name intact"
+
+# ---------------------------------------------------------------------------
+step "changing the name in the path box and pressing \"Créer le fichier PAK\""
+copy="$data/copie.pak"
+xdotool windowfocus --sync "$main_window"
+click_client 153 38
+# The path box holds the path the program got from the dialog, accents and
+# all; only its last part is retyped.
+xdotool key End
+for _ in $(seq 8); do xdotool key BackSpace; done
+xdotool type --delay 5 "copie.pak"
+click_client 392 40
+wait_for_progress_window "build"
+
+step "checking the built archive"
+[[ -f "$copy" ]] || fail "$copy was not written: $(listing "$data")"
+cmp "$work/parts/expected.pak" "$copy" || fail "$copy is not the expected layout"
+cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was changed"
+echo "copie.pak: header, directory at 12, data behind it, byte for byte"
+
+# ---------------------------------------------------------------------------
+step "pressing \"Effacer tous les fichiers\" and answering Non"
+click_client 392 168
+wait_until 20 "the clear confirmation did not appear" dialog_with 7
+check_box_buttons
+click_item 7
+wait_until 20 "the clear confirmation did not close" no_dialog_with 7
+
+step "menu Fichier > Quitter, answering Oui to the close confirmation"
+xdotool windowfocus --sync "$main_window"
+xdotool key alt+f
+xdotool key q
+wait_until 20 "the close confirmation did not appear" dialog_with 6
+check_box_buttons
+click_item 6
+status=""
+program_ended() {
+  if kill -0 "$program_pid" 2>/dev/null; then
+    return 1
+  fi
+  status=0
+  wait "$program_pid" || status=$?
+}
+deadline=$((SECONDS + 20))
+until program_ended; do
+  (( SECONDS < deadline )) || fail "the program did not end within 20 s of Quitter"
+  sleep 0.1
+done
+program_pid=""
+(( status == 0 )) || fail "the program ended with status $status"
+[[ "$(listing "$data")" == "copie.pak game.pak out " ]] ||
+  fail "files left beside the archives: $(listing "$data")"
+echo "PASS: opened, extracted, built under a new name and quit with status 0, under Wine"
