@@ -100,7 +100,7 @@ TEST_F(MessageBoxTest, ABoxOpenedWhileAnotherWaitsGetsFrenchButtonsToo) {
     if (outer == nullptr)
       return false;
     whileOpen([&] {
-      const HWND box = FindWindowW(L"#32770", L"second");
+      const HWND box = findDialogWindow(L"second");
       if (box == nullptr)
         return false;
       innerYes = itemText(box, IDYES);

@@ -46,8 +46,30 @@ bool allAttemptsDone() {
 }
 
 HWND findDialogWindow(const std::wstring& caption) {
-  const HWND window = FindWindowW(L"#32770", caption.c_str());
-  return window != nullptr && IsWindowVisible(window) ? window : nullptr;
+  // Only this process's: tests of other programs may run at the same time
+  // on the same Wine server.
+  struct Search {
+    const std::wstring* caption;
+    HWND found = nullptr;
+  } search{&caption};
+  EnumWindows(
+      [](HWND window, LPARAM lParam) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lParam);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        wchar_t className[16] = {};
+        wchar_t text[256] = {};
+        GetClassNameW(window, className, 16);
+        GetWindowTextW(window, text, 256);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+            std::wstring_view(className) == L"#32770" && *s->caption == text) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 std::wstring itemText(HWND dialog, int id) {
