@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The X display the Win32 backend's tests share (Xvfb, no window manager),
+# with the Wine prefix whose desktop lives on it: <folder>/prefix, apart from
+# the prefix of the other Windows tests, whose desktop has no display. CTest
+# starts both before the first of these tests and stops them after the last.
+#   display.sh start <folder>   starts Xvfb, writes <folder>/display and pid
+#   display.sh stop <folder>    stops it and the prefix's Wine server
+# Exit 77 (skipped) from start when Xvfb is not installed.
+set -euo pipefail
+action=$1
+folder=$2
+run="$(cd "$(dirname "$0")/../../wine" && pwd)/run.sh"
+export LUNDROVE_WINEPREFIX="$folder/prefix"
+
+case "$action" in
+  start)
+    if ! command -v Xvfb >/dev/null 2>&1; then
+      echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
+      exit 77
+    fi
+    mkdir -p "$folder"
+    rm -f "$folder/display" "$folder/pid"
+    # Its own session, its output to a file: the test ends while it runs on.
+    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+      3>"$folder/display" </dev/null >"$folder/xvfb.log" 2>&1 &
+    echo $! >"$folder/pid"
+    deadline=$((SECONDS + 20))
+    until [[ -s "$folder/display" ]]; do
+      if ((SECONDS >= deadline)); then
+        echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2
+        exit 1
+      fi
+      sleep 0.05
+    done
+    DISPLAY=":$(head -n1 "$folder/display")"
+    export DISPLAY
+    # With no window manager, Wine draws the frames itself and waits for no
+    # manager when a window is hidden.
+    "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
+    echo "display $DISPLAY"
+    ;;
+  stop)
+    if [[ -s "$folder/pid" ]]; then
+      kill "$(cat "$folder/pid")" 2>/dev/null || true
+    fi
+    rm -f "$folder/display" "$folder/pid"
+    if [[ -f "$LUNDROVE_WINEPREFIX/system.reg" ]]; then
+      WINEPREFIX="$LUNDROVE_WINEPREFIX" wineserver -k 2>/dev/null || true
+    fi
+    ;;
+  *)
+    echo "display.sh start|stop <folder>" >&2
+    exit 2
+    ;;
+esac
