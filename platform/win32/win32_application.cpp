@@ -46,7 +46,22 @@ int Win32Platform::runMessageLoop() {
 }
 
 void Win32Platform::postQuitMessage(int code) {
+  if (modalDepth_ > 0) {
+    deferredQuit_ = code;
+    return;
+  }
   PostQuitMessage(code);
+}
+
+Win32Platform::ModalLoop::ModalLoop(Win32Platform& platform) : platform_(platform) {
+  ++platform_.modalDepth_;
+}
+
+Win32Platform::ModalLoop::~ModalLoop() {
+  if (--platform_.modalDepth_ == 0 && platform_.deferredQuit_) {
+    PostQuitMessage(*platform_.deferredQuit_);
+    platform_.deferredQuit_.reset();
+  }
 }
 
 void Win32Platform::lookAtQueue() {

@@ -137,7 +137,22 @@ class Win32Platform final : public Platform {
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
 
+  // While the system's box or file dialog runs its own loop, a quit waits
+  // for it to be answered: that loop would end at once on the quit.
+  class ModalLoop {
+   public:
+    explicit ModalLoop(Win32Platform& platform);
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+
+   private:
+    Win32Platform& platform_;
+  };
+
   HINSTANCE instance_;
+  int modalDepth_ = 0;
+  std::optional<int> deferredQuit_;
   std::map<std::string, WindowClass> classes_;  // by upper-case name
   // Mutable: a dialog's controls get their handles when first asked for.
   mutable std::map<std::uint32_t, WindowEntry> windows_;

@@ -67,7 +67,11 @@ FileDialogResult Win32Platform::runFileDialog(const FileDialogRequest& request, 
   // The dialog may move the current folder while the user browses; where
   // it ends is set below, the same way whatever the system does.
   const std::wstring folderBefore = currentFolder();
-  const BOOL confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  BOOL confirmed = FALSE;
+  {
+    const ModalLoop loop(*this);
+    confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  }
   const DWORD failure = confirmed ? 0 : CommDlgExtendedError();
   const bool keepFolder = (request.flags & OFN_NOCHANGEDIR) != 0;
   if (!confirmed || keepFolder) {

@@ -2,7 +2,8 @@
 // are given the French texts as it opens, so that they read "&Oui", "&Non"
 // and "OK" on a system of any language. The box keeps everything else of
 // the system's: its icon, sound, layout, keyboard and its own loop, in which
-// the other windows keep working (a box without owner blocks none).
+// the other windows keep working (a box without owner blocks none). A quit
+// asked meanwhile waits for the answer.
 #include <string>
 #include <vector>
 
@@ -80,7 +81,11 @@ int Win32Platform::messageBox(WindowHandle owner, std::string_view text, std::st
     pending = {};
     return 0;  // no box with the system's language on its buttons
   }
-  const int result = MessageBoxW(ownerWindow, shownText.c_str(), shownCaption.c_str(), type);
+  int result = 0;
+  {
+    const ModalLoop loop(*this);
+    result = MessageBoxW(ownerWindow, shownText.c_str(), shownCaption.c_str(), type);
+  }
   if (pending.hook != nullptr) {
     UnhookWindowsHookEx(pending.hook);  // the box never opened
     pending = {};

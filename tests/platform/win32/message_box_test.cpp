@@ -116,5 +116,33 @@ TEST_F(MessageBoxTest, ABoxOpenedWhileAnotherWaitsGetsFrenchButtonsToo) {
   EXPECT_EQ(innerYes, L"&Oui");
 }
 
+TEST_F(MessageBoxTest, AQuitAskedDuringABoxEndsTheLoopOnceTheBoxIsAnswered) {
+  // As the close confirmation does when the menu's Quitter is chosen while
+  // another box waits: the waiting box is still answered.
+  int answer = 0;
+  bool openAfterQuit = false;
+  whileOpen([&] {
+    bool quitAsked = false;
+    whileOpen([&] {
+      const HWND box = findDialogWindow(kCaption);
+      if (box == nullptr)
+        return false;
+      if (!quitAsked) {
+        platform->postQuitMessage(0);
+        quitAsked = true;
+        return false;  // look again: the box must still be there
+      }
+      openAfterQuit = true;
+      pressButton(box, IDYES);
+      return true;
+    });
+    answer = platform->messageBox({}, "Quitter ?", "Lundrove Version 1.0", MB_YESNO);
+    return true;
+  });
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+  EXPECT_TRUE(openAfterQuit);
+  EXPECT_EQ(answer, IDYES);
+}
+
 }  // namespace
 }  // namespace lundrove::platform::win32
