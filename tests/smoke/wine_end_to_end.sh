@@ -10,6 +10,8 @@
 # Files on disk are compared byte for byte; the work screen's pictures and
 # counter digits are compared pixel for pixel with the bitmaps.
 #   wine_end_to_end.sh <lundrove.exe> <win32_probe.exe> <folder of the bitmaps>
+# With LUNDROVE_SCREENSHOTS set to a folder, the screenshots of the work
+# screen and of the last progress window are left there.
 # Exit 77 (skipped) only when Wine, Xvfb or xdotool is not installed.
 set -euo pipefail
 
@@ -297,6 +299,12 @@ wait_until 20 "the open dialog did not close" open_dialog_gone
 
 step "checking the work screen: captions, blank cells, C3, path box and list"
 wait_until 20 "the work screen of a three-file archive is not shown as expected" work_screen_shown
+keep_screenshot() {
+  if [[ -n "${LUNDROVE_SCREENSHOTS:-}" ]]; then
+    mkdir -p "$LUNDROVE_SCREENSHOTS" && cp "$work/$1" "$LUNDROVE_SCREENSHOTS/$2"
+  fi
+}
+keep_screenshot screen.png work_screen.png
 
 # ---------------------------------------------------------------------------
 step "pressing \"Extraire tous les fichiers\", typing a folder and pressing \"Valider\""
@@ -340,6 +348,7 @@ step "checking the built archive"
 [[ -f "$copy" ]] || fail "$copy was not written: $(listing "$data")"
 cmp "$work/parts/expected.pak" "$copy" || fail "$copy is not the expected layout"
 cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was changed"
+keep_screenshot progress.png progress_window.png
 echo "copie.pak: header, directory at 12, data behind it, byte for byte"
 
 # ---------------------------------------------------------------------------
