@@ -30,15 +30,21 @@ std::wstring notepadPath() {
 }  // namespace
 
 std::unique_ptr<Platform> createWin32Platform() {
-  return std::make_unique<Win32Platform>(GetModuleHandleW(nullptr));
+  // The command line's path is made absolute against the folder the
+  // program starts in, before any dialog moves it.
+  return std::make_unique<Win32Platform>(GetModuleHandleW(nullptr), readCommandLinePath());
 }
 
 int Win32Platform::runMessageLoop() {
   // No dialog-message routing: Tab, Enter and Escape do nothing in the
-  // modeless dialogs, as everywhere else in the program.
+  // modeless dialogs, as everywhere else in the program. Menu keys only for
+  // the windows given some.
   MSG message{};
   BOOL got = 0;
   while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+    if (translateKey(message)) {
+      continue;
+    }
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

@@ -20,9 +20,16 @@ enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, 
 // "BUTTON", any case); nullopt for other names.
 [[nodiscard]] std::optional<WindowKind> controlKindOf(std::string_view className);
 
+// A path the desktop handed over (the command line, a drop), made absolute
+// against the current folder and converted to Windows-1252.
+[[nodiscard]] HandedPath handedPath(const std::wstring& path);
+// The first word after the program's name on its command line; nullopt
+// when there is none.
+[[nodiscard]] std::optional<HandedPath> readCommandLinePath();
+
 class Win32Platform final : public Platform {
  public:
-  explicit Win32Platform(HINSTANCE instance);
+  Win32Platform(HINSTANCE instance, std::optional<HandedPath> commandLinePath);
   ~Win32Platform() override;
 
   bool registerClass(const WindowClass& windowClass) override;
@@ -57,6 +64,8 @@ class Win32Platform final : public Platform {
   bool setMenu(WindowHandle window, MenuHandle menu) override;
   int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override;
   int menuItemState(MenuHandle menu, std::uint32_t id) const override;
+  AcceleratorHandle loadAccelerators(std::uint16_t templateId) override;
+  bool setAccelerators(WindowHandle window, AcceleratorHandle table) override;
   BitmapHandle loadBitmap(std::string_view name) override;
   std::optional<Size> bitmapSize(BitmapHandle bitmap) const override;
   IconHandle loadIcon(std::uint16_t groupId) override;
@@ -70,6 +79,11 @@ class Win32Platform final : public Platform {
   WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override;
   TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
   bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
+
+  std::optional<HandedPath> commandLinePath() const override;
+  bool acceptDroppedFiles(WindowHandle window, bool accept) override;
+  std::vector<HandedPath> droppedFiles(DropHandle drop) const override;
+  bool setCurrentFolderOf(std::string_view path) override;
 
   void sleep(std::uint32_t milliseconds) override;
   bool openInTextEditor(std::string_view path) override;
@@ -91,6 +105,7 @@ class Win32Platform final : public Platform {
     WindowProcedure procedure;
     std::uint32_t style = 0;
     BitmapHandle image;
+    AcceleratorHandle accelerators;  // the keys of a top-level window
     // A picture control without a picture is kept off the screen, so that
     // what lies under it shows; `shown` is what the caller asked for.
     bool picture = false;
@@ -130,6 +145,11 @@ class Win32Platform final : public Platform {
   // Puts a picture control on the screen when it is shown and has a picture.
   static void placePicture(const WindowEntry& entry);
   void repaintNow(WindowEntry& entry);
+  // Hands a drop to the window's procedure; the drop is gone afterwards.
+  void deliverDrop(WindowHandle window, HDROP drop);
+  // Sends the command of a menu key pressed in a window that has keys;
+  // whether the key was one.
+  bool translateKey(MSG& message);
   // Looks at the message queue without taking anything from it: the system
   // may carry what was painted to the screen only then, and a program that
   // never looks is taken for hung. No input is handled, no command runs.
@@ -160,10 +180,15 @@ class Win32Platform final : public Platform {
   std::map<std::uint32_t, MenuEntry> menus_;
   std::map<std::uint32_t, HBITMAP> bitmaps_;
   std::map<std::uint32_t, IconEntry> icons_;
+  std::map<std::uint32_t, HACCEL> accelerators_;
+  std::map<std::uint32_t, HDROP> drops_;  // while their WM_DROPFILES is handled
+  std::optional<HandedPath> commandLinePath_;
   mutable std::uint32_t nextWindow_ = 1;
   std::uint32_t nextMenu_ = 1;
   std::uint32_t nextBitmap_ = 1;
   std::uint32_t nextIcon_ = 1;
+  std::uint32_t nextAccelerators_ = 1;
+  std::uint32_t nextDrop_ = 1;
 };
 
 }  // namespace lundrove::platform::win32

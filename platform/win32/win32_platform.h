@@ -10,8 +10,10 @@
 namespace lundrove::platform::win32 {
 
 // Makes the Win32 backend on the program's own module: its resources (menu,
-// dialog, bitmaps, icon) are those linked into the executable. Window
-// classes registered through one platform are removed again when it goes.
+// dialog, bitmaps, icon, menu keys) are those linked into the executable;
+// the first word after the program's name on its command line is the
+// platform's commandLinePath(). Window classes registered through one
+// platform are removed again when it goes.
 [[nodiscard]] std::unique_ptr<Platform> createWin32Platform();
 
 }  // namespace lundrove::platform::win32

@@ -90,7 +90,8 @@ std::optional<WindowKind> controlKindOf(std::string_view className) {
   return std::nullopt;
 }
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance) {}
+Win32Platform::Win32Platform(HINSTANCE instance, std::optional<HandedPath> commandLinePath)
+    : instance_(instance), commandLinePath_(std::move(commandLinePath)) {}
 
 Win32Platform::~Win32Platform() {
   // Nothing more reaches the procedures: the program's state may be gone.
@@ -115,6 +116,9 @@ Win32Platform::~Win32Platform() {
   }
   for (const auto& [value, bitmap] : bitmaps_) {
     DeleteObject(bitmap);
+  }
+  for (const auto& [value, table] : accelerators_) {
+    DestroyAcceleratorTable(table);
   }
   for (const auto& [value, icon] : icons_) {
     DestroyIcon(icon.big);
@@ -238,6 +242,9 @@ LRESULT CALLBACK Win32Platform::windowProcedure(HWND window, UINT message, WPARA
       return 0;
     case WM_DESTROY:
       self->deliver(handle, message, 0, 0);
+      return 0;
+    case WM_DROPFILES:
+      self->deliverDrop(handle, reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_NCDESTROY:
       self->forget(window);

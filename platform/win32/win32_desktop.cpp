@@ -1,0 +1,168 @@
+// Files the desktop hands over to the Win32 backend: the command line's
+// first word and dropped files, and the current folder they lead to.
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_backend.h"
+#include "platform/win32/win32_text.h"
+
+namespace lundrove::platform::win32 {
+namespace {
+
+// The absolute form of a system path, against the current folder; empty
+// when the system cannot make one.
+std::wstring absolutePath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return {};
+  }
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) {
+    return {};
+  }
+  full.resize(written);
+  return full;
+}
+
+}  // namespace
+
+HandedPath handedPath(const std::wstring& path) {
+  const std::wstring full = absolutePath(path);
+  HandedPath handed;
+  for (const wchar_t unit : full.empty() ? path : full) {
+    const auto shown = fromWide(std::wstring_view(&unit, 1));
+    handed.shown += shown ? *shown : "?";
+  }
+  const auto converted = full.empty() ? std::nullopt : pathFromWide(full);
+  if (!converted) {
+    handed.status = PathStatus::NotRepresentable;
+  } else if (converted->size() > kMaxTextLength) {
+    handed.status = PathStatus::TooLong;
+  } else {
+    handed.path = *converted;
+  }
+  return handed;
+}
+
+std::optional<HandedPath> readCommandLinePath() {
+  int count = 0;
+  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::wstring> first;
+  if (count >= 2) {
+    first = words[1];
+  }
+  LocalFree(words);
+  if (!first) {
+    return std::nullopt;
+  }
+  return handedPath(*first);
+}
+
+std::optional<HandedPath> Win32Platform::commandLinePath() const {
+  return commandLinePath_;
+}
+
+bool Win32Platform::acceptDroppedFiles(WindowHandle window, bool accept) {
+  const WindowEntry* entry = findControl(window, WindowKind::TopLevel);
+  if (entry == nullptr) {
+    return false;
+  }
+  DragAcceptFiles(entry->hwnd, accept ? TRUE : FALSE);
+  return true;
+}
+
+std::vector<HandedPath> Win32Platform::droppedFiles(DropHandle drop) const {
+  const auto it = drops_.find(drop.value);
+  if (it == drops_.end()) {
+    return {};
+  }
+  const UINT count = DragQueryFileW(it->second, 0xFFFFFFFF, nullptr, 0);
+  std::vector<HandedPath> paths;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(it->second, i, nullptr, 0);
+    std::wstring path(length + 1, L'\0');
+    path.resize(DragQueryFileW(it->second, i, path.data(), length + 1));
+    paths.push_back(handedPath(path));
+  }
+  return paths;
+}
+
+bool Win32Platform::setCurrentFolderOf(std::string_view path) {
+  const auto wide = pathToWide(path);
+  if (!wide || wide->empty()) {
+    return false;
+  }
+  const std::wstring full = absolutePath(*wide);
+  const std::size_t separator = full.find_last_of(L"\\/");
+  if (separator == std::wstring::npos) {
+    return false;
+  }
+  // The root keeps its separator: "C:\", not the drive's current folder.
+  const std::wstring folder = full.substr(0, separator == 2 ? 3 : separator);
+  return SetCurrentDirectoryW(folder.c_str()) != FALSE;
+}
+
+void Win32Platform::deliverDrop(WindowHandle window, HDROP drop) {
+  const DropHandle handle{nextDrop_++};
+  drops_.emplace(handle.value, drop);
+  deliver(window, WM_DROPFILES, static_cast<std::uintptr_t>(handle.value), 0);
+  // The drop is gone once the procedure has returned.
+  drops_.erase(handle.value);
+  DragFinish(drop);
+}
+
+AcceleratorHandle Win32Platform::loadAccelerators(std::uint16_t templateId) {
+  const HACCEL table = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(templateId));
+  if (table == nullptr) {
+    return {};
+  }
+  // Only the keys every backend takes: letters, digits and F1 to F12, as
+  // virtual keys, with any of Ctrl, Shift and Alt.
+  const int count = CopyAcceleratorTableW(table, nullptr, 0);
+  std::vector<ACCEL> entries(static_cast<std::size_t>(count > 0 ? count : 0));
+  CopyAcceleratorTableW(table, entries.data(), count);
+  for (const ACCEL& entry : entries) {
+    const WORD key = entry.key;
+    const bool taken =
+        (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || (key >= VK_F1 && key <= VK_F12);
+    if ((entry.fVirt & FVIRTKEY) == 0 || !taken) {
+      DestroyAcceleratorTable(table);
+      return {};
+    }
+  }
+  const AcceleratorHandle handle{nextAccelerators_++};
+  accelerators_.emplace(handle.value, table);
+  return handle;
+}
+
+bool Win32Platform::setAccelerators(WindowHandle window, AcceleratorHandle table) {
+  WindowEntry* entry = find(window);
+  if (entry == nullptr || entry->kind != WindowKind::TopLevel) {
+    return false;
+  }
+  if (table && !accelerators_.contains(table.value)) {
+    return false;
+  }
+  entry->accelerators = table;
+  return true;
+}
+
+bool Win32Platform::translateKey(MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) {
+    return false;
+  }
+  // The keys of the window the focus is in; a box or dialog has none.
+  const HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  const WindowEntry* entry = find(handleOf(root));
+  if (entry == nullptr || !entry->accelerators) {
+    return false;
+  }
+  const auto table = accelerators_.find(entry->accelerators.value);
+  return table != accelerators_.end() && TranslateAcceleratorW(root, table->second, &message) != 0;
+}
+
+}  // namespace lundrove::platform::win32

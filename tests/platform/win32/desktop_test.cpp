@@ -1,0 +1,133 @@
+// What the desktop hands the Win32 backend: menu keys, dropped files, the
+// command line's path, and the current folder they lead to.
+#include <cstring>
+
+#include "platform/win32/win32_text.h"
+#include "tests/platform/win32/win32_test_support.h"
+
+// After the backend's headers: the contract comes before the system's.
+#include <shlobj.h>
+
+namespace lundrove::platform::win32 {
+namespace {
+
+using DesktopTest = Win32PlatformTest;
+
+// Presses the keys as the keyboard would: Ctrl held, the letter pressed.
+void pressControlAnd(WORD key) {
+  INPUT inputs[4] = {};
+  const WORD keys[4] = {VK_CONTROL, key, key, VK_CONTROL};
+  for (int i = 0; i < 4; ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = keys[i];
+    inputs[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, inputs, sizeof(INPUT));
+}
+
+// A drop of these files, as the shell hands it over: a DROPFILES block
+// followed by the NUL-separated wide paths.
+HDROP makeDrop(const std::vector<std::wstring>& paths) {
+  std::size_t characters = 1;
+  for (const std::wstring& path : paths) {
+    characters += path.size() + 1;
+  }
+  const std::size_t size = sizeof(DROPFILES) + characters * sizeof(wchar_t);
+  const HGLOBAL memory = GlobalAlloc(GHND, size);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
+  for (const std::wstring& path : paths) {
+    std::memcpy(text, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    text += path.size() + 1;
+  }
+  *text = L'\0';
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(DesktopTest, MenuKeysSendTheirCommandUnlessTheItemIsGrayed) {
+  const WindowHandle main = makeWindow();
+  const MenuHandle menu = platform->loadMenu(501);
+  ASSERT_TRUE(platform->setMenu(main, menu));
+  const AcceleratorHandle keys = platform->loadAccelerators(501);
+  ASSERT_TRUE(keys);
+  ASSERT_TRUE(platform->setAccelerators(main, keys));
+  SetForegroundWindow(backend.hwnd(main));
+  platform->setFocus(main);
+  whileOpen([&] {
+    pressControlAnd('O');  // "&Ouvrir un PAK"
+    pressControlAnd('W');  // "&Fermer le PAK", grayed
+    whileOpen([&] {
+      platform->postQuitMessage(0);
+      return true;
+    });
+    return true;
+  });
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+  const auto commands = received(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].wParam, makeWParam(503, kCommandFromAccelerator));
+  EXPECT_EQ(commands[0].lParam, 0);
+  EXPECT_FALSE(platform->setAccelerators(WindowHandle{}, keys));
+  EXPECT_FALSE(platform->loadAccelerators(400));
+}
+
+TEST_F(DesktopTest, ADropGivesItsPathsInWindows1252ForAsLongAsItsMessageLasts) {
+  const WindowHandle main = makeWindow();
+  ASSERT_TRUE(platform->acceptDroppedFiles(main, true));
+  std::vector<HandedPath> seen;
+  DropHandle drop;
+  WindowClass dropping;
+  dropping.name = "DROPPING";
+  dropping.procedure = [&](WindowHandle, std::uint32_t message, std::uintptr_t wParam,
+                           std::intptr_t) -> std::intptr_t {
+    if (message == WM_DROPFILES) {
+      drop = dropFromWParam(wParam);
+      seen = platform->droppedFiles(drop);
+      platform->postQuitMessage(0);
+    }
+    return 0;
+  };
+  ASSERT_TRUE(platform->registerClass(dropping));
+  WindowParams params;
+  params.className = "DROPPING";
+  params.style = WS_VISIBLE | WS_SYSMENU;
+  params.width = 200;
+  params.height = 100;
+  const WindowHandle target = platform->createWindow(params);
+  ASSERT_TRUE(platform->acceptDroppedFiles(target, true));
+  PostMessageW(backend.hwnd(target), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(
+                   makeDrop({L"C:\\Donn\u00e9es\\caf\u00e9.pak", L"C:\\\u0416\u0443\u0440.pak"})),
+               0);
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].status, PathStatus::Ok);
+  EXPECT_EQ(seen[0].path,
+            "C:\\Donn\xE9"
+            "es\\caf\xE9.pak");
+  EXPECT_EQ(seen[1].status, PathStatus::NotRepresentable);
+  EXPECT_EQ(seen[1].path, "");
+  EXPECT_EQ(seen[1].shown, "C:\\???.pak");
+  EXPECT_TRUE(platform->droppedFiles(drop).empty());  // gone with its message
+  EXPECT_FALSE(platform->acceptDroppedFiles(WindowHandle{}, true));
+}
+
+TEST_F(DesktopTest, TheCurrentFolderFollowsTheFileItIsGiven) {
+  const std::filesystem::path inside = folder / L"\u00e9t\u00e9";
+  std::filesystem::create_directories(inside);
+  const auto file = pathFromWide((inside / L"jeu.pak").wstring());
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(platform->setCurrentFolderOf(*file));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), inside));
+  ASSERT_TRUE(platform->setCurrentFolderOf("C:\\jeu.pak"));
+  EXPECT_EQ(std::filesystem::current_path().wstring(), L"C:\\");
+  EXPECT_FALSE(platform->setCurrentFolderOf("C:\\nulle\\part\\jeu.pak"));
+  EXPECT_EQ(std::filesystem::current_path().wstring(), L"C:\\");
+  EXPECT_FALSE(platform->setCurrentFolderOf("jeu\x81.pak"));
+}
+
+}  // namespace
+}  // namespace lundrove::platform::win32
