@@ -3,7 +3,9 @@
 # manager) the way a person would, with xdotool: open an archive through the
 # menu and the system's file dialog, extract all its files through the
 # extract-to dialog, build it under a new name typed into the path box,
-# answer the clear confirmation, and quit through the close confirmation.
+# answer the clear confirmation, and quit through the close confirmation;
+# then start it again with the built archive on its command line and quit
+# with the menu key Ctrl+Q.
 # The Wine prefix is English, not French: the boxes must still say "Oui" and
 # "Non". The archive lies in a folder with accents and holds a name with
 # accents, so paths go through Windows-1252 and UTF-16 on their way.
@@ -374,13 +376,33 @@ program_ended() {
   status=0
   wait "$program_pid" || status=$?
 }
-deadline=$((SECONDS + 20))
-until program_ended; do
-  (( SECONDS < deadline )) || fail "the program did not end within 20 s of Quitter"
-  sleep 0.1
-done
-program_pid=""
-(( status == 0 )) || fail "the program ended with status $status"
+wait_for_end() {
+  local deadline=$((SECONDS + 20))
+  until program_ended; do
+    (( SECONDS < deadline )) || fail "the program did not end within 20 s of $1"
+    sleep 0.1
+  done
+  program_pid=""
+  (( status == 0 )) || fail "the program ended with status $status"
+}
+wait_for_end Quitter
 [[ "$(listing "$data")" == "copie.pak game.pak out " ]] ||
   fail "files left beside the archives: $(listing "$data")"
-echo "PASS: opened, extracted, built under a new name and quit with status 0, under Wine"
+echo "opened, extracted, built under a new name and quit with status 0"
+
+# ---------------------------------------------------------------------------
+step "starting it again with the built archive's name on its command line"
+wine "$program" copie.pak >"$work/program.log" 2>&1 &
+program_pid=$!
+wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" find_main_window
+wait_until 20 "the archive named on the command line is not shown" work_screen_shown
+[[ "$(probe client LUNDROVE)" == "$client_x $client_y" ]] || fail "the main window moved"
+
+step "Ctrl+Q, answering Oui to the close confirmation"
+xdotool windowfocus --sync "$main_window"
+xdotool key ctrl+q
+wait_until 20 "Ctrl+Q brought no close confirmation" dialog_with 6
+check_box_buttons
+click_item 6
+wait_for_end Ctrl+Q
+echo "PASS: opened, extracted, built under a new name, opened from the command line and quit, under Wine"
