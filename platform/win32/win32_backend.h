@@ -80,6 +80,9 @@ class Win32Platform final : public Platform {
   TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
   bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
 
+  void setAccessibleName(WindowHandle control, std::string_view name) override;
+  bool setAccessibleValue(WindowHandle control, std::string_view value) override;
+
   std::optional<HandedPath> commandLinePath() const override;
   bool acceptDroppedFiles(WindowHandle window, bool accept) override;
   std::vector<HandedPath> droppedFiles(DropHandle drop) const override;

@@ -273,8 +273,9 @@ wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" find_main_win
 origin=$(probe client LUNDROVE)
 client_x=${origin% *}
 client_y=${origin#* }
-# The frame of a captioned window (the progress window's), as the system draws it.
-frame=$(probe frame)
+# The frame of the progress window, a captioned tool window, as the system
+# draws it.
+frame=$(probe frame tool)
 frame_x=${frame% *}
 frame_y=${frame#* }
 eval "$(xdotool getwindowgeometry --shell "$main_window")"

@@ -1,7 +1,8 @@
 // Tells the real-window run where the program's windows and controls are
 // and what they show, from inside the same Wine session:
 //   win32_probe client CLASS   client area origin of the visible window of CLASS
-//   win32_probe frame          left and top frame widths of a captioned window
+//   win32_probe frame [tool]   left and top frame widths of a captioned window
+//                              (a tool window's with "tool")
 //   win32_probe item ID        centre of control ID in the visible dialog that has it
 //   win32_probe text ID        that control's text, in UTF-8
 // Prints "x y" (or the text) and exits 0; exits 1 when nothing matches.
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   if (mode == "frame") {
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, WS_CAPTION, FALSE, 0);
+    const bool tool = argc > 2 && std::string(argv[2]) == "tool";
+    AdjustWindowRectEx(&frame, WS_CAPTION, FALSE, tool ? WS_EX_TOOLWINDOW : 0);
     std::printf("%ld %ld\n", -frame.left, -frame.top);
     return 0;
   }
