@@ -34,6 +34,13 @@ case "$action" in
     done
     DISPLAY=":$(head -n1 "$folder/display")"
     export DISPLAY
+    # A server of this prefix may be left from listing the tests, which
+    # needs no display: its desktop would have none. The next one starts
+    # here, on this display.
+    if [[ -f "$LUNDROVE_WINEPREFIX/system.reg" ]]; then
+      WINEPREFIX="$LUNDROVE_WINEPREFIX" wineserver -k 2>/dev/null || true
+      WINEPREFIX="$LUNDROVE_WINEPREFIX" wineserver -w 2>/dev/null || true
+    fi
     # With no window manager, Wine draws the frames itself and waits for no
     # manager when a window is hidden.
     "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
