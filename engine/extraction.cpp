@@ -172,7 +172,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
     return failure(FailureKind::kCannotCreate, place.text, index, rc);
   }
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
+      copyBlocks(*source.file, source.offset, length, out.file(), 0, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, place.text, index, copy.writeError);
   }

@@ -120,6 +120,11 @@ class File {
   [[nodiscard]] IoResult readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
   // Writes every byte at the current position.
   [[nodiscard]] int writeAll(std::span<const std::byte> bytes);
+  // Copies up to `length` bytes at `offset` to the current position of `out`
+  // inside the system, without passing them through this program; fewer
+  // only at the end of the file or on an error. EXDEV, EINVAL, EOPNOTSUPP or
+  // ENOSYS when the system cannot copy between these two files that way.
+  [[nodiscard]] IoResult copyTo(std::uint64_t offset, std::size_t length, File& out) const;
   [[nodiscard]] int size(std::uint64_t& out) const;
   [[nodiscard]] int identity(FileIdentity& out) const;
   // How many names the file has; 0 once its last name was removed.

@@ -309,6 +309,26 @@ int File::writeAll(std::span<const std::byte> bytes) {
   return 0;
 }
 
+IoResult File::copyTo(std::uint64_t offset, std::size_t length, File& out) const {
+  IoResult result;
+  auto from = static_cast<off64_t>(offset);
+  while (result.bytes < length) {
+    const ssize_t n = ::copy_file_range(fd_, &from, out.fd_, nullptr, length - result.bytes, 0);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      result.osError = errno;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    result.bytes += static_cast<std::size_t>(n);
+  }
+  return result;
+}
+
 int File::size(std::uint64_t& out) const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {

@@ -99,8 +99,9 @@ struct RebuildJob {
   ProgressCounter& progress;
 };
 
-// Copies one live row's bytes into the new file.
-Status copyRow(RebuildJob& job, int index) {
+// Copies one live row's bytes into the new file, where they start at
+// `position`.
+Status copyRow(RebuildJob& job, int index, std::uint64_t position) {
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return Status(std::move(*f));
@@ -114,7 +115,7 @@ Status copyRow(RebuildJob& job, int index) {
   }
   const auto length = static_cast<std::uint64_t>(row.entry.fileLen);
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, job.out, job.buffer, job.progress);
+      copyBlocks(*source.file, source.offset, length, job.out, position, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, copy.writeError);
   }
@@ -137,7 +138,9 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
     if (job.state.table.rows[i].inUse != 1) {
       continue;
     }
-    if (Status status = copyRow(job, static_cast<int>(i)); !status.ok()) {
+    if (Status status =
+            copyRow(job, static_cast<int>(i), static_cast<std::uint64_t>(layout.positions[i]));
+        !status.ok()) {
       return status;
     }
   }

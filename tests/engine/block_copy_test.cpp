@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/temp_file.h"
@@ -16,59 +19,80 @@ namespace {
 namespace fs = std::filesystem;
 using Code = RecordingProgress::Call;
 
-TEST(CopyBlocks, CopiesTheRangeInBlocksAndStopsAtTheEndOfTheSource) {
-  const std::size_t size = 2 * kCopyBlockSize + 5;
+// The same copies inside the system and through memory: the same bytes, and
+// one progress step per step of the copy, whole steps first.
+TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
+  const std::size_t size = 2 * kKernelCopyStep + 5;
   const std::vector<std::byte> data = patternBytes(size);
   const struct {
     const char* label;
     std::uint64_t offset;
     std::uint64_t length;
-    std::vector<std::uint32_t> steps;
   } cases[] = {
-      {"whole file",
-       0,
-       size,
-       {static_cast<std::uint32_t>(kCopyBlockSize), static_cast<std::uint32_t>(2 * kCopyBlockSize),
-        static_cast<std::uint32_t>(size)}},
-      {"middle range", 7, 100, {100}},
-      {"nothing", 3, 0, {}},
-      {"past the end", size - 10, 50, {10}},
-      {"starting after the end", size + 10, 50, {}},
+      {"whole file", 0, size},
+      {"middle range", 7, 100},
+      {"unaligned range over several steps", 12, size - 20},
+      {"nothing", 3, 0},
+      {"past the end", size - 10, 50},
+      {"starting after the end", size + 10, 50},
   };
   TempFolder folder;
   writeFile(folder.file("in"), data);
   File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "inside the system" : "through memory");
+    const std::uint64_t step = kernel ? kKernelCopyStep : kCopyBlockSize;
+    CopyBuffer buffer;
+    if (!kernel) {
+      buffer.refuseKernelCopies();
+    }
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      const std::string outPath = folder.file(std::string("out-") + c.label);
+      std::error_code ec;
+      fs::remove(outPath, ec);
+      File out;
+      ASSERT_EQ(out.createExclusive(outPath), 0);
+      RecordingProgress recorder;
+      CopyResult result;
+      {
+        ProgressCounter progress(recorder);
+        progress.begin(c.length);
+        result = copyBlocks(source, c.offset, c.length, out, 0, buffer, progress);
+      }
+      out.close();
+      EXPECT_EQ(buffer.kernelCopies(), kernel);
+      const std::uint64_t held =
+          c.offset >= size ? 0 : std::min<std::uint64_t>(c.length, size - c.offset);
+      EXPECT_EQ(result.copied, held);
+      EXPECT_EQ(result.readError, 0);
+      EXPECT_EQ(result.writeError, 0);
+      const auto from =
+          data.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, size));
+      EXPECT_EQ(readBytes(outPath),
+                std::vector<std::byte>(from, from + static_cast<std::ptrdiff_t>(held)));
+      std::vector<Code> expected = {{kProgressBegin, 0},
+                                    {kProgressSetTotal, static_cast<std::uint32_t>(c.length)}};
+      for (std::uint64_t done = 0; done < held;) {
+        done = std::min(done + step, held);
+        expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(done)});
+      }
+      expected.push_back({kProgressEnd, 0});
+      EXPECT_EQ(recorder.calls, expected);
+    }
+  }
+}
+
+// A block through memory starts where the output's position lies in its
+// page, so that it is written into the file's pages whole.
+TEST(CopyBuffer, BlocksShareTheOutputPositionsPlaceInAPage) {
   CopyBuffer buffer;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::string outPath = folder.file(std::string("out-") + c.label);
-    File out;
-    ASSERT_EQ(out.createExclusive(outPath), 0);
-    RecordingProgress recorder;
-    CopyResult result;
-    {
-      ProgressCounter progress(recorder);
-      progress.begin(c.length);
-      result = copyBlocks(source, c.offset, c.length, out, buffer, progress);
-    }
-    out.close();
-    const std::uint64_t held =
-        c.offset >= size ? 0 : std::min<std::uint64_t>(c.length, size - c.offset);
-    EXPECT_EQ(result.copied, held);
-    EXPECT_EQ(result.readError, 0);
-    EXPECT_EQ(result.writeError, 0);
-    const auto from =
-        data.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, size));
-    EXPECT_EQ(readBytes(outPath),
-              std::vector<std::byte>(from, from + static_cast<std::ptrdiff_t>(held)));
-    std::vector<Code> expected = {{kProgressBegin, 0},
-                                  {kProgressSetTotal, static_cast<std::uint32_t>(c.length)}};
-    for (std::uint32_t step : c.steps) {
-      expected.push_back({kProgressStepTo, step});
-    }
-    expected.push_back({kProgressEnd, 0});
-    EXPECT_EQ(recorder.calls, expected);
+  for (const std::uint64_t position : {0ull, 12ull, 4095ull, 4096ull + 76ull, 1ull << 33}) {
+    SCOPED_TRACE(position);
+    const std::span<std::byte> block = buffer.blockFor(position);
+    EXPECT_EQ(block.size(), kCopyBlockSize);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % 4096, position % 4096);
   }
 }
 
@@ -84,11 +108,11 @@ TEST(CopyBlocks, ReportsReadAndWriteErrors) {
   RecordingProgress recorder;
   ProgressCounter progress(recorder);
 
-  const CopyResult unwritable = copyBlocks(source, 0, 10, closed, buffer, progress);
+  const CopyResult unwritable = copyBlocks(source, 0, 10, closed, 0, buffer, progress);
   EXPECT_EQ(unwritable.writeError, EBADF);
   EXPECT_EQ(unwritable.copied, 0u);
 
-  const CopyResult unreadable = copyBlocks(closed, 0, 10, out, buffer, progress);
+  const CopyResult unreadable = copyBlocks(closed, 0, 10, out, 0, buffer, progress);
   EXPECT_EQ(unreadable.readError, EBADF);
   EXPECT_EQ(unreadable.copied, 0u);
   EXPECT_TRUE(recorder.calls.empty());

@@ -421,16 +421,17 @@ TEST(ExtractOutput, NoPartOfANewFileIsEverVisibleUnderItsName) {
 
 TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
   TempFolder folder;
-  const std::size_t big = kCopyBlockSize + 10;
+  const std::size_t big = kKernelCopyStep + 10;
   auto state = openedArchive(folder, {{"small", patternBytes(5)}, {"big", patternBytes(big, 2)}});
   RecordingProgress progress;
   EXPECT_TRUE(extractRow(*state, 1, folder.file("big.out"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("big.out")), patternBytes(big, 2));
-  const std::vector<Code> expected = {{kProgressBegin, 0},
-                                      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
-                                      {kProgressStepTo, static_cast<std::uint32_t>(kCopyBlockSize)},
-                                      {kProgressStepTo, static_cast<std::uint32_t>(big)},
-                                      {kProgressEnd, 0}};
+  const std::vector<Code> expected = {
+      {kProgressBegin, 0},
+      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
+      {kProgressStepTo, static_cast<std::uint32_t>(kKernelCopyStep)},
+      {kProgressStepTo, static_cast<std::uint32_t>(big)},
+      {kProgressEnd, 0}};
   EXPECT_EQ(progress.calls, expected);
 }
 
