@@ -170,4 +170,7 @@ enum class FileCall {
 using FileCallHook = std::function<int(FileCall)>;
 void setFileCallHook(FileCallHook hook);
 
+// The processors this process may run on, at least 1.
+[[nodiscard]] unsigned usableProcessorCount();
+
 }  // namespace lundrove::engine

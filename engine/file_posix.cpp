@@ -1,14 +1,17 @@
 // POSIX implementation of the file layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/file.h"
@@ -421,6 +424,19 @@ int linkTarget(const std::string& path, std::string& out) {
     current = std::move(target);
   }
   return ELOOP;
+}
+
+unsigned usableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) {
+      return static_cast<unsigned>(count);
+    }
+  }
+  // The mask does not fit the set on a machine of more than 1024 processors.
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 int absolutePath(const std::string& path, std::string& out) {
