@@ -85,10 +85,16 @@ std::span<std::byte> CopyBuffer::blockFor(std::uint64_t position) {
 CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
                       std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
   CopyResult result;
+  // The system's copy is the faster one when it fills the output's pages
+  // from their start or the bytes lie at the same place in their pages on
+  // both sides; into the middle of a page from elsewhere in one, a block
+  // placed like the output's pages does better.
+  const std::uint64_t outPlace = outPosition % kPageSize;
+  const bool kernelFits = outPlace == 0 || outPlace == offset % kPageSize;
   while (result.copied < length) {
     const std::uint64_t left = length - result.copied;
     const std::uint64_t from = offset + result.copied;
-    if (buffer.kernelCopies()) {
+    if (kernelFits && buffer.kernelCopies()) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kKernelCopyStep, left));
       const IoResult moved = source.copyTo(from, want, out);
       result.copied += moved.bytes;

@@ -24,17 +24,23 @@ using Code = RecordingProgress::Call;
 TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
   const std::size_t size = 2 * kKernelCopyStep + 5;
   const std::vector<std::byte> data = patternBytes(size);
+  // `outPosition` is where the output stands when the copy starts; the
+  // system copies only into page starts or into the same place in a page.
   const struct {
     const char* label;
     std::uint64_t offset;
     std::uint64_t length;
+    std::uint64_t outPosition;
+    bool systemMayCopy;
   } cases[] = {
-      {"whole file", 0, size},
-      {"middle range", 7, 100},
-      {"unaligned range over several steps", 12, size - 20},
-      {"nothing", 3, 0},
-      {"past the end", size - 10, 50},
-      {"starting after the end", size + 10, 50},
+      {"whole file", 0, size, 0, true},
+      {"middle range", 7, 100, 0, true},
+      {"unaligned range over several steps", 12, size - 20, 0, true},
+      {"same place in the page", 140, size - 140, 140 + 4096, true},
+      {"into the middle of a page from its start", 0, size, 140, false},
+      {"nothing", 3, 0, 0, true},
+      {"past the end", size - 10, 50, 0, true},
+      {"starting after the end", size + 10, 50, 0, true},
   };
   TempFolder folder;
   writeFile(folder.file("in"), data);
@@ -42,13 +48,13 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
   for (const bool kernel : {true, false}) {
     SCOPED_TRACE(kernel ? "inside the system" : "through memory");
-    const std::uint64_t step = kernel ? kKernelCopyStep : kCopyBlockSize;
     CopyBuffer buffer;
     if (!kernel) {
       buffer.refuseKernelCopies();
     }
     for (const auto& c : cases) {
       SCOPED_TRACE(c.label);
+      const std::uint64_t step = kernel && c.systemMayCopy ? kKernelCopyStep : kCopyBlockSize;
       const std::string outPath = folder.file(std::string("out-") + c.label);
       std::error_code ec;
       fs::remove(outPath, ec);
@@ -59,7 +65,7 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
       {
         ProgressCounter progress(recorder);
         progress.begin(c.length);
-        result = copyBlocks(source, c.offset, c.length, out, 0, buffer, progress);
+        result = copyBlocks(source, c.offset, c.length, out, c.outPosition, buffer, progress);
       }
       out.close();
       EXPECT_EQ(buffer.kernelCopies(), kernel);

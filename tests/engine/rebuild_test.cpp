@@ -436,7 +436,7 @@ TEST(RebuildSources, LeftoverTemporaryFilesStayWhenTheRebuildFails) {
 
 TEST(RebuildProgress, ReportsBeginTotalCumulativeBlocksAndEnd) {
   TempFolder folder;
-  const std::size_t big = kKernelCopyStep * 2 + 123;
+  const std::size_t big = kCopyBlockSize * 2 + 123;
   writeFile(folder.file("a"), patternBytes(10));
   writeFile(folder.file("big"), patternBytes(big));
   auto state = emptyState();
@@ -449,8 +449,8 @@ TEST(RebuildProgress, ReportsBeginTotalCumulativeBlocksAndEnd) {
       {kProgressBegin, 0},
       {kProgressSetTotal, total},
       {kProgressStepTo, 10},
-      {kProgressStepTo, static_cast<std::uint32_t>(10 + kKernelCopyStep)},
-      {kProgressStepTo, static_cast<std::uint32_t>(10 + 2 * kKernelCopyStep)},
+      {kProgressStepTo, static_cast<std::uint32_t>(10 + kCopyBlockSize)},
+      {kProgressStepTo, static_cast<std::uint32_t>(10 + 2 * kCopyBlockSize)},
       {kProgressStepTo, total},
       {kProgressEnd, 0},
   };
