@@ -37,6 +37,22 @@ BlockOutcome copyThroughMemory(const File& source, std::uint64_t offset, std::si
   return outcome;
 }
 
+// A row smaller than a block, read behind the bytes gathered before it.
+CopyResult gatherRow(const File& source, std::uint64_t offset, std::size_t length, File& out,
+                     std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
+  CopyResult result;
+  const std::span<std::byte> room = buffer.gatherRoom(out, outPosition, length, result.writeError);
+  if (result.writeError != 0) {
+    return result;
+  }
+  const IoResult read = source.readAt(offset, room);
+  buffer.keep(read.bytes);
+  result.copied = read.bytes;
+  result.readError = read.osError;
+  progress.advance(read.bytes);
+  return result;
+}
+
 }  // namespace
 
 ProgressCounter::~ProgressCounter() {
@@ -82,6 +98,29 @@ std::span<std::byte> CopyBuffer::blockFor(std::uint64_t position) {
   return std::span(bytes_).subspan(skip, kCopyBlockSize);
 }
 
+std::span<std::byte> CopyBuffer::gatherRoom(File& out, std::uint64_t position, std::size_t length,
+                                            int& writeError) {
+  if (gathered_ + length > kCopyBlockSize) {
+    if (const int rc = flush(out); rc != 0) {
+      writeError = rc;
+      return {};
+    }
+  }
+  if (gathered_ == 0) {
+    block_ = blockFor(position);
+  }
+  return block_.subspan(gathered_, length);
+}
+
+int CopyBuffer::flush(File& out) {
+  if (gathered_ == 0) {
+    return 0;
+  }
+  const std::size_t bytes = gathered_;
+  gathered_ = 0;
+  return out.writeAll(block_.first(bytes));
+}
+
 CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
                       std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
   CopyResult result;
@@ -91,10 +130,20 @@ CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t le
   // placed like the output's pages does better.
   const std::uint64_t outPlace = outPosition % kPageSize;
   const bool kernelFits = outPlace == 0 || outPlace == offset % kPageSize;
+  const bool kernel = kernelFits && buffer.kernelCopies();
+  if (buffer.gathers() && !kernel && length < kCopyBlockSize) {
+    return gatherRow(source, offset, static_cast<std::size_t>(length), out, outPosition, buffer,
+                     progress);
+  }
+  // What was gathered goes out before anything that follows it.
+  if (const int rc = buffer.flush(out); rc != 0) {
+    result.writeError = rc;
+    return result;
+  }
   while (result.copied < length) {
     const std::uint64_t left = length - result.copied;
     const std::uint64_t from = offset + result.copied;
-    if (kernelFits && buffer.kernelCopies()) {
+    if (kernel && buffer.kernelCopies()) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kKernelCopyStep, left));
       const IoResult moved = source.copyTo(from, want, out);
       result.copied += moved.bytes;

@@ -61,9 +61,14 @@ struct CopyResult {
 
 // What one copy operation keeps from file to file: whether the system copies
 // between its files on its own, and the memory block used where it does not
-// (allocated on first use).
+// (allocated on first use). A buffer made to gather keeps the bytes of rows
+// smaller than a block and writes them to their one output together when the
+// block is full, before anything else is written there, and on flush().
 class CopyBuffer {
  public:
+  enum class Writes { kEachRow, kGathered };
+  explicit CopyBuffer(Writes writes = Writes::kEachRow) : gathers_(writes == Writes::kGathered) {}
+
   // A block of kCopyBlockSize bytes that starts at the same offset within a
   // page as `position`, the output's position it is written to, so that the
   // system copies it into the file whole pages at a time.
@@ -73,8 +78,22 @@ class CopyBuffer {
   // The file system refused a copy on its own: use memory from now on.
   void refuseKernelCopies() { kernelCopies_ = false; }
 
+  [[nodiscard]] bool gathers() const { return gathers_; }
+  // Room for `length` more gathered bytes bound for `position` (where the
+  // gathered ones end), after writing the gathered ones to `out` when they
+  // would not fit. Empty when the write failed (`writeError` then holds it).
+  [[nodiscard]] std::span<std::byte> gatherRoom(File& out, std::uint64_t position,
+                                                std::size_t length, int& writeError);
+  // Counts `bytes` of the room just given as gathered.
+  void keep(std::size_t bytes) { gathered_ += bytes; }
+  // Writes the gathered bytes to `out`. Returns 0 or the errno value.
+  [[nodiscard]] int flush(File& out);
+
  private:
   std::vector<std::byte> bytes_;
+  std::span<std::byte> block_;  // where the gathered bytes start
+  std::size_t gathered_ = 0;
+  bool gathers_ = false;
   bool kernelCopies_ = true;
 };
 
@@ -82,7 +101,8 @@ class CopyBuffer {
 // position of `out` (which is at `outPosition`), reporting each step to
 // `progress`: inside the system where the file system can and the output's
 // position is at the start of a page or at the same place in its page as
-// `offset`, else through memory. Stops at the end of the source, on a read
+// `offset`, else through memory (gathered there when the buffer gathers and
+// the row is smaller than a block). Stops at the end of the source, on a read
 // error or on a write error.
 [[nodiscard]] CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length,
                                     File& out, std::uint64_t outPosition, CopyBuffer& buffer,

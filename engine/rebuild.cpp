@@ -144,6 +144,9 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
       return status;
     }
   }
+  if (const int rc = job.buffer.flush(job.out); rc != 0) {
+    return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
+  }
   return {};
 }
 
@@ -226,7 +229,8 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
     return status;
   }
-  CopyBuffer buffer;
+  // Rows smaller than a block reach the new file a block at a time.
+  CopyBuffer buffer(CopyBuffer::Writes::kGathered);
   ProgressCounter progress(reporter);
   progress.begin(layout.dataBytes);
   RebuildJob job{state, pathText, temp.file(), buffer, progress};

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/temp_file.h"
@@ -87,6 +88,49 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
       expected.push_back({kProgressEnd, 0});
       EXPECT_EQ(recorder.calls, expected);
     }
+  }
+}
+
+// Rows gathered for one output reach it in row order, whatever way the rows
+// between them take, and nothing is left behind once flushed.
+TEST(CopyBuffer, GatheredRowsReachTheOutputInOrder) {
+  TempFolder folder;
+  const std::vector<std::byte> data = patternBytes(3 * kCopyBlockSize);
+  writeFile(folder.file("in"), data);
+  File source;
+  ASSERT_EQ(source.openRead(folder.file("in")), 0);
+  // offset, length: small rows, one that fills the block past its end, a
+  // block-sized one, and one the system may copy (same place in its page).
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> rows = {
+      {5, 100}, {4096, 3000}, {17, kCopyBlockSize - 2000}, {0, kCopyBlockSize}, {9, 1}, {0, 0}};
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "system copies allowed" : "memory only");
+    const std::string outPath = folder.file(kernel ? "out-kernel" : "out-memory");
+    File out;
+    ASSERT_EQ(out.createExclusive(outPath), 0);
+    CopyBuffer buffer(CopyBuffer::Writes::kGathered);
+    if (!kernel) {
+      buffer.refuseKernelCopies();
+    }
+    SilentProgress silent;
+    ProgressCounter progress(silent);
+    std::vector<std::byte> expected;
+    for (const auto& [offset, length] : rows) {
+      const CopyResult r =
+          copyBlocks(source, offset, length, out, expected.size(), buffer, progress);
+      EXPECT_EQ(r.copied, length);
+      const auto from = data.begin() + static_cast<std::ptrdiff_t>(offset);
+      expected.insert(expected.end(), from, from + static_cast<std::ptrdiff_t>(length));
+    }
+    // The last row (the system's copy or not) went out behind the gathered ones.
+    const CopyResult tail =
+        copyBlocks(source, 4096, 2 * kCopyBlockSize, out, expected.size(), buffer, progress);
+    EXPECT_EQ(tail.copied, 2 * kCopyBlockSize);
+    expected.insert(expected.end(), data.begin() + 4096,
+                    data.begin() + 4096 + static_cast<std::ptrdiff_t>(2 * kCopyBlockSize));
+    ASSERT_EQ(buffer.flush(out), 0);
+    out.close();
+    EXPECT_EQ(readBytes(outPath), expected);
   }
 }
 
