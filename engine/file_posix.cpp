@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -263,11 +264,28 @@ int File::linkAs(const Folder& folder, const std::string& name) {
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
-  // The descriptor's entry under /proc names the open file itself; linking it
-  // needs no privilege, unlike AT_EMPTY_PATH.
+  // Linking the descriptor itself needs a kernel of 6.10 or later (or a
+  // privilege) and saves the walk through /proc; elsewhere the descriptor's
+  // entry under /proc names the open file.
+  static std::atomic<bool> emptyPathRefused{false};
+  const bool tryEmptyPath = !emptyPathRefused.load(std::memory_order_relaxed);
+  if (tryEmptyPath) {
+    if (::linkat(fd_, "", folder.fd_, name.c_str(), AT_EMPTY_PATH) == 0) {
+      return 0;
+    }
+    if (errno != ENOENT) {
+      return errno;
+    }
+  }
+  // ENOENT: refused, or the folder is gone; the way through /proc tells.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  return errnoUnless(
-      ::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+  if (::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return errno;
+  }
+  if (tryEmptyPath) {
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+  }
+  return 0;
 }
 
 void File::close() {
