@@ -189,7 +189,10 @@ void benchWorkload(const Workload& w, const std::string& root, int rounds) {
          SilentProgress progress;
          const ExtractionReport report = extractAll(*state, outFolder + "/", progress);
          if (!report.ok() || report.filesWritten != static_cast<int>(w.sizes.size())) {
-           fail("extraction failed");
+           const Failure first = report.failures.empty() ? Failure{} : report.failures.front();
+           fail("extraction failed: " + std::to_string(report.filesWritten) + " written, row " +
+                std::to_string(first.row) + " error " + std::to_string(first.osError) + " " +
+                first.path);
          }
        },
        removeOutputFolder});
