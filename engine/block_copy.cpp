@@ -124,12 +124,14 @@ int CopyBuffer::flush(File& out) {
 CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
                       std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
   CopyResult result;
-  // The system's copy is the faster one when it fills the output's pages
-  // from their start or the bytes lie at the same place in their pages on
-  // both sides; into the middle of a page from elsewhere in one, a block
-  // placed like the output's pages does better.
+  // The system's copy is the faster one for rows of a step or more that it
+  // writes into the output's pages from their start, or from the same place
+  // in their pages on both sides. Smaller rows, and rows bound for the middle
+  // of a page from elsewhere in one, go faster through a block placed like
+  // the output's pages.
   const std::uint64_t outPlace = outPosition % kPageSize;
-  const bool kernelFits = outPlace == 0 || outPlace == offset % kPageSize;
+  const bool kernelFits =
+      length >= kKernelCopyStep && (outPlace == 0 || outPlace == offset % kPageSize);
   const bool kernel = kernelFits && buffer.kernelCopies();
   if (buffer.gathers() && !kernel && length < kCopyBlockSize) {
     return gatherRow(source, offset, static_cast<std::size_t>(length), out, outPosition, buffer,

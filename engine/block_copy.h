@@ -99,11 +99,11 @@ class CopyBuffer {
 
 // Copies up to `length` bytes of `source` from `offset` to the current
 // position of `out` (which is at `outPosition`), reporting each step to
-// `progress`: inside the system where the file system can and the output's
-// position is at the start of a page or at the same place in its page as
-// `offset`, else through memory (gathered there when the buffer gathers and
-// the row is smaller than a block). Stops at the end of the source, on a read
-// error or on a write error.
+// `progress`: inside the system where the file system can, the row is a step
+// or longer and the output's position is at the start of a page or at the
+// same place in its page as `offset`; else through memory, gathered there
+// when the buffer gathers and the row is smaller than a block. Stops at the
+// end of the source, on a read error or on a write error.
 [[nodiscard]] CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length,
                                     File& out, std::uint64_t outPosition, CopyBuffer& buffer,
                                     CopyProgress& progress);

@@ -26,7 +26,8 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
   const std::size_t size = 2 * kKernelCopyStep + 5;
   const std::vector<std::byte> data = patternBytes(size);
   // `outPosition` is where the output stands when the copy starts; the
-  // system copies only into page starts or into the same place in a page.
+  // system copies only rows of a step or more, into page starts or into the
+  // same place in a page.
   const struct {
     const char* label;
     std::uint64_t offset;
@@ -35,13 +36,14 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
     bool systemMayCopy;
   } cases[] = {
       {"whole file", 0, size, 0, true},
-      {"middle range", 7, 100, 0, true},
+      {"middle range", 7, 100, 0, false},
       {"unaligned range over several steps", 12, size - 20, 0, true},
       {"same place in the page", 140, size - 140, 140 + 4096, true},
       {"into the middle of a page from its start", 0, size, 140, false},
-      {"nothing", 3, 0, 0, true},
-      {"past the end", size - 10, 50, 0, true},
-      {"starting after the end", size + 10, 50, 0, true},
+      {"nothing", 3, 0, 0, false},
+      {"past the end", size - 10, 50, 0, false},
+      {"starting after the end", size + 10, 50, 0, false},
+      {"past the end by a step", size - 10, kKernelCopyStep, 0, true},
   };
   TempFolder folder;
   writeFile(folder.file("in"), data);
