@@ -162,6 +162,7 @@ enum class FileCall {
   kRenameNoReplace,
   kRename,
   kSync,
+  kKernelCopy,
 };
 
 // Test seam: when set, every call above of a kind in FileCall asks it first;

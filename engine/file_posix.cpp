@@ -332,6 +332,10 @@ int File::writeAll(std::span<const std::byte> bytes) {
 
 IoResult File::copyTo(std::uint64_t offset, std::size_t length, File& out) const {
   IoResult result;
+  if (const int rc = refusal(FileCall::kKernelCopy); rc != 0) {
+    result.osError = rc;
+    return result;
+  }
   auto from = static_cast<off64_t>(offset);
   while (result.bytes < length) {
     const ssize_t n = ::copy_file_range(fd_, &from, out.fd_, nullptr, length - result.bytes, 0);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -170,6 +171,7 @@ class RefusedCalls {
  public:
   explicit RefusedCalls(std::map<FileCall, int> refused) : refused_(std::move(refused)) {
     setFileCallHook([this](FileCall call) {
+      const std::lock_guard lock(mutex_);  // extractions ask from several threads
       asked.push_back(call);
       const auto it = refused_.find(call);
       return it == refused_.end() ? 0 : it->second;
@@ -182,6 +184,7 @@ class RefusedCalls {
   std::vector<FileCall> asked;
 
  private:
+  std::mutex mutex_;
   std::map<FileCall, int> refused_;
 };
 
