@@ -113,6 +113,23 @@ TEST(ExtractAll, RowsOnSeveralThreadsKeepTheOrderOfTheirPromises) {
   expectedRows.push_back(kRows);
   EXPECT_EQ(failedRows, expectedRows);
   EXPECT_EQ(report.failures.back().kind, FailureKind::kCannotOpen);
+  // Every row written over by a later one of its title, in the later row's
+  // order, each naming the row written just before it under that title.
+  std::vector<int> lastOfTitle(13, -1);
+  std::vector<Replacement> expectedReplaced;
+  for (int i = 0; i < kRows; ++i) {
+    if (i % 5 == 0) {
+      continue;
+    }
+    const int key = i % 24 == 19 ? 12 : i % 12;
+    if (lastOfTitle[static_cast<std::size_t>(key)] >= 0) {
+      const std::string title = i % 24 == 19 ? "T7.bin" : "t" + std::to_string(i % 12) + ".bin";
+      expectedReplaced.push_back(
+          {lastOfTitle[static_cast<std::size_t>(key)], i, folder.file("out/" + title)});
+    }
+    lastOfTitle[static_cast<std::size_t>(key)] = i;
+  }
+  EXPECT_EQ(report.replaced, expectedReplaced);
   for (int t = 0; t < 12; ++t) {
     int last = -1;
     for (int i = 0; i < kRows; ++i) {
