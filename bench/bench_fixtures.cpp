@@ -111,8 +111,12 @@ void openArchive(engine::ArchiveState& state, const std::string& path) {
 void addFiles(engine::ArchiveState& state, const std::vector<std::string>& paths) {
   NoTableView view;
   for (const std::string& path : paths) {
-    if (!engine::addExternalFile(state, view, path, fs::path(path).filename().string()).ok()) {
-      fail("cannot add " + path);
+    const engine::Status added =
+        engine::addExternalFile(state, view, path, fs::path(path).filename().string());
+    if (!added.ok()) {
+      fail("cannot add " + path + " (failure " +
+           std::to_string(static_cast<int>(added.failure().kind)) + ", error " +
+           std::to_string(added.failure().osError) + ")");
     }
   }
 }

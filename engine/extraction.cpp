@@ -2,14 +2,19 @@
 #include "engine/extraction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/block_copy.h"
+#include "engine/copy_workers.h"
 #include "engine/file.h"
 #include "engine/file_title.h"
 #include "engine/output_file.h"
@@ -27,7 +32,8 @@ Failure failure(FailureKind kind, std::string_view path, int row, int osError = 
 
 // The files an extraction must never write onto: the open archive and the
 // source of every live row (and of the row being extracted). Gathered when
-// first asked, as only an output that meets an existing file needs them.
+// first asked, as only an output that meets an existing file needs them;
+// asked from any of the extraction's threads.
 class ProtectedFiles {
  public:
   ProtectedFiles(const ArchiveState& state, int alsoRow) : state_(state), alsoRow_(alsoRow) {}
@@ -38,9 +44,7 @@ class ProtectedFiles {
     if (folder.identityOf(name, id) != 0) {
       return false;
     }
-    if (!gathered_) {
-      gather();
-    }
+    std::call_once(gathered_, [this] { gather(); });
     return std::binary_search(ids_.begin(), ids_.end(), id, less);
   }
 
@@ -62,7 +66,6 @@ class ProtectedFiles {
       }
     }
     std::sort(ids_.begin(), ids_.end(), less);
-    gathered_ = true;
   }
 
   void addSource(const EntryRow& row) {
@@ -78,48 +81,52 @@ class ProtectedFiles {
 
   const ArchiveState& state_;
   int alsoRow_;
-  bool gathered_ = false;
+  std::once_flag gathered_;
   std::vector<FileIdentity> ids_;
 };
 
 // The files one extraction has written so far in its folder, by identity
-// on disk, with the row each holds now.
+// on disk, with the row each holds now; asked from any of its threads.
 class WrittenFiles {
  public:
   explicit WrittenFiles(const Folder& folder) : folder_(folder) {}
 
   // The row whose file stands at `name`, or -1.
   [[nodiscard]] int rowAt(const std::string& name) const {
-    FileIdentity id;
-    if (files_.empty() || folder_.identityOf(name, id) != 0) {
+    if (empty_.load(std::memory_order_acquire)) {
       return -1;
     }
-    for (const auto& [file, row] : files_) {
-      if (file == id) {
-        return row;
-      }
+    FileIdentity id;
+    if (folder_.identityOf(name, id) != 0) {
+      return -1;
     }
-    return -1;
+    const std::lock_guard lock(mutex_);
+    const auto it = files_.find({id.device, id.inode});
+    return it == files_.end() ? -1 : it->second;
   }
   void add(const std::string& name, int row) {
     FileIdentity id;
     if (folder_.identityOf(name, id) == 0) {
-      files_.emplace_back(id, row);
+      const std::lock_guard lock(mutex_);
+      files_[{id.device, id.inode}] = row;
+      empty_.store(false, std::memory_order_release);
     }
   }
 
  private:
   const Folder& folder_;
-  std::vector<std::pair<FileIdentity, int>> files_;
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> files_;
+  std::atomic<bool> empty_{true};
 };
 
-// Everything one extraction works with.
+// Everything one thread of an extraction works with.
 struct ExtractionJob {
   const ArchiveState& state;
   ProtectedFiles& protectedFiles;
   CopyBuffer& buffer;
-  ProgressCounter& progress;
-  ExtractionReport& report;
+  CopyProgress& progress;
+  int& filesWritten;
 };
 
 // Where one output goes: its program path (for failures), the folder that
@@ -172,7 +179,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
     return failure(FailureKind::kCannotCreate, place.text, index, rc);
   }
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, out.file(), job.buffer, job.progress);
+      copyBlocks(*source.file, source.offset, length, out.file(), 0, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, place.text, index, copy.writeError);
   }
@@ -189,7 +196,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
   } else if (rc != 0) {
     return failure(FailureKind::kWriteFailed, place.text, index, rc);
   }
-  ++job.report.filesWritten;
+  ++job.filesWritten;
   if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, source.path, index);
   }
@@ -225,6 +232,37 @@ std::optional<Failure> rowTitle(const EntryRow& row, int index, std::string& tit
   return std::nullopt;
 }
 
+// Where one row of an extraction goes: its program path, its file name in
+// the system's encoding and its last part, the name inside the folder.
+struct PlannedOutput {
+  std::string text;
+  std::string native;
+  std::string name;
+};
+
+// Titles that may name the same file: some file systems tell neither case
+// nor trailing dots and spaces apart. Rows whose titles share this key are
+// written one after another on one thread, so that the later one remains.
+std::string sameFileKey(std::string_view title) {
+  std::string key(title);
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) {
+    key.pop_back();
+  }
+  for (char& c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool upperAscii = byte >= 'A' && byte <= 'Z';
+    const bool upperLatin = byte >= 0xC0u && byte <= 0xDEu && byte != 0xD7u;
+    if (upperAscii || upperLatin) {
+      c = static_cast<char>(byte + 0x20u);
+    } else if (byte == 0x8Au || byte == 0x8Cu || byte == 0x8Eu) {
+      c = static_cast<char>(byte + 0x10u);  // Š, Œ, Ž
+    } else if (byte == 0x9Fu) {
+      c = static_cast<char>(0xFFu);  // Ÿ
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
 ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
@@ -244,7 +282,7 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
   ProgressCounter progress(reporter);
   progress.begin(static_cast<std::uint64_t>(
       std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0)));
-  ExtractionJob job{state, protectedFiles, buffer, progress, report};
+  ExtractionJob job{state, protectedFiles, buffer, progress, report.filesWritten};
   std::optional<Failure> f;
   Folder folder;
   const std::string name = lastPartOf(native);
@@ -274,57 +312,79 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     report.failures.push_back(std::move(*f));
     return report;
   }
-  ProtectedFiles protectedFiles(state, -1);
-  const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < rowCount; ++i) {
-    if (state.table.rows[i].inUse == 1) {
-      total += static_cast<std::uint64_t>(std::max(state.table.rows[i].entry.fileLen, 0));
-    }
-  }
-  CopyBuffer buffer;
-  ProgressCounter progress(reporter);
-  progress.begin(total);
-  ExtractionJob job{state, protectedFiles, buffer, progress, report};
   // The folder is opened once: every output lands in the folder chosen, even
   // when its path is renamed or replaced by a link while the files are
   // written.
   Folder outFolder;
   const int folderError = outFolder.open(folderNative);
-  WrittenFiles written(outFolder);
+  const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
+  std::uint64_t total = 0;
+  std::vector<std::optional<Failure>> failures(rowCount);
+  std::vector<std::optional<Replacement>> replacements(rowCount);
+  std::vector<PlannedOutput> outputs(rowCount);
+  std::vector<std::vector<int>> groups;
+  std::unordered_map<std::string, std::size_t> groupOfKey;
   std::string title;
-  std::string native;
   for (std::size_t i = 0; i < rowCount; ++i) {
     const EntryRow& row = state.table.rows[i];
     if (row.inUse != 1) {
       continue;
     }
+    total += static_cast<std::uint64_t>(std::max(row.entry.fileLen, 0));
     const int index = static_cast<int>(i);
-    std::optional<Failure> f = rowTitle(row, index, title);
-    const std::string outText = folderText + title;
+    PlannedOutput& out = outputs[i];
+    std::optional<Failure>& f = failures[i];
+    f = rowTitle(row, index, title);
+    out.text = folderText + title;
     if (!f) {
-      f = checkOutPath(outText, index, native);
+      f = checkOutPath(out.text, index, out.native);
     }
     if (!f && folderError != 0) {
-      f = failure(FailureKind::kCannotCreate, outText, index, folderError);
+      f = failure(FailureKind::kCannotCreate, out.text, index, folderError);
     }
     if (!f) {
-      const std::string name = lastPartOf(native);
-      const int writtenBefore = report.filesWritten;
-      const int earlier = written.rowAt(name);
-      f = extractOne(job, index, OutputPlace{outText, outFolder, name});
-      if (report.filesWritten > writtenBefore) {
-        if (earlier >= 0) {
-          report.replaced.push_back({earlier, index, outText});
-        }
-        written.add(name, index);
+      out.name = lastPartOf(out.native);
+      const auto [it, added] = groupOfKey.try_emplace(sameFileKey(title), groups.size());
+      if (added) {
+        groups.emplace_back();
       }
-    }
-    if (f) {
-      report.failures.push_back(std::move(*f));
+      groups[it->second].push_back(index);
     }
   }
+  ProtectedFiles protectedFiles(state, -1);
+  WrittenFiles written(outFolder);
+  std::vector<int> writtenCount(groups.size(), 0);
+  ProgressCounter progress(reporter);
+  progress.begin(total);
+  runCopyJobs(groups.size(), copyThreadCount(), progress,
+              [&](std::size_t g, CopyBuffer& buffer, CopyProgress& rowProgress) {
+                ExtractionJob job{state, protectedFiles, buffer, rowProgress, writtenCount[g]};
+                for (const int index : groups[g]) {
+                  const auto i = static_cast<std::size_t>(index);
+                  const PlannedOutput& out = outputs[i];
+                  const int before = writtenCount[g];
+                  const int earlier = written.rowAt(out.name);
+                  failures[i] = extractOne(job, index, OutputPlace{out.text, outFolder, out.name});
+                  if (writtenCount[g] > before) {
+                    if (earlier >= 0) {
+                      replacements[i] = Replacement{earlier, index, out.text};
+                    }
+                    written.add(out.name, index);
+                  }
+                }
+              });
   progress.end();
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    if (failures[i]) {
+      report.failures.push_back(std::move(*failures[i]));
+    }
+    if (replacements[i]) {
+      report.replaced.push_back(std::move(*replacements[i]));
+    }
+  }
+  for (const int n : writtenCount) {
+    report.filesWritten += n;
+  }
   return report;
 }
 

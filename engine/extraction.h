@@ -47,10 +47,13 @@ struct [[nodiscard]] ExtractionReport {
                                           ProgressReporter& reporter);
 
 // Copies every live row into `folder` (empty: the current folder) under its
-// file title. Rows that cannot be written are skipped and reported; the others
-// are written. When two rows have the same title the later one remains and
-// the earlier one is listed as replaced: same file means the same file on
-// disk, so titles that differ only in case count on a volume that ignores it.
+// file title. Rows that cannot be written are skipped and reported, in row
+// order; the others are written. When two rows have the same title the later
+// one remains and the earlier one is listed as replaced: same file means the
+// same file on disk, so titles that differ only in case count on a volume
+// that ignores it. The rows are spread over threads (see copy_workers.h),
+// rows whose titles may name one file on one thread in row order; the
+// reporter is called only from the calling thread.
 [[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                                           ProgressReporter& reporter);
 

@@ -121,6 +121,11 @@ class File {
   [[nodiscard]] IoResult readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
   // Writes every byte at the current position.
   [[nodiscard]] int writeAll(std::span<const std::byte> bytes);
+  // Copies up to `length` bytes at `offset` to the current position of `out`
+  // inside the system, without passing them through this program; fewer
+  // only at the end of the file or on an error. EXDEV, EINVAL, EOPNOTSUPP or
+  // ENOSYS when the system cannot copy between these two files that way.
+  [[nodiscard]] IoResult copyTo(std::uint64_t offset, std::size_t length, File& out) const;
   [[nodiscard]] int size(std::uint64_t& out) const;
   [[nodiscard]] int identity(FileIdentity& out) const;
   // How many names the file has; 0 once its last name was removed.
@@ -172,6 +177,7 @@ enum class FileCall {
   kRenameNoReplace,
   kRename,
   kSync,
+  kKernelCopy,
 };
 
 // Test seam: when set, every call above of a kind in FileCall asks it first;
@@ -179,5 +185,8 @@ enum class FileCall {
 // being made. An empty hook (the default) asks nothing.
 using FileCallHook = std::function<int(FileCall)>;
 void setFileCallHook(FileCallHook hook);
+
+// The processors this process may run on, at least 1.
+[[nodiscard]] unsigned usableProcessorCount();
 
 }  // namespace lundrove::engine

@@ -1,14 +1,18 @@
 // POSIX implementation of the file layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/file.h"
@@ -260,11 +264,28 @@ int File::linkAs(const Folder& folder, const std::string& name) {
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
-  // The descriptor's entry under /proc names the open file itself; linking it
-  // needs no privilege, unlike AT_EMPTY_PATH.
+  // Linking the descriptor itself needs a kernel of 6.10 or later (or a
+  // privilege) and saves the walk through /proc; elsewhere the descriptor's
+  // entry under /proc names the open file.
+  static std::atomic<bool> emptyPathRefused{false};
+  const bool tryEmptyPath = !emptyPathRefused.load(std::memory_order_relaxed);
+  if (tryEmptyPath) {
+    if (::linkat(fd_, "", folder.fd_, name.c_str(), AT_EMPTY_PATH) == 0) {
+      return 0;
+    }
+    if (errno != ENOENT) {
+      return errno;
+    }
+  }
+  // ENOENT: refused, or the folder is gone; the way through /proc tells.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  return errnoUnless(
-      ::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0);
+  if (::linkat(AT_FDCWD, self.c_str(), folder.fd_, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return errno;
+  }
+  if (tryEmptyPath) {
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+  }
+  return 0;
 }
 
 void File::close() {
@@ -307,6 +328,30 @@ int File::writeAll(std::span<const std::byte> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+IoResult File::copyTo(std::uint64_t offset, std::size_t length, File& out) const {
+  IoResult result;
+  if (const int rc = refusal(FileCall::kKernelCopy); rc != 0) {
+    result.osError = rc;
+    return result;
+  }
+  auto from = static_cast<off64_t>(offset);
+  while (result.bytes < length) {
+    const ssize_t n = ::copy_file_range(fd_, &from, out.fd_, nullptr, length - result.bytes, 0);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      result.osError = errno;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    result.bytes += static_cast<std::size_t>(n);
+  }
+  return result;
 }
 
 int File::size(std::uint64_t& out) const {
@@ -415,6 +460,19 @@ int linkTarget(const std::string& path, std::string& out) {
     current = std::move(target);
   }
   return ELOOP;
+}
+
+unsigned usableProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) {
+      return static_cast<unsigned>(count);
+    }
+  }
+  // The mask does not fit the set on a machine of more than 1024 processors.
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 int absolutePath(const std::string& path, std::string& out) {

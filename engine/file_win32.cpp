@@ -732,6 +732,15 @@ int File::writeAll(std::span<const std::byte> bytes) {
   return 0;
 }
 
+IoResult File::copyTo(std::uint64_t, std::size_t, File&) const {
+  // Windows has no call that copies a range between two open files inside
+  // the system: the caller copies through memory.
+  IoResult result;
+  const int rc = refusal(FileCall::kKernelCopy);
+  result.osError = rc != 0 ? rc : ENOSYS;
+  return result;
+}
+
 int File::size(std::uint64_t& out) const {
   LARGE_INTEGER bytes{};
   if (!GetFileSizeEx(toHandle(fd_), &bytes)) {
@@ -901,6 +910,21 @@ int linkTarget(const std::string& path, std::string& out) {
   const int rc = pathOfFolder(handle, out);
   CloseHandle(handle);
   return rc;
+}
+
+unsigned usableProcessorCount() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) {
+      ++count;
+    }
+    return count;
+  }
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1u;
 }
 
 int absolutePath(const std::string& path, std::string& out) {

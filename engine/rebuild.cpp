@@ -95,17 +95,23 @@ struct RebuildJob {
   const ArchiveState& state;
   std::string_view pathText;
   File& out;
+  // By row: the file each live added row was read from.
+  std::vector<std::optional<FileIdentity>>& sourceIds;
   CopyBuffer& buffer;
   ProgressCounter& progress;
 };
 
-// Copies one live row's bytes into the new file.
-Status copyRow(RebuildJob& job, int index) {
+// Copies one live row's bytes into the new file, where they start at
+// `position`.
+Status copyRow(RebuildJob& job, int index, std::uint64_t position) {
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return Status(std::move(*f));
   }
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  if (FileIdentity id; !isArchiveRow(row) && source.file->identity(id) == 0) {
+    job.sourceIds[static_cast<std::size_t>(index)] = id;
+  }
   if (row.entry.fileLen == 0) {
     return {};  // no bytes to read, wherever the row says they are
   }
@@ -114,7 +120,7 @@ Status copyRow(RebuildJob& job, int index) {
   }
   const auto length = static_cast<std::uint64_t>(row.entry.fileLen);
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, job.out, job.buffer, job.progress);
+      copyBlocks(*source.file, source.offset, length, job.out, position, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, copy.writeError);
   }
@@ -137,34 +143,46 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
     if (job.state.table.rows[i].inUse != 1) {
       continue;
     }
-    if (Status status = copyRow(job, static_cast<int>(i)); !status.ok()) {
+    if (Status status =
+            copyRow(job, static_cast<int>(i), static_cast<std::uint64_t>(layout.positions[i]));
+        !status.ok()) {
       return status;
     }
+  }
+  if (const int rc = job.buffer.flush(job.out); rc != 0) {
+    return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
   }
   return {};
 }
 
-// True when the added row's path now names `written`, the file just renamed
-// into place: the file it was added from has been replaced by the rebuild.
-bool pathNowNamesNewArchive(const EntryRow& row, const FileIdentity& written) {
-  if (isArchiveRow(row) || rowHasNoData(row)) {
-    return false;
+// The file each added row's bytes come from, as far as it decides whether
+// the rebuild replaces it: live rows were read from theirs, the files of
+// deleted ones are looked up by path. Taken before the new archive is
+// renamed into place.
+void identifyDeletedSources(const EntryTable& table,
+                            std::vector<std::optional<FileIdentity>>& ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const EntryRow& row = table.rows[i];
+    if (row.inUse == 1 || isArchiveRow(row) || rowHasNoData(row)) {
+      continue;
+    }
+    const std::optional<std::string> native = nativePath(sourceText(row));
+    if (FileIdentity id; native && identityOf(*native, id) == 0) {
+      ids[i] = id;
+    }
   }
-  const std::optional<std::string> native = nativePath(sourceText(row));
-  FileIdentity id;
-  return native && identityOf(*native, id) == 0 && id == written;
 }
 
 // Brings the table in line with the file just written. An added row whose
-// path now names the new archive (the archive added into itself, or the
-// target chosen at an added file's path) has its bytes only in the new
-// archive, so it becomes an archive row there.
-void adoptNewLayout(EntryTable& table, const Layout& layout, const File& written) {
-  FileIdentity writtenId;
-  const bool known = written.identity(writtenId) == 0;
+// file was the one the new archive replaced (the archive added into itself,
+// or the target chosen at an added file's path) has its bytes only in the
+// new archive, so it becomes an archive row there.
+void adoptNewLayout(EntryTable& table, const Layout& layout,
+                    const std::optional<FileIdentity>& replaced,
+                    const std::vector<std::optional<FileIdentity>>& sourceIds) {
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
     EntryRow& row = table.rows[i];
-    if (known && pathNowNamesNewArchive(row, writtenId)) {
+    if (replaced && !isArchiveRow(row) && sourceIds[i] == replaced) {
       dropRowData(row);
       row.source[0] = kArchiveMarker;
     }
@@ -223,12 +241,19 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
     return status;
   }
-  CopyBuffer buffer;
+  // Rows smaller than a block reach the new file a block at a time.
+  CopyBuffer buffer(CopyBuffer::Writes::kGathered);
   ProgressCounter progress(reporter);
   progress.begin(layout.dataBytes);
-  RebuildJob job{state, pathText, temp.file(), buffer, progress};
+  std::vector<std::optional<FileIdentity>> sourceIds(layout.positions.size());
+  RebuildJob job{state, pathText, temp.file(), sourceIds, buffer, progress};
   if (Status status = writeArchive(job, layout); !status.ok()) {
     return status;
+  }
+  identifyDeletedSources(state.table, sourceIds);
+  std::optional<FileIdentity> replaced;
+  if (FileIdentity id; temp.folder().identityOf(temp.finalName(), id) == 0) {
+    replaced = id;
   }
   // The open archive may be the file replaced: on systems that cannot
   // replace an open file it is closed for the rename (and opened again if
@@ -238,7 +263,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }
   state.archiveHandle = std::move(temp.file());
-  adoptNewLayout(state.table, layout, state.archiveHandle);
+  adoptNewLayout(state.table, layout, replaced, sourceIds);
   removeLeftoverTemps(temp.folder(), temp.finalName());
   state.archivePath = std::string(pathText);
   progress.end();

@@ -31,7 +31,8 @@ std::string_view shortenedName(std::string_view name) {
 }
 
 std::string randomSuffix() {
-  static std::mt19937 generator{std::random_device{}()};
+  // One generator per thread: extractions name temporaries on several.
+  thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> pick(0, kSuffixAlphabet.size() - 1);
   std::string suffix(kSuffixLength, '\0');
   for (char& c : suffix) {

@@ -233,8 +233,9 @@ CopyResult copyRowData(const File& source, std::uint64_t offset, std::uint64_t l
     const std::uint64_t want = std::min<std::uint64_t>(kCopyBlockSize, length - result.copied);
     const IoResult moved = copyInKernel(source, offset + result.copied, want, out);
     if (kernelCopyRefused(moved)) {
+      job.buffer.refuseKernelCopies();
       const CopyResult rest = copyBlocks(source, offset + result.copied, length - result.copied,
-                                         out, job.buffer, job.progress);
+                                         out, result.copied, job.buffer, job.progress);
       return {result.copied + rest.copied, rest.readError, rest.writeError};
     }
     result.copied += moved.bytes;

@@ -1,22 +1,35 @@
-// Throughput of the rebuild and the extraction against plain copies of the
-// same bytes. Makes its files in a fresh temporary folder, removes them at
-// the end and prints one "name value" line per figure.
+// The engine against the tools a user would pick instead, run as processes
+// on the same files in one interleaved run (see paired_rounds.h):
+// - build from files: adding every file to a new table and building the
+//   archive, against `cat` of the files into one file + `sync` of that file
+//   and its folder;
+// - extract all: against `tar -xf` of a tar of the same files (owner,
+//   permissions and times not restored) and against `cp -r` of the files;
+// - rebuild of one large row: rebuilding its archive under a new name,
+//   against `cp` of the archive + `sync`.
+// Workloads: 8000 files of 4 KiB, 200 of 1 MiB, one of 1 GiB and 8000 of
+// game-like sizes. Each comparison is printed as "name median low high" of
+// the per-round ratios their time / ours (above 1: the engine is faster).
+// Usage: lundrove_bench [rounds] [workload...]
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench/bench_fixtures.h"
+#include "bench/engine/paired_rounds.h"
+#include "bench/engine/tool_process.h"
 #include "engine/entry_table.h"
 #include "engine/extraction.h"
 #include "engine/file.h"
-#include "engine/pak_format.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
 
@@ -26,148 +39,248 @@ using namespace lundrove::engine;
 using namespace lundrove::bench;
 namespace fs = std::filesystem;
 
-constexpr int kSmallRows = 8000;
-constexpr std::size_t kSmallRowBytes = 4096;
-constexpr int kRuns = 5;
+constexpr int kDefaultRounds = 7;
+constexpr std::size_t kKiB = 1024;
 
-// A fresh table with the archive at `path` opened (the load figure times all
-// of it, the allocation included).
-std::unique_ptr<ArchiveState> openState(const std::string& path) {
+// A set of files of given sizes.
+struct Workload {
+  std::string name;
+  std::vector<std::size_t> sizes;
+};
+
+std::vector<Workload> workloads() {
+  std::vector<Workload> all;
+  all.push_back({"small", std::vector<std::size_t>(8000, 4 * kKiB)});
+  all.push_back({"medium", std::vector<std::size_t>(200, kMiB)});
+  all.push_back({"large", std::vector<std::size_t>(1, 1024 * kMiB)});
+  // Game data: mostly files of 1 to 50 KiB, one in 333 of 1 to 10 MiB
+  // (about 330 MiB in all), from a fixed sequence.
+  Workload game{"game", {}};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 8000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t r = (seed >> 8) & 0xFFFFFFu;
+    game.sizes.push_back(i % 333 == 166 ? kMiB + r % (9 * kMiB) : kKiB + r % (49 * kKiB));
+  }
+  all.push_back(std::move(game));
+  return all;
+}
+
+std::uint64_t totalBytes(const Workload& w) {
+  std::uint64_t total = 0;
+  for (const std::size_t s : w.sizes) {
+    total += s;
+  }
+  return total;
+}
+
+// The files of one workload on disk: the sources, an archive of them (made
+// by the engine) and a tar of them.
+struct WorkloadFiles {
+  std::string folder;
+  std::string sourceFolder;
+  std::vector<std::string> sources;
+  std::string archive;
+  std::string tar;
+  std::string output;        // a built or rebuilt archive, or a copy
+  std::string outputFolder;  // an extraction
+};
+
+// Adds the files to `state`, a fresh table, and builds the archive `out`.
+void buildFrom(ArchiveState& state, const std::vector<std::string>& paths, const std::string& out) {
+  addFiles(state, paths);
+  SilentProgress progress;
+  if (!rebuildArchive(state, out, progress).ok()) {
+    fail("build failed");
+  }
+}
+
+WorkloadFiles writeWorkload(const Workload& w, const std::string& root) {
+  WorkloadFiles f;
+  f.folder = root + "/" + w.name;
+  f.sourceFolder = f.folder + "/src";
+  fs::create_directories(f.sourceFolder);
+  char name[32];
+  for (std::size_t i = 0; i < w.sizes.size(); ++i) {
+    std::snprintf(name, sizeof name, "/f%04zu.bin", i);
+    f.sources.push_back(f.sourceFolder + name);
+    writeFillerFile(f.sources.back(), w.sizes[i], static_cast<unsigned>(i));
+  }
+  f.archive = f.folder + "/rows.pak";
   auto state = std::make_unique<ArchiveState>();
-  openArchive(*state, path);
-  return state;
+  buildFrom(*state, f.sources, f.archive);
+  f.tar = f.folder + "/rows.tar";
+  runTool({"tar", "-cf", f.tar, "-C", f.sourceFolder, "."});
+  f.output = f.folder + "/out.bin";
+  f.outputFolder = f.folder + "/out";
+  return f;
 }
 
-// 1 MiB blocks from `from` to a new file at `to`, synced like the rebuild.
-void plainCopy(const std::string& from, const std::string& to) {
-  File in;
-  File out;
-  std::error_code ec;
-  fs::remove(to, ec);
-  if (in.openRead(from) != 0 || out.createExclusive(to) != 0) {
-    fail("plain copy cannot open its files");
-  }
+// Reads every input of the workload, so that each round starts with them in
+// the cache.
+void readInputs(const WorkloadFiles& f) {
   std::vector<std::byte> block(kMiB);
-  for (std::uint64_t offset = 0;; offset += kMiB) {
-    const IoResult r = in.readAt(offset, block);
-    if (r.osError != 0 || out.writeAll(std::span(block).first(r.bytes)) != 0) {
-      fail("plain copy failed");
+  auto readAll = [&block](const std::string& path) {
+    File in;
+    if (in.openRead(path) != 0) {
+      fail("cannot read " + path);
     }
-    if (r.bytes < block.size()) {
-      break;
+    for (std::uint64_t offset = 0;; offset += block.size()) {
+      const IoResult r = in.readAt(offset, block);
+      if (r.osError != 0) {
+        fail("cannot read " + path);
+      }
+      if (r.bytes < block.size()) {
+        break;
+      }
     }
+  };
+  for (const std::string& s : f.sources) {
+    readAll(s);
   }
-  Folder folder;
-  if (out.sync() != 0 || folder.open(fs::path(to).parent_path().string()) != 0 ||
-      folder.sync() != 0) {
-    fail("plain copy cannot sync");
+  readAll(f.archive);
+  readAll(f.tar);
+}
+
+void removeQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+void makeFolder(const std::string& path) {
+  if (!fs::create_directory(path)) {
+    fail("cannot make " + path);
   }
 }
 
-void benchRebuild(const std::string& folder) {
-  const RebuildScenario scenario = writeRebuildScenario(folder);
-  const double mib = RebuildScenario::mib();
-
-  // The plain copy moves one file of the same size.
-  const std::string plainSource = folder + "/plain.bin";
-  writeFillerFile(plainSource, RebuildScenario::kRows * RebuildScenario::kRowBytes, 7);
-  std::vector<double> plainTimes;
-  std::vector<double> rebuildTimes;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto plainStart = Clock::now();
-    plainCopy(plainSource, folder + "/plain.out");
-    plainTimes.push_back(secondsSince(plainStart));
-
-    auto state = std::make_unique<ArchiveState>();
-    loadRebuildScenario(*state, scenario);
-    SilentProgress progress;
-    const auto rebuildStart = Clock::now();
-    if (!rebuildArchive(*state, folder + "/rebuilt.pak", progress).ok()) {
-      fail("rebuild failed");
-    }
-    rebuildTimes.push_back(secondsSince(rebuildStart));
-  }
-  const double plainRate = mib / best(plainTimes);
-  const double rebuildRate = mib / best(rebuildTimes);
-  std::printf("plain_copy_mib_s %.1f\n", plainRate);
-  std::printf("rebuild_mib_s %.1f\n", rebuildRate);
-  std::printf("rebuild_vs_copy %.3f\n", rebuildRate / plainRate);
-  for (const char* name : {"/plain.bin", "/plain.out", "/rebuilt.pak"}) {
-    fs::remove(folder + name);
-  }
-  removeRebuildScenario(scenario);
+void printRatio(const RoundTimes& times, const std::string& figure, const std::string& tool,
+                const std::string& ours) {
+  printSpread(figure, spreadOf(pairRatios(times, tool, ours)), 3);
 }
 
-// Open, write, close each of the files, reading their bytes from the archive.
-void plainSmallCopies(const std::string& archive, const std::string& outFolder) {
-  File in;
-  if (in.openRead(archive) != 0) {
-    fail("cannot open " + archive);
+void benchWorkload(const Workload& w, const std::string& root, int rounds) {
+  const WorkloadFiles f = writeWorkload(w, root);
+  auto state = std::make_unique<ArchiveState>();
+  const std::string& out = f.output;
+  const std::string& outFolder = f.outputFolder;
+  auto removeOutput = [&out] { removeQuietly(out); };
+  auto removeOutputFolder = [&outFolder] { removeQuietly(outFolder); };
+  auto makeOutputFolder = [&outFolder] { makeFolder(outFolder); };
+
+  std::vector<std::string> catCommand{"cat"};
+  catCommand.insert(catCommand.end(), f.sources.begin(), f.sources.end());
+  std::vector<Contender> contenders;
+  contenders.push_back({"ours_build", [&] { state = std::make_unique<ArchiveState>(); },
+                        [&] { buildFrom(*state, f.sources, out); }, removeOutput});
+  contenders.push_back({"cat_sync",
+                        {},
+                        [&] {
+                          runTool(catCommand, out);
+                          runTool({"sync", out, f.folder});
+                        },
+                        removeOutput});
+  contenders.push_back(
+      {"ours_extract",
+       [&] {
+         openArchive(*state, f.archive);
+         makeOutputFolder();
+       },
+       [&] {
+         SilentProgress progress;
+         const ExtractionReport report = extractAll(*state, outFolder + "/", progress);
+         if (!report.ok() || report.filesWritten != static_cast<int>(w.sizes.size())) {
+           const Failure first = report.failures.empty() ? Failure{} : report.failures.front();
+           fail("extraction failed: " + std::to_string(report.filesWritten) + " written, row " +
+                std::to_string(first.row) + " error " + std::to_string(first.osError) + " " +
+                first.path);
+         }
+       },
+       removeOutputFolder});
+  contenders.push_back({"tar_x", makeOutputFolder,
+                        [&] {
+                          runTool({"tar", "-xf", f.tar, "-C", outFolder, "--no-same-owner",
+                                   "--no-same-permissions", "-m"});
+                        },
+                        removeOutputFolder});
+  contenders.push_back({"cp_r", makeOutputFolder,
+                        [&] {
+                          runTool({"cp", "-r", f.sourceFolder + "/.", outFolder});
+                        },
+                        removeOutputFolder});
+  const bool oneRow = w.sizes.size() == 1;
+  if (oneRow) {
+    contenders.push_back({"ours_rebuild", [&] { openArchive(*state, f.archive); },
+                          [&] {
+                            SilentProgress progress;
+                            if (!rebuildArchive(*state, out, progress).ok()) {
+                              fail("rebuild failed");
+                            }
+                          },
+                          removeOutput});
+    contenders.push_back({"cp_sync",
+                          {},
+                          [&] {
+                            runTool({"cp", f.archive, out});
+                            runTool({"sync", out, f.folder});
+                          },
+                          removeOutput});
   }
-  std::vector<std::byte> block(kSmallRowBytes);
-  for (int i = 0; i < kSmallRows; ++i) {
-    const std::uint64_t offset =
-        kHeaderSize + kSmallRows * kDirEntrySize + static_cast<std::uint64_t>(i) * kSmallRowBytes;
-    const IoResult r = in.readAt(offset, block);
-    File out;
-    if (r.osError != 0 ||
-        out.createExclusive(outFolder + "/row" + std::to_string(i) + ".bin") != 0 ||
-        out.writeAll(std::span(block).first(r.bytes)) != 0) {
-      fail("plain small copy failed");
+
+  const RoundTimes times = runRounds(contenders, rounds, [&f] { readInputs(f); });
+
+  const std::string& n = w.name;
+  std::printf("%s_files %zu\n", n.c_str(), w.sizes.size());
+  std::printf("%s_mib %.1f\n", n.c_str(),
+              static_cast<double>(totalBytes(w)) / static_cast<double>(kMiB));
+  printRatio(times, n + "_build_vs_cat", "cat_sync", "ours_build");
+  printRatio(times, n + "_extract_vs_tar", "tar_x", "ours_extract");
+  printRatio(times, n + "_extract_vs_cp", "cp_r", "ours_extract");
+  if (oneRow) {
+    printRatio(times, n + "_rebuild_vs_cp", "cp_sync", "ours_rebuild");
+  }
+  for (const std::string& name : times.names) {
+    std::vector<double> ms;
+    for (const double s : times.of(name)) {
+      ms.push_back(s * 1000.0);
     }
+    printSpread(n + "_" + name + "_ms", spreadOf(ms), 1);
   }
-}
-
-void benchSmallFiles(const std::string& folder) {
-  const std::string archive = folder + "/small.pak";
-  writeArchive(archive, kSmallRows, kSmallRowBytes);
-
-  std::vector<double> loadTimes;
-  std::vector<double> plainTimes;
-  std::vector<double> extractTimes;
-  for (int run = 0; run < kRuns; ++run) {
-    const std::string plainFolder = folder + "/plain" + std::to_string(run);
-    const std::string extractFolder = folder + "/extract" + std::to_string(run);
-    fs::create_directory(plainFolder);
-    fs::create_directory(extractFolder);
-
-    const auto plainStart = Clock::now();
-    plainSmallCopies(archive, plainFolder);
-    plainTimes.push_back(secondsSince(plainStart));
-
-    const auto loadStart = Clock::now();
-    auto state = openState(archive);
-    loadTimes.push_back(secondsSince(loadStart));
-
-    SilentProgress progress;
-    const auto extractStart = Clock::now();
-    const ExtractionReport report = extractAll(*state, extractFolder + "/", progress);
-    extractTimes.push_back(secondsSince(extractStart));
-    if (!report.ok() || report.filesWritten != kSmallRows) {
-      fail("extraction failed");
+  if (n == "small") {
+    std::vector<double> rates;
+    for (const double s : times.of("ours_extract")) {
+      rates.push_back(static_cast<double>(w.sizes.size()) / s);
     }
-    fs::remove_all(plainFolder);
-    fs::remove_all(extractFolder);
+    printSpread("extract_all_files_s", spreadOf(rates), 0);
+    std::vector<double> loads;
+    for (int i = 0; i < rounds; ++i) {
+      const auto start = Clock::now();
+      openArchive(*state, f.archive);
+      loads.push_back(secondsSince(start) * 1000.0);
+    }
+    printSpread("load_8000_ms", spreadOf(loads), 2);
   }
-  const double plainRate = kSmallRows / best(plainTimes);
-  const double extractRate = kSmallRows / best(extractTimes);
-  std::printf("plain_small_copy_files_s %.0f\n", plainRate);
-  std::printf("extract_all_files_s %.0f\n", extractRate);
-  std::printf("extract_all_vs_copy %.3f\n", extractRate / plainRate);
-  std::printf("load_8000_ms %.2f\n", best(loadTimes) * 1000.0);
-  fs::remove(archive);
+  std::fflush(stdout);
+  state.reset();
+  removeQuietly(f.folder);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setProgramName("engine_bench");
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : kDefaultRounds;
+  if (rounds < 1) {
+    fail("usage: lundrove_bench [rounds] [workload...]");
+  }
+  std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
   {
     const WorkFolder folder("lundrove-bench-");
-    benchRebuild(folder.path());
-    benchSmallFiles(folder.path());
+    for (const Workload& w : workloads()) {
+      if (chosen.empty() || std::find(chosen.begin(), chosen.end(), w.name) != chosen.end()) {
+        benchWorkload(w, folder.path(), rounds);
+      }
+    }
   }
-
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("table_mib %.1f\n",

@@ -16,8 +16,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,9 +44,27 @@ class RecordingProgress final : public ProgressReporter {
   };
   void progress(std::uint32_t code, std::uint32_t value) override {
     calls.push_back({code, value});
+    threads.push_back(std::this_thread::get_id());
   }
   std::vector<Call> calls;
+  std::vector<std::thread::id> threads;  // the thread of each call
 };
+
+// Begin, SetTotal(total), steps that only grow and end on `done`, End.
+inline void expectStepsUpTo(const std::vector<RecordingProgress::Call>& calls, std::uint32_t total,
+                            std::uint32_t done) {
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), (RecordingProgress::Call{kProgressBegin, 0}));
+  EXPECT_EQ(calls[1], (RecordingProgress::Call{kProgressSetTotal, total}));
+  EXPECT_EQ(calls.back(), (RecordingProgress::Call{kProgressEnd, 0}));
+  std::uint32_t last = 0;
+  for (std::size_t i = 2; i + 1 < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].code, kProgressStepTo);
+    EXPECT_GT(calls[i].value, last);
+    last = calls[i].value;
+  }
+  EXPECT_EQ(last, done);
+}
 
 // Prints a progress call as "code:value" in failure messages.
 inline void PrintTo(const RecordingProgress::Call& call, std::ostream* os) {
@@ -153,6 +173,7 @@ class RefusedCalls {
  public:
   explicit RefusedCalls(std::map<FileCall, int> refused) : refused_(std::move(refused)) {
     setFileCallHook([this](FileCall call) {
+      const std::lock_guard lock(mutex_);  // extractions ask from several threads
       asked.push_back(call);
       const auto it = refused_.find(call);
       return it == refused_.end() ? 0 : it->second;
@@ -165,6 +186,7 @@ class RefusedCalls {
   std::vector<FileCall> asked;
 
  private:
+  std::mutex mutex_;
   std::map<FileCall, int> refused_;
 };
 

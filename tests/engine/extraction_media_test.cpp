@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/block_copy.h"
 #include "engine/extraction.h"
 #include "engine/output_file.h"
+#include "engine/rebuild.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -86,6 +88,46 @@ TEST(ExtractWithoutLinks, EveryRowIsWrittenAndNothingThroughALink) {
     EXPECT_EQ(readBytes(folder.file("target")), patternBytes(4, 8));
     EXPECT_EQ(folderNames(folder.file("out")),
               (std::vector<std::string>{"link.bin", "new.bin", "old.bin"}));
+  }
+}
+
+// Two file systems, or one that does not copy on its own: the system's copy
+// is refused once, and the rows go through memory with the same bytes.
+TEST(ExtractWithoutKernelCopies, RowsGoThroughMemoryAndTheRefusalIsAskedOnce) {
+  for (const int refusal : {0, EXDEV, EINVAL, EOPNOTSUPP}) {
+    SCOPED_TRACE(refusal);
+    TempFolder folder;
+    // Two rows long enough for the system's copy, and a short one.
+    const Bytes big1 = patternBytes(kKernelCopyStep + 5, 1);
+    const Bytes big2 = patternBytes(kKernelCopyStep * 2, 2);
+    const Bytes small = patternBytes(7, 3);
+    auto state = openedArchive(folder, {{"big1", big1}, {"small", small}});
+    writeFile(folder.file("big2"), big2);
+    addFile(*state, folder.file("big2"));
+    fs::create_directory(folder.file("out"));
+
+    SilentProgress progress;
+    RefusedCalls refusals(refusal == 0 ? std::map<FileCall, int>{}
+                                       : std::map<FileCall, int>{{FileCall::kKernelCopy, refusal}});
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+    const Status rebuilt = rebuildArchive(*state, folder.file("b.pak"), progress);
+
+    EXPECT_TRUE(report.ok()) << report.failures.size();
+    EXPECT_EQ(readBytes(folder.file("out/big1")), big1);
+    EXPECT_EQ(readBytes(folder.file("out/big2")), big2);
+    EXPECT_EQ(readBytes(folder.file("out/small")), small);
+    ASSERT_TRUE(rebuilt.ok());
+    EXPECT_EQ(readBytes(folder.file("b.pak")),
+              compactArchive({{"big1", big1}, {"small", small}, {"big2", big2}}));
+    const auto asked =
+        std::count(refusals.asked.begin(), refusals.asked.end(), FileCall::kKernelCopy);
+    if (refusal != 0) {
+      // The extraction asks on each thread that meets a long row, until
+      // refused; the rebuild writes both long rows into the middle of pages,
+      // through memory anyway.
+      EXPECT_GE(asked, 1);
+      EXPECT_LE(asked, 2);
+    }
   }
 }
 

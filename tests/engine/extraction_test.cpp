@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/block_copy.h"
@@ -61,10 +62,92 @@ TEST(ExtractAll, WritesEveryLiveRowFlatUnderItsTitle) {
   EXPECT_TRUE(readBytes(folder.file("out/empty.dat")).empty());
 
   const auto total = static_cast<std::uint32_t>(start.size() + sound.size() + added.size());
-  const std::vector<Code> expected = {{kProgressBegin, 0},      {kProgressSetTotal, total},
-                                      {kProgressStepTo, 300},   {kProgressStepTo, 320},
-                                      {kProgressStepTo, total}, {kProgressEnd, 0}};
-  EXPECT_EQ(progress.calls, expected);
+  expectStepsUpTo(progress.calls, total, total);
+}
+
+// Many rows spread over threads: titles that come back (some only in case)
+// leave the later row's bytes, every failure is listed in row order, and the
+// progress is told only from the calling thread and ends on the total.
+TEST(ExtractAll, RowsOnSeveralThreadsKeepTheOrderOfTheirPromises) {
+  TempFolder folder;
+  fs::create_directory(folder.file("out"));
+  constexpr int kRows = 240;
+  std::vector<StoredFile> files;
+  std::uint32_t total = 0;  // every live row counts, written or not
+  std::uint32_t done = 0;
+  for (int i = 0; i < kRows; ++i) {
+    std::string name = "d" + std::to_string(i) + "/t" + std::to_string(i % 12) + ".bin";
+    if (i % 5 == 0) {
+      name = "bad/";  // no title
+    } else if (i % 24 == 19) {
+      name = "d/T7.bin";  // the same file as t7.bin where case does not count
+    }
+    files.push_back(
+        {name, patternBytes(static_cast<std::size_t>(100 + i * 37), static_cast<unsigned>(i))});
+    total += static_cast<std::uint32_t>(files.back().data.size());
+    if (name != "bad/") {
+      done += static_cast<std::uint32_t>(files.back().data.size());
+    }
+  }
+  auto state = openedArchive(folder, files);
+  // A live added row whose file is gone fails where it stands in the order.
+  writeFile(folder.file("gone.bin"), patternBytes(3));
+  addFile(*state, folder.file("gone.bin"));
+  fs::remove(folder.file("gone.bin"));
+
+  RecordingProgress progress;
+  const ExtractionReport report = extractAll(*state, folder.file("out/"), progress);
+
+  expectStepsUpTo(progress.calls, total + 3, done);
+  for (const std::thread::id id : progress.threads) {
+    EXPECT_EQ(id, std::this_thread::get_id());
+  }
+  std::vector<int> failedRows;
+  for (const Failure& f : report.failures) {
+    failedRows.push_back(f.row);
+  }
+  std::vector<int> expectedRows;
+  for (int i = 0; i < kRows; i += 5) {
+    expectedRows.push_back(i);
+  }
+  expectedRows.push_back(kRows);
+  EXPECT_EQ(failedRows, expectedRows);
+  EXPECT_EQ(report.failures.back().kind, FailureKind::kCannotOpen);
+  // Every row written over by a later one of its title, in the later row's
+  // order, each naming the row written just before it under that title.
+  std::vector<int> lastOfTitle(13, -1);
+  std::vector<Replacement> expectedReplaced;
+  for (int i = 0; i < kRows; ++i) {
+    if (i % 5 == 0) {
+      continue;
+    }
+    const int key = i % 24 == 19 ? 12 : i % 12;
+    if (lastOfTitle[static_cast<std::size_t>(key)] >= 0) {
+      const std::string title = i % 24 == 19 ? "T7.bin" : "t" + std::to_string(i % 12) + ".bin";
+      expectedReplaced.push_back(
+          {lastOfTitle[static_cast<std::size_t>(key)], i, folder.file("out/" + title)});
+    }
+    lastOfTitle[static_cast<std::size_t>(key)] = i;
+  }
+  EXPECT_EQ(report.replaced, expectedReplaced);
+  for (int t = 0; t < 12; ++t) {
+    int last = -1;
+    for (int i = 0; i < kRows; ++i) {
+      if (i % 5 != 0 && i % 12 == t && files[static_cast<std::size_t>(i)].name != "d/T7.bin") {
+        last = i;
+      }
+    }
+    SCOPED_TRACE(t);
+    EXPECT_EQ(readBytes(folder.file("out/t" + std::to_string(t) + ".bin")),
+              files[static_cast<std::size_t>(last)].data);
+  }
+  int lastUpper = -1;
+  for (int i = 0; i < kRows; ++i) {
+    if (files[static_cast<std::size_t>(i)].name == "d/T7.bin") {
+      lastUpper = i;
+    }
+  }
+  EXPECT_EQ(readBytes(folder.file("out/T7.bin")), files[static_cast<std::size_t>(lastUpper)].data);
 }
 
 TEST(ExtractAll, FolderWithoutSeparatorAndEmptyFolderBothWork) {
@@ -431,16 +514,17 @@ TEST(ExtractOutput, NoPartOfANewFileIsEverVisibleUnderItsName) {
 
 TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
   TempFolder folder;
-  const std::size_t big = kCopyBlockSize + 10;
+  const std::size_t big = kKernelCopyStep + 10;
   auto state = openedArchive(folder, {{"small", patternBytes(5)}, {"big", patternBytes(big, 2)}});
   RecordingProgress progress;
   EXPECT_TRUE(extractRow(*state, 1, folder.file("big.out"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("big.out")), patternBytes(big, 2));
-  const std::vector<Code> expected = {{kProgressBegin, 0},
-                                      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
-                                      {kProgressStepTo, static_cast<std::uint32_t>(kCopyBlockSize)},
-                                      {kProgressStepTo, static_cast<std::uint32_t>(big)},
-                                      {kProgressEnd, 0}};
+  const std::vector<Code> expected = {
+      {kProgressBegin, 0},
+      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
+      {kProgressStepTo, static_cast<std::uint32_t>(kKernelCopyStep)},
+      {kProgressStepTo, static_cast<std::uint32_t>(big)},
+      {kProgressEnd, 0}};
   EXPECT_EQ(progress.calls, expected);
 }
 

@@ -410,6 +410,10 @@ IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
   return {count, 0};
 }
 
+IoResult File::copyTo(std::uint64_t, std::size_t, File&) const {
+  return {0, EXDEV};  // no system to copy in: the engine copies through memory
+}
+
 int File::writeAll(std::span<const std::byte> bytes) {
   const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
@@ -514,6 +518,10 @@ const char kPathSeparator = '/';
 std::size_t lastPartStart(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+unsigned usableProcessorCount() {
+  return 1;  // one thread: each input runs the same way every time
 }
 
 int removeFile(const std::string& path) {

@@ -1,0 +1,98 @@
+// Copy jobs spread over threads, their progress told by the calling thread.
+#include "engine/copy_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/file.h"
+
+namespace lundrove::engine {
+namespace {
+
+// How often the calling thread passes the bytes done on: more often than the
+// progress window can show them.
+constexpr std::chrono::milliseconds kReportInterval{5};
+
+// The bytes done by every thread together.
+class SharedCount final : public CopyProgress {
+ public:
+  explicit SharedCount(std::atomic<std::uint64_t>& done) : done_(done) {}
+  void advance(std::uint64_t bytes) override { done_.fetch_add(bytes, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::uint64_t>& done_;
+};
+
+void runOnThisThread(std::size_t count, ProgressCounter& progress, const CopyJob& job) {
+  CopyBuffer buffer;
+  for (std::size_t i = 0; i < count; ++i) {
+    job(i, buffer, progress);
+  }
+}
+
+}  // namespace
+
+unsigned copyThreadCount() {
+  return std::clamp(usableProcessorCount(), 1u, kMaxCopyThreads);
+}
+
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const CopyJob& job) {
+  const std::size_t wanted = std::min<std::size_t>(threads, count);
+  if (wanted <= 1) {
+    runOnThisThread(count, progress, job);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::uint64_t> done{0};
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t running = 0;
+  auto work = [&] {
+    CopyBuffer buffer;
+    SharedCount counter(done);
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      job(i, buffer, counter);
+    }
+    const std::lock_guard lock(mutex);
+    --running;
+    ended.notify_one();
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(wanted);
+  for (std::size_t t = 0; t < wanted; ++t) {
+    const std::lock_guard lock(mutex);
+    try {
+      pool.emplace_back(work);
+      ++running;
+    } catch (const std::system_error&) {
+      // The system has no thread to spare: the ones started do the work.
+      break;
+    }
+  }
+  if (pool.empty()) {
+    runOnThisThread(count, progress, job);
+    return;
+  }
+  std::unique_lock lock(mutex);
+  while (running > 0) {
+    ended.wait_for(lock, kReportInterval);
+    lock.unlock();
+    progress.advanceTo(done.load(std::memory_order_relaxed));
+    lock.lock();
+  }
+  lock.unlock();
+  for (std::thread& t : pool) {
+    t.join();
+  }
+  progress.advanceTo(done.load());
+}
+
+}  // namespace lundrove::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/block_copy.h"
+
+namespace lundrove::engine {
+
+// The most threads copies are spread over: 8000 files of 4 KiB went out in
+// 0.73 of the time on 4 threads than on 1, 0.85 on 8 than on 4 and 0.89 on
+// 15 than on 8; beyond that, files made in one folder mostly wait on each
+// other in the file system.
+inline constexpr unsigned kMaxCopyThreads = 16;
+
+// The threads copies are spread over here: one per processor this process may
+// run on, at most kMaxCopyThreads; one where only one processor is free.
+[[nodiscard]] unsigned copyThreadCount();
+
+// Runs job(i, buffer, progress) for every i below `count`, each on one of up
+// to `threads` threads with that thread's buffer; jobs tell the bytes they
+// copy to the progress they are given. Meanwhile the calling thread alone
+// reports the bytes done by all of them to `progress`, as they grow, so that
+// the reporter is only ever called from the thread that called this. With
+// one thread or one job, the jobs run on the calling thread and report
+// directly. Returns when every job has ended.
+using CopyJob = std::function<void(std::size_t, CopyBuffer&, CopyProgress&)>;
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const CopyJob& job);
+
+}  // namespace lundrove::engine

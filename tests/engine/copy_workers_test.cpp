@@ -1,0 +1,59 @@
+#include "engine/copy_workers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/copy_test_support.h"
+
+namespace lundrove::engine {
+namespace {
+
+// Every job runs exactly once, whatever the threads and jobs; the reporter
+// hears only from the calling thread and ends on the bytes of all jobs.
+TEST(CopyJobs, EveryJobRunsOnceAndProgressComesFromTheCallingThread) {
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    for (const std::size_t jobs : {std::size_t{0}, std::size_t{1}, std::size_t{50}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << jobs << " jobs");
+      std::vector<std::atomic<int>> runs(jobs);
+      std::atomic<int> onCaller{0};
+      const std::thread::id caller = std::this_thread::get_id();
+      RecordingProgress recorder;
+      std::uint64_t total = 0;
+      for (std::size_t i = 0; i < jobs; ++i) {
+        total += i + 1;
+      }
+      {
+        ProgressCounter progress(recorder);
+        progress.begin(total);
+        runCopyJobs(jobs, threads, progress, [&](std::size_t i, CopyBuffer&, CopyProgress& p) {
+          runs[i].fetch_add(1);
+          if (std::this_thread::get_id() == caller) {
+            onCaller.fetch_add(1);
+          }
+          p.advance(i + 1);
+        });
+      }
+      for (std::size_t i = 0; i < jobs; ++i) {
+        EXPECT_EQ(runs[i].load(), 1) << "job " << i;
+      }
+      // Jobs leave the calling thread only when there are threads to spread
+      // them over and more than one job.
+      const bool spread = threads > 1 && jobs > 1;
+      EXPECT_EQ(onCaller.load(), spread ? 0 : static_cast<int>(jobs));
+      if (total > 0) {
+        expectStepsUpTo(recorder.calls, static_cast<std::uint32_t>(total),
+                        static_cast<std::uint32_t>(total));
+      }
+      for (const std::thread::id id : recorder.threads) {
+        EXPECT_EQ(id, caller);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lundrove::engine
