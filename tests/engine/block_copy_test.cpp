@@ -50,6 +50,11 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
   File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
   for (const bool kernel : {true, false}) {
+#if defined(_WIN32)
+    if (kernel) {
+      continue;  // Windows copies through memory only
+    }
+#endif
     SCOPED_TRACE(kernel ? "inside the system" : "through memory");
     CopyBuffer buffer;
     if (!kernel) {

@@ -69,6 +69,9 @@ TEST(ExtractAll, WritesEveryLiveRowFlatUnderItsTitle) {
 // leave the later row's bytes, every failure is listed in row order, and the
 // progress is told only from the calling thread and ends on the total.
 TEST(ExtractAll, RowsOnSeveralThreadsKeepTheOrderOfTheirPromises) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "T7.bin and t7.bin are two files here: Windows folders ignore case";
+#endif
   TempFolder folder;
   fs::create_directory(folder.file("out"));
   constexpr int kRows = 240;
@@ -519,12 +522,18 @@ TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
   RecordingProgress progress;
   EXPECT_TRUE(extractRow(*state, 1, folder.file("big.out"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("big.out")), patternBytes(big, 2));
-  const std::vector<Code> expected = {
-      {kProgressBegin, 0},
-      {kProgressSetTotal, static_cast<std::uint32_t>(big)},
-      {kProgressStepTo, static_cast<std::uint32_t>(kKernelCopyStep)},
-      {kProgressStepTo, static_cast<std::uint32_t>(big)},
-      {kProgressEnd, 0}};
+#if defined(_WIN32)
+  const std::size_t step = kCopyBlockSize;  // Windows copies through memory only
+#else
+  const std::size_t step = kKernelCopyStep;
+#endif
+  std::vector<Code> expected = {{kProgressBegin, 0},
+                                {kProgressSetTotal, static_cast<std::uint32_t>(big)}};
+  for (std::size_t done = step; done < big; done += step) {
+    expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(done)});
+  }
+  expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(big)});
+  expected.push_back({kProgressEnd, 0});
   EXPECT_EQ(progress.calls, expected);
 }
 
