@@ -44,7 +44,8 @@ dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/bin/lundrove"
 linked=()
 while read -r soname; do
-  library=$(ldconfig -p | awk -v name="$soname" '$1 == name && /x86-64/ { print $NF; exit }')
+  # awk reads to the end: leaving early would end ldconfig with SIGPIPE.
+  library=$(ldconfig -p | awk -v name="$soname" '$1 == name && /x86-64/ && !found { print $NF; found = 1 }')
   [[ -n "$library" ]] || { fail "no library $soname on this system"; continue; }
   owner=$(dpkg -S "$(realpath "$library")" 2>/dev/null || dpkg -S "$library" 2>/dev/null || true)
   [[ -n "$owner" ]] || { fail "no package holds $library"; continue; }
@@ -57,7 +58,7 @@ if [[ "$actual" == "$expected" ]]; then
 else
   fail "dependencies: $(field Depends); expected the packages $(echo "$expected" | tr '\n' ' ')"
 fi
-echo "$(field Depends)" | grep -qE 'libqt6widgets6 \(>= [0-9.]+\)' || fail "no versioned Qt dependency"
+echo "$(field Depends)" | grep -E 'libqt6widgets6 \(>= [0-9.]+\)' >/dev/null || fail "no versioned Qt dependency"
 
 # --- Files ---
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
@@ -84,7 +85,7 @@ fi
 dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")')
 [[ -z "$dirs" ]] || fail "folders not 755 root: $dirs"
 for binary in "$program" "$work/root/usr/bin/lundrove-pak"; do
-  file "$binary" | grep -q 'stripped' && ! file "$binary" | grep -q 'not stripped' ||
+  file "$binary" | grep 'stripped' >/dev/null && ! file "$binary" | grep 'not stripped' >/dev/null ||
     fail "$(basename "$binary") is not stripped: $(file -b "$binary")"
 done
 
@@ -97,7 +98,7 @@ grep -qx 'MimeType=application/x-pak;' "$desktop" || fail "the desktop entry dec
 mime=/usr/share/mime/packages/freedesktop.org.xml
 if [[ -f $mime ]] && awk '/<mime-type type="application\/x-pak">/,/<\/mime-type>/' "$mime" |
   grep -q 'offset="0" type="string" value="PACK"' &&
-  awk '/<mime-type type="application\/x-pak">/,/<\/mime-type>/' "$mime" | grep -q 'pattern="\*.pak"'; then
+  awk '/<mime-type type="application\/x-pak">/,/<\/mime-type>/' "$mime" | grep 'pattern="\*.pak"' >/dev/null; then
   pass "application/x-pak is shared-mime-info's (PACK at 0, *.pak)"
 else
   fail "shared-mime-info does not define application/x-pak with PACK at 0 and *.pak"
@@ -108,12 +109,12 @@ grep -q '<launchable type="desktop-id">lundrove.desktop</launchable>' \
   "$work/root/usr/share/metainfo/org.example.lundrove.metainfo.xml" || fail "metainfo names no desktop entry"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$work/root/usr/share/man/man1/lundrove.1.gz" 2>&1 >/dev/null || true)
 [[ -z "$man_warnings" ]] && pass "lundrove.1 renders without warnings" || fail "lundrove.1: $man_warnings"
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/root/usr/share/man/man1/lundrove.1.gz" 2>/dev/null | grep -q 'lundrove \[archive\]' ||
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/root/usr/share/man/man1/lundrove.1.gz" 2>/dev/null | grep 'lundrove \[archive\]' >/dev/null ||
   fail "lundrove.1 has no synopsis"
 pak_page="$work/root/usr/share/man/man1/lundrove-pak.1.gz"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$pak_page" 2>&1 >/dev/null || true)
 [[ -z "$man_warnings" ]] && pass "lundrove-pak.1 renders without warnings" || fail "lundrove-pak.1: $man_warnings"
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pak_page" 2>/dev/null | grep -q 'lundrove-pak list ARCHIVE' ||
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$pak_page" 2>/dev/null | grep 'lundrove-pak list ARCHIVE' >/dev/null ||
   fail "lundrove-pak.1 has no synopsis"
 
 # --- lintian: no error, no warning ---

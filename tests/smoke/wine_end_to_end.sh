@@ -150,7 +150,7 @@ titled_windows() { xdotool search --onlyvisible --name "$title_pattern" 2>/dev/n
 other_titled_windows() { titled_windows | grep -vx "$main_window" || true; }
 no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
 some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
-window_gone() { ! titled_windows | grep -qx "$1"; }
+window_gone() { ! titled_windows | grep -x "$1" >/dev/null; }
 dialog_with() { probe_ok item "$1"; }
 no_dialog_with() { ! probe_ok item "$1"; }
 

@@ -138,7 +138,7 @@ other_titled_windows() {
 }
 no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
 some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
-window_gone() { ! titled_windows | grep -qx "$1"; }
+window_gone() { ! titled_windows | grep -x "$1" >/dev/null; }
 
 # Clicks at a point of the main window's client area (below the menu bar).
 click_client() {
