@@ -89,13 +89,13 @@ void ProgressCounter::end() {
 }
 
 std::span<std::byte> CopyBuffer::blockFor(std::uint64_t position) {
-  if (bytes_.empty()) {
-    bytes_.resize(kCopyBlockSize + kPageSize);
+  if (!bytes_) {
+    bytes_ = std::make_unique_for_overwrite<std::byte[]>(kCopyBlockSize + kPageSize);
   }
-  const auto address = reinterpret_cast<std::uintptr_t>(bytes_.data());
+  const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
   const std::size_t wanted = static_cast<std::size_t>(position % kPageSize);
   const std::size_t skip = (wanted + kPageSize - address % kPageSize) % kPageSize;
-  return std::span(bytes_).subspan(skip, kCopyBlockSize);
+  return {bytes_.get() + skip, kCopyBlockSize};
 }
 
 std::span<std::byte> CopyBuffer::gatherRoom(File& out, std::uint64_t position, std::size_t length,

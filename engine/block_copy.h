@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -90,7 +91,10 @@ class CopyBuffer {
   [[nodiscard]] int flush(File& out);
 
  private:
-  std::vector<std::byte> bytes_;
+  // Made on first use and left uninitialised: every byte handed out is
+  // written before it is read, and most operations copy far less than a
+  // block, so filling it with zeros would cost more than the copy.
+  std::unique_ptr<std::byte[]> bytes_;
   std::span<std::byte> block_;  // where the gathered bytes start
   std::size_t gathered_ = 0;
   bool gathers_ = false;
