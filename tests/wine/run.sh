@@ -42,4 +42,14 @@ fi
 flock -u 9
 exec 9>&-
 
-exec wine "$program" "$@"
+# The program's output goes through a file, not straight to the caller: a
+# helper Wine starts on the program's behalf (the desktop of a window
+# program on a new server) inherits its output and lives on with the
+# server, and a test runner reading a pipe would wait for it until its
+# time runs out.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$program" "$@" >"$output" 2>&1 </dev/null || status=$?
+cat "$output"
+exit "$status"
