@@ -493,6 +493,11 @@ class OutputWatcher final : public ProgressReporter {
 
 TEST(ExtractOutput, NoPartOfANewFileIsEverVisibleUnderItsName) {
   for (const bool existing : {false, true}) {
+#if defined(_WIN32)
+    if (existing) {
+      continue;  // the watcher's open file, shared without delete, keeps Windows from replacing it
+    }
+#endif
     SCOPED_TRACE(existing ? "existing output" : "fresh output");
     TempFolder folder;
     // Large enough for several copy blocks per file.
