@@ -20,79 +20,26 @@ set -euo pipefail
 program=$(realpath "$1")
 probe_exe=$(realpath "$2")
 art=$(realpath "$3")
-title_pattern='^Lundrove Version 1\.0$'
 
-for tool in wine wineboot wineserver Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it)"
-    exit 77
-  fi
-done
-for tool in import compare convert cmp; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+skip_without wine wineboot wineserver Xvfb xdotool
+need import compare convert cmp
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-keep_work=0
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko: nothing here needs them, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # An English system: nothing French comes from Wine itself.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-cleanup() {
-  if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  (( keep_work )) || rm -rf "$work"
-}
-trap cleanup EXIT
-
-step() { echo "-- $*"; }
-fail() {
-  echo "FAIL: $*"
-  keep_work=1
-  if [[ -n "${DISPLAY:-}" ]] && import -window root "$work/failure.png" 2>/dev/null; then
-    echo "screenshot of the screen: $work/failure.png"
-  fi
-  if [[ -s "$work/program.log" ]]; then
-    echo "program output:"
-    sed 's/^/  /' "$work/program.log"
-  fi
-  exit 1
-}
+smoke_before_display_goes() { wineserver -k 2>/dev/null || true; }
 
 # ---------------------------------------------------------------------------
 # Fixture bytes, written with printf only. Lengths count bytes.
 
-le32() {
-  local v=$1
-  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-}
-# A 64-byte directory record: the name (printf escapes, Windows-1252)
-# NUL-padded to 56 bytes, filePos, fileLen.
-record() {
-  local name=$1 pos=$2 len=$3
-  local bytes
-  bytes=$(LC_ALL=C printf '%b' "$name" | LC_ALL=C wc -c)
-  printf '%b' "$name"
-  head -c $((56 - bytes)) /dev/zero
-  le32 "$pos"
-  le32 "$len"
-}
-
 data="$work/donn$(printf '\xc3\xa9')es"  # "données", UTF-8 on disk
 mkdir "$work/parts" "$data" "$work/prefix"
-every_byte=""
-for value in $(seq 0 255); do every_byte+="\\x$(printf %02x "$value")"; done
-for _ in 1 2 3; do printf '%b' "$every_byte"; done >"$work/parts/start.bsp"
-printf 'end' >>"$work/parts/start.bsp"
+every_byte_thrice >"$work/parts/start.bsp"
 printf 'Bonjour \xe9t\xe9\n' >"$work/parts/ete.txt"  # Windows-1252 text
 : >"$work/parts/empty.dat"
-size() { stat -c %s "$1"; }
-listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | tr '\n' ' '; }
 start_len=$(size "$work/parts/start.bsp")
 ete_len=$(size "$work/parts/ete.txt")
 ete_name='docs/\xe9t\xe9.txt'        # in the archive: Windows-1252
@@ -129,28 +76,10 @@ data_pos=$((12 + 3 * 64))
 # ---------------------------------------------------------------------------
 # Helpers for the screen.
 
-wait_until() {
-  local seconds=$1 message=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    if [[ -n "$program_pid" ]] && ! kill -0 "$program_pid" 2>/dev/null; then
-      fail "the program ended early ($message)"
-    fi
-    (( SECONDS < deadline )) || fail "$message (waited ${seconds} s)"
-    sleep 0.1
-  done
-}
-
 # Asks the probe, inside the same Wine session, where windows and controls are.
 probe() { timeout 20 wine "$probe_exe" "$@" 2>/dev/null | tr -d '\r'; }
 probe_ok() { [[ -n "$(probe "$@")" ]]; }
 
-titled_windows() { xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true; }
-other_titled_windows() { titled_windows | grep -vx "$main_window" || true; }
-no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
-some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
-window_gone() { ! titled_windows | grep -x "$1" >/dev/null; }
 dialog_with() { probe_ok item "$1"; }
 no_dialog_with() { ! probe_ok item "$1"; }
 
@@ -236,18 +165,7 @@ check_box_buttons() {
 # The display, the Wine prefix and the program.
 
 step "starting Xvfb"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-deadline=$((SECONDS + 20))
-until [[ -s "$work/display" ]]; do
-  (( SECONDS < deadline )) || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-  sleep 0.05
-done
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-echo "display $DISPLAY"
+start_xvfb
 
 step "making an English Wine prefix"
 start=$SECONDS
@@ -264,12 +182,9 @@ cd "$data"
 wine "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-main_window=""
-find_main_window() {
-  main_window=$(titled_windows | head -n1)
-  [[ -n "$main_window" ]] && probe_ok client LUNDROVE
-}
-wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" find_main_window
+# Found once Wine has laid out its client area, where the probe sees it.
+main_window_ready() { find_main_window && probe_ok client LUNDROVE; }
+wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" main_window_ready
 origin=$(probe client LUNDROVE)
 client_x=${origin% *}
 client_y=${origin#* }
@@ -287,17 +202,11 @@ step "menu Fichier > Ouvrir un PAK, and the archive's name typed into the system
 xdotool windowfocus --sync "$main_window"
 xdotool key alt+f
 xdotool key o
-open_dialog=""
-find_open_dialog() {
-  open_dialog=$(xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' 2>/dev/null | head -n1 || true)
-  [[ -n "$open_dialog" ]]
-}
 wait_until 20 "the dialog \"Ouvrir un fichier PAK\" did not appear" find_open_dialog
 xdotool windowfocus --sync "$open_dialog"
 # Relative to the folder it opens in: the program's, whose name has an accent.
 xdotool type --delay 5 "game.pak"
 xdotool key Return
-open_dialog_gone() { ! xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' >/dev/null 2>&1; }
 wait_until 20 "the open dialog did not close" open_dialog_gone
 
 step "checking the work screen: captions, blank cells, C3, path box and list"
@@ -369,23 +278,6 @@ xdotool key q
 wait_until 20 "the close confirmation did not appear" dialog_with 6
 check_box_buttons
 click_item 6
-status=""
-program_ended() {
-  if kill -0 "$program_pid" 2>/dev/null; then
-    return 1
-  fi
-  status=0
-  wait "$program_pid" || status=$?
-}
-wait_for_end() {
-  local deadline=$((SECONDS + 20))
-  until program_ended; do
-    (( SECONDS < deadline )) || fail "the program did not end within 20 s of $1"
-    sleep 0.1
-  done
-  program_pid=""
-  (( status == 0 )) || fail "the program ended with status $status"
-}
 wait_for_end Quitter
 [[ "$(listing "$data")" == "copie.pak game.pak out " ]] ||
   fail "files left beside the archives: $(listing "$data")"
@@ -395,7 +287,7 @@ echo "opened, extracted, built under a new name and quit with status 0"
 step "starting it again with the built archive's name on its command line"
 wine "$program" copie.pak >"$work/program.log" 2>&1 &
 program_pid=$!
-wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" find_main_window
+wait_until 60 "no window titled \"Lundrove Version 1.0\" appeared" main_window_ready
 wait_until 20 "the archive named on the command line is not shown" work_screen_shown
 [[ "$(probe client LUNDROVE)" == "$client_x $client_y" ]] || fail "the main window moved"
 

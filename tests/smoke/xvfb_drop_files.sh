@@ -12,40 +12,11 @@ set -euo pipefail
 program=$(realpath "$1")
 drag_source=$(realpath "$2")
 art=$(realpath "$3")
-title_pattern='^Lundrove Version 1\.0$'
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
-  exit 77
-fi
-for tool in xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+skip_without Xvfb
+need xdotool import convert compare
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [[ -s "$work/program.log" ]] && sed 's/^/  program: /' "$work/program.log"
-  exit 1
-}
-
-le32() {
-  local v=$1
-  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-}
-record() {
-  printf '%s' "$1"
-  head -c $((56 - ${#1})) /dev/zero
-  le32 "$2"
-  le32 "$3"
-}
 mkdir -p "$work/files" "$work/run"
 archive="$work/files/trois fichiers.pak"
 {
@@ -60,30 +31,15 @@ archive="$work/files/trois fichiers.pak"
 printf 'un' >"$work/files/note d'été.txt"
 printf 'deux' >"$work/files/deux.bin"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 unset QT_QPA_PLATFORM
 export HOME="$work/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 cd "$work/run"
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window titled \"Lundrove Version 1.0\""
+wait_until 30 "no window titled \"Lundrove Version 1.0\"" find_main_window
+window=$main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_bar=$((HEIGHT - 360))
 
@@ -94,7 +50,7 @@ drag_to() {
   local x=$(($1 + X)) y=$(($2 + Y + menu_bar))
   shift 2
   "$drag_source" "$@" >"$work/drag.log" 2>&1 &
-  pids+=($!)
+  smoke_pids+=($!)
   local source=""
   for _ in $(seq 1 100); do
     source=$(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null | tail -n1 || true)
@@ -142,19 +98,16 @@ drag_to 150 200 "$work/files/note d'été.txt" "$work/files/deux.bin"
 wait_for_counter 5 "the two files dropped on the list were not added"
 echo "two files dropped on the list: added, the counter shows 5"
 
-[[ $(xdotool search --onlyvisible --name "$title_pattern" | wc -l) == 1 ]] ||
+[[ $(titled_window_count) == 1 ]] ||
   fail "another window with the program's title is open (a box?)"
 
 # Ctrl+W, the key beside "&Fermer le PAK": the added files are unsaved, so
 # the close confirmation comes up.
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+w
-boxes=0
-for _ in $(seq 1 50); do
-  boxes=$( (xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true) | wc -l)
-  (( boxes >= 2 )) && break
-  sleep 0.1
-done
+two_windows() { (($(titled_window_count) >= 2)); }
+wait_until 10 "Ctrl+W brought up no close confirmation" two_windows
+boxes=$(titled_window_count)
 (( boxes == 2 )) || fail "Ctrl+W brought up no close confirmation"
 echo "Ctrl+W: the close confirmation"
 for name in "trois fichiers.pak" "note d'été.txt" deux.bin; do

@@ -12,73 +12,18 @@ set -euo pipefail
 program=$(realpath "$1")
 art=$(realpath "$2")
 title='Lundrove Version 1.0'
-title_pattern='^Lundrove Version 1\.0$'
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/bootstrap installs it)"
-    exit 77
-  fi
-done
-for tool in import compare convert cmp xprop; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-keep_work=0
-cleanup() {
-  if [[ -n "$program_pid" ]]; then kill "$program_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  (( keep_work )) || rm -rf "$work"
-}
-trap cleanup EXIT
-
-step() { echo "-- $*"; }
-fail() {
-  echo "FAIL: $*"
-  keep_work=1
-  if [[ -n "${DISPLAY:-}" ]] && import -window root "$work/failure.png" 2>/dev/null; then
-    echo "screenshot of the screen: $work/failure.png"
-  fi
-  if [[ -s "$work/program.log" ]]; then
-    echo "program output:"
-    sed 's/^/  /' "$work/program.log"
-  fi
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+skip_without Xvfb xdotool
+need import compare convert cmp xprop
 
 # ---------------------------------------------------------------------------
-# Fixture bytes, written with printf only.
-
-# Four bytes of a little-endian int32.
-le32() {
-  local v=$1
-  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-}
-# A 64-byte directory record: name NUL-padded to 56 bytes, filePos, fileLen.
-record() {
-  local name=$1 pos=$2 len=$3
-  printf '%s' "$name"
-  head -c $((56 - ${#name})) /dev/zero
-  le32 "$pos"
-  le32 "$len"
-}
+# Fixture bytes.
 
 mkdir "$work/parts" "$work/data" "$work/run" "$work/home"
-# Every byte value three times, then a tail: binary data with NUL, CR, LF
-# and 0x1A in it.
-every_byte=""
-for value in $(seq 0 255); do every_byte+="\\x$(printf %02x "$value")"; done
-for _ in 1 2 3; do printf '%b' "$every_byte"; done >"$work/parts/start.bsp"
-printf 'end' >>"$work/parts/start.bsp"
+every_byte_thrice >"$work/parts/start.bsp"
 printf 'Bonjour \xe9t\xe9\n' >"$work/parts/readme.txt"  # Windows-1252 text
 : >"$work/parts/empty.dat"
-size() { stat -c %s "$1"; }
-# The names in a folder, sorted, on one line.
-listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '; }
 start_len=$(size "$work/parts/start.bsp")
 readme_len=$(size "$work/parts/readme.txt")
 
@@ -115,30 +60,6 @@ data_pos=$((12 + 3 * 64))
 
 # ---------------------------------------------------------------------------
 # Helpers for the screen.
-
-# Polls a command until it succeeds; fails with the message after $1 seconds.
-wait_until() {
-  local seconds=$1 message=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended early ($message)"
-    (( SECONDS < deadline )) || fail "$message (waited ${seconds} s)"
-    sleep 0.05
-  done
-}
-
-# Visible top-level windows with the program's title, one id a line.
-titled_windows() {
-  xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true
-}
-# The titled windows other than the main window.
-other_titled_windows() {
-  titled_windows | grep -vx "$main_window" || true
-}
-no_other_titled_window() { [[ -z "$(other_titled_windows)" ]]; }
-some_other_titled_window() { [[ -n "$(other_titled_windows)" ]]; }
-window_gone() { ! titled_windows | grep -x "$1" >/dev/null; }
 
 # Clicks at a point of the main window's client area (below the menu bar).
 click_client() {
@@ -220,33 +141,17 @@ wait_for_progress_window() {
 # The display and the program.
 
 step "starting Xvfb"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-deadline=$((SECONDS + 20))
-until [[ -s "$work/display" ]]; do
-  (( SECONDS < deadline )) || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")"; exit 1; }
-  sleep 0.05
-done
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
+start_xvfb
 unset QT_QPA_PLATFORM
 # The toolkit keeps the file dialog's settings under the home folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/home/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-echo "display $DISPLAY"
 
 step "starting $program"
 cd "$work/run"
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-main_window=""
-find_main_window() {
-  main_window=$(titled_windows | head -n1)
-  [[ -n "$main_window" ]]
-}
 wait_until 30 "no window titled \"$title\" appeared" find_main_window
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 main_x=$X
@@ -260,18 +165,12 @@ step "menu Fichier > Ouvrir un PAK"
 xdotool windowfocus --sync "$main_window"
 xdotool key alt+f
 xdotool key o
-open_dialog=""
-find_open_dialog() {
-  open_dialog=$(xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' 2>/dev/null | head -n1 || true)
-  [[ -n "$open_dialog" ]]
-}
 wait_until 20 "the dialog \"Ouvrir un fichier PAK\" did not appear" find_open_dialog
 
 step "typing the archive's path into the open dialog"
 xdotool windowfocus --sync "$open_dialog"
 xdotool type --delay 5 "$archive"
 xdotool key Return
-open_dialog_gone() { ! xdotool search --onlyvisible --name '^Ouvrir un fichier PAK$' >/dev/null 2>&1; }
 wait_until 20 "the open dialog did not close" open_dialog_gone
 
 step "checking the work screen: path box, list, and the counter showing 3"
@@ -388,21 +287,7 @@ step "menu Fichier > Quitter"
 xdotool windowfocus --sync "$main_window"
 xdotool key alt+f
 xdotool key q
-status=""
-program_ended() {
-  if kill -0 "$program_pid" 2>/dev/null; then
-    return 1
-  fi
-  status=0
-  wait "$program_pid" || status=$?
-}
-deadline=$((SECONDS + 20))
-until program_ended; do
-  (( SECONDS < deadline )) || fail "the program did not end within 20 s of Quitter"
-  sleep 0.05
-done
-program_pid=""
-(( status == 0 )) || fail "the program ended with status $status"
+wait_for_end Quitter
 [[ "$(listing "$work/data")" == "copy.pak game.pak out $long_name " ]] ||
   fail "files left beside the archives: $(listing "$work/data")"
 echo "PASS: opened, extracted, built under a new name and quit with status 0"

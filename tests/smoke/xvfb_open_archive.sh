@@ -15,43 +15,12 @@ set -euo pipefail
 program=$(realpath "$1")
 art=$(realpath "$2")
 keep_screenshot=${3:-}
-title_pattern='^Lundrove Version 1\.0$'
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
-  exit 77
-fi
-for tool in xdotool import convert compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [[ -s "$work/program.log" ]] && sed 's/^/  program: /' "$work/program.log"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+skip_without Xvfb
+need xdotool import convert compare
 
 # An archive of three files: "PACK", directory at 12, three records, data.
-le32() {
-  local v=$1
-  printf '%b' "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-  printf '%b' "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-}
-record() {
-  printf '%s' "$1"
-  head -c $((56 - ${#1})) /dev/zero
-  le32 "$2"
-  le32 "$3"
-}
 folder="$work/Jeux d'été"
 mkdir -p "$folder" "$work/run"
 archive="$folder/mon archive.pak"
@@ -66,16 +35,7 @@ archive="$folder/mon archive.pak"
 } >"$archive"
 printf 'PACK\014\000\000\000\000\000\000\000' >"$work/run/other.pak"
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 unset QT_QPA_PLATFORM
 export HOME="$work/run" LANG=C.UTF-8 LC_ALL=C.UTF-8
 
@@ -83,14 +43,8 @@ cd "$work/run"
 "$program" "$archive" -platform offscreen -display :999 other.pak >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window titled \"Lundrove Version 1.0\" on the X server"
+wait_until 30 "no window titled \"Lundrove Version 1.0\" on the X server" find_main_window
+window=$main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_bar=$((HEIGHT - 360))
 (( WIDTH == 480 && menu_bar > 0 )) || fail "the window is ${WIDTH}x${HEIGHT}"
@@ -130,23 +84,20 @@ done
 [[ $shown == yes ]] || fail "the window does not show the three rows and the counter 3 (list ink: $(list_ink))"
 echo "work screen of \"$archive\": three rows listed, the counter shows 3"
 # No box came up: the archive opened without a question or an error.
-[[ $(xdotool search --onlyvisible --name "$title_pattern" | wc -l) == 1 ]] ||
+[[ $(titled_window_count) == 1 ]] ||
   fail "another window with the program's title is open (a box?)"
 [[ $(ls "$work/run") == "other.pak" ]] || fail "files made in the current folder: $(ls "$work/run")"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
+program_pid=""
 
 # A file that is not an archive: the box comes up over the splash picture.
 printf 'pas un pak' >"$folder/notes.pak"
 "$program" "$folder/notes.pak" >"$work/program.log" 2>&1 &
 program_pid=$!
-boxes=0
-for _ in $(seq 1 100); do
-  boxes=$( (xdotool search --onlyvisible --name "$title_pattern" 2>/dev/null || true) | wc -l)
-  (( boxes >= 2 )) && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
-  sleep 0.1
-done
+two_windows() { (($(titled_window_count) >= 2)); }
+wait_until 30 "no box came up for a file that is not an archive" two_windows
+boxes=$(titled_window_count)
 (( boxes == 2 )) || fail "no box came up for a file that is not an archive ($boxes windows)"
 echo "a file that is not an archive: a box over the main window"
 echo "PASS: opened from the command line"

@@ -12,35 +12,11 @@ close_helper=$2
 [[ "$close_helper" == "none" ]] || close_helper=$(realpath "$close_helper")
 intro_bmp=$(realpath "$3")
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
-  exit 77
-fi
-for tool in xdotool import compare; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing (scripts/bootstrap installs it)"; exit 1; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+skip_without Xvfb
+need xdotool import compare
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# A free display number, chosen by the server itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 unset QT_QPA_PLATFORM
 
 # Beside an archive, which only a word on the command line would open.
@@ -50,14 +26,8 @@ printf 'PACK\014\000\000\000\000\000\000\000' >words.pak
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --onlyvisible --name '^Lundrove Version 1\.0$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window titled \"Lundrove Version 1.0\" appeared"
+wait_until 30 "no window titled \"Lundrove Version 1.0\" appeared" find_main_window
+window=$main_window
 echo "window $window: $(xdotool getwindowgeometry "$window" | tr '\n' ' ')"
 
 # The frame holds the menu bar over the 480 x 360 picture.
@@ -88,17 +58,5 @@ else
   sleep 0.5
   xdotool key q
 fi
-status=""
-for _ in $(seq 1 100); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    status=0
-    wait "$program_pid" || status=$?
-    break
-  fi
-  sleep 0.1
-done
-program_pid_done=$program_pid
-program_pid=""
-[[ -n "$status" ]] || { kill "$program_pid_done" 2>/dev/null || true; fail "the program did not end within 10 s"; }
-(( status == 0 )) || fail "the program ended with status $status: $(cat "$work/program.log")"
+wait_for_end "the close request"
 echo "PASS: closed with status 0"
