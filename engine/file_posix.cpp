@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/file.h"
+#include "engine/terminal.h"
 
 namespace lundrove::engine {
 namespace {
@@ -460,6 +461,32 @@ int linkTarget(const std::string& path, std::string& out) {
     current = std::move(target);
   }
   return ELOOP;
+}
+
+namespace {
+
+int descriptorOf(StandardStream stream) {
+  return stream == StandardStream::kError ? STDERR_FILENO : STDOUT_FILENO;
+}
+
+}  // namespace
+
+bool isTerminal(StandardStream stream) {
+  return ::isatty(descriptorOf(stream)) == 1;
+}
+
+int writeToTerminal(StandardStream stream, std::string_view utf8) {
+  while (!utf8.empty()) {
+    const ssize_t written = ::write(descriptorOf(stream), utf8.data(), utf8.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return written < 0 ? errno : EIO;
+    }
+    utf8.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
 }
 
 unsigned usableProcessorCount() {

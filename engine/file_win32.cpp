@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/terminal.h"
 #include "engine/win1252.h"
 
 namespace lundrove::engine {
@@ -910,6 +911,42 @@ int linkTarget(const std::string& path, std::string& out) {
   const int rc = pathOfFolder(handle, out);
   CloseHandle(handle);
   return rc;
+}
+
+namespace {
+
+HANDLE standardHandle(StandardStream stream) {
+  return GetStdHandle(stream == StandardStream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+}
+
+}  // namespace
+
+bool isTerminal(StandardStream stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(standardHandle(stream), &mode) != 0;
+}
+
+int writeToTerminal(StandardStream stream, std::string_view utf8) {
+  const std::optional<std::u16string> wide = utf8ToUtf16(utf8);
+  if (!wide) {
+    return EILSEQ;
+  }
+  const HANDLE handle = standardHandle(stream);
+  std::size_t done = 0;
+  while (done < wide->size()) {
+    // Consoles take a limited number of characters in one call.
+    const std::size_t left = wide->size() - done;
+    const DWORD wanted = left > 8192u ? DWORD{8192u} : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide->data() + done, wanted, &written, nullptr)) {
+      return lastErrno();
+    }
+    if (written == 0) {
+      return EIO;
+    }
+    done += written;
+  }
+  return 0;
 }
 
 unsigned usableProcessorCount() {

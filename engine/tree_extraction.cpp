@@ -38,6 +38,38 @@ bool startsWithDrive(std::string_view name) {
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
+// Windows reads names its own way: the checks of windowsNameProblem and
+// case-blind folders.
+#ifdef _WIN32
+constexpr bool kWindowsNames = true;
+#else
+constexpr bool kWindowsNames = false;
+#endif
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The device names of Windows, in lower case; "¹²³" are the superscript
+// digits it also takes after COM and LPT.
+bool isDeviceName(std::string_view base) {
+  std::string lower;
+  for (const char c : base) {
+    lower.push_back(asciiLower(c));
+  }
+  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"}) {
+    if (lower == device) {
+      return true;
+    }
+  }
+  if (!lower.starts_with("com") && !lower.starts_with("lpt")) {
+    return false;
+  }
+  const std::string_view digit = std::string_view(lower).substr(3);
+  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+         digit == "\xC2\xB2" || digit == "\xC2\xB3";
+}
+
 std::string joined(const TreePath& path) {
   std::string text;
   for (const std::string& folder : path.folders) {
@@ -206,10 +238,25 @@ struct TreeJob {
   std::map<std::string, int> written;
 };
 
+// The letters of Windows-1252 in lower case: ASCII, and on Windows the
+// accented ones too (UTF-8 "À"-"Þ" but "×", "Š", "Œ", "Ž", "Ÿ").
 std::string folded(std::string path) {
   for (char& c : path) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
+    c = asciiLower(c);
+  }
+  if (!kWindowsNames) {
+    return path;
+  }
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(path[i]);
+    const auto next = static_cast<unsigned char>(path[i + 1]);
+    if (lead == 0xC3u && next >= 0x80u && next <= 0x9Eu && next != 0x97u) {
+      path[i + 1] = static_cast<char>(next + 0x20u);
+    } else if (lead == 0xC5u && (next == 0xA0u || next == 0x92u || next == 0xBDu)) {
+      path[i + 1] = static_cast<char>(next + 1u);
+    } else if (lead == 0xC5u && next == 0xB8u) {
+      path[i] = static_cast<char>(0xC3u);
+      path[i + 1] = static_cast<char>(0xBFu);
     }
   }
   return path;
@@ -346,6 +393,22 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
 
 }  // namespace
 
+WindowsNameProblem windowsNameProblem(std::string_view part) {
+  if (part.find_first_of("<>:\"|?*") != std::string_view::npos) {
+    return WindowsNameProblem::kReservedCharacter;
+  }
+  if (!part.empty() && (part.back() == '.' || part.back() == ' ') && part != "." && part != "..") {
+    return WindowsNameProblem::kTrailingDotOrSpace;
+  }
+  // A device whatever follows its name after a dot ("nul.txt"), spaces
+  // before the dot included.
+  std::string_view base = part.substr(0, part.find('.'));
+  while (!base.empty() && base.back() == ' ') {
+    base.remove_suffix(1);
+  }
+  return isDeviceName(base) ? WindowsNameProblem::kDeviceName : WindowsNameProblem::kNone;
+}
+
 std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath& out) {
   out = TreePath{};
   const std::optional<std::string> utf8 = win1252ToUtf8(name);
@@ -356,10 +419,14 @@ std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath
       startsWithDrive(name) || std::any_of(name.begin(), name.end(), isControl)) {
     return FailureKind::kUnusableTitle;
   }
+  const auto unusableOnWindows = [](std::string_view part) {
+    return kWindowsNames && windowsNameProblem(part) != WindowsNameProblem::kNone;
+  };
   if (flat) {
     out.file = *win1252ToUtf8(fileTitle(name));
-    return out.file == "." || out.file == ".." ? std::optional(FailureKind::kUnusableTitle)
-                                               : std::nullopt;
+    return out.file == "." || out.file == ".." || unusableOnWindows(out.file)
+               ? std::optional(FailureKind::kUnusableTitle)
+               : std::nullopt;
   }
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -369,7 +436,7 @@ std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath
       ++end;
     }
     const std::string part = utf8->substr(start, end - start);
-    if (part == "..") {
+    if (part == ".." || unusableOnWindows(part)) {
       return FailureKind::kUnusableTitle;
     }
     if (!part.empty() && part != ".") {

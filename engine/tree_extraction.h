@@ -18,12 +18,22 @@ struct TreePath {
   std::string file;
 };
 
+// What Windows would make of one part of a path (a folder or file name, in
+// UTF-8) other than a file of that name: a device ("CON", "nul.txt",
+// "COM1"), a name it shortens (a trailing "." or space, so that ".. " is
+// taken as ".."), or a character it keeps for its own syntax (<>:"|?*, ":"
+// naming a stream of another file).
+enum class WindowsNameProblem { kNone, kDeviceName, kTrailingDotOrSpace, kReservedCharacter };
+[[nodiscard]] WindowsNameProblem windowsNameProblem(std::string_view part);
+
 // The tree path of an entry name. "/" and "\" both separate folders; empty
 // and "." parts are dropped. A name that is absolute ("/x", "\x", "C:x"),
 // holds a ".." part, a control character, or names no file (empty, ending in
 // a separator) fails with kUnusableTitle; a name with a byte Windows-1252
 // lacks fails with kNameNotRepresentable. With `flat` only the file title is
-// kept, as the window extracts.
+// kept, as the window extracts. On Windows a part with a WindowsNameProblem
+// fails with kUnusableTitle too: nothing is written under a name the system
+// would read as another.
 [[nodiscard]] std::optional<FailureKind> treePathOf(std::string_view name, bool flat,
                                                     TreePath& out);
 
@@ -37,6 +47,8 @@ struct TreeExtractionOptions {
 // wrote, letters compared without case, so that on FAT, where "A.txt" and
 // "a.txt" are one file, the pair is reported. Where the volume tells them
 // apart, an old "a.txt" met after this run wrote "A.txt" is reported so too.
+// On Windows, whose folders ignore case, the accented letters of
+// Windows-1252 are compared without case as well ("É.txt", "é.txt").
 struct SameOutput {
   int earlierRow = -1;
   int laterRow = -1;

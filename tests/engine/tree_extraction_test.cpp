@@ -33,7 +33,6 @@ TEST(TreePath, NamesGiveTheirFoldersOrAreRefused) {
       {"a\\b/c.txt", false, {"a", "b"}, "c.txt", FailureKind::kNone},
       {"./a//b", false, {"a"}, "b", FailureKind::kNone},
       {"caf\xE9/menu", false, {"caf\xC3\xA9"}, "menu", FailureKind::kNone},
-      {"ab:c", false, {}, "ab:c", FailureKind::kNone},
       {"../up", false, {}, "", FailureKind::kUnusableTitle},
       {"a/../../up", false, {}, "", FailureKind::kUnusableTitle},
       {"a\\..\\up", false, {}, "", FailureKind::kUnusableTitle},
@@ -62,6 +61,48 @@ TEST(TreePath, NamesGiveTheirFoldersOrAreRefused) {
       EXPECT_EQ(path.file, c.file);
     }
   }
+}
+
+// Names Windows reads as another file (a device, a name it shortens, a
+// stream of another file) are refused there, and are names like any other
+// elsewhere.
+TEST(TreePath, NamesWindowsReadAsAnotherAreRefusedOnlyThere) {
+#ifdef _WIN32
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  const struct {
+    std::string name;
+    bool flat;
+    std::vector<std::string> folders;
+    std::string file;  // where it goes when not on Windows
+  } cases[] = {
+      {"ab:c", false, {}, "ab:c"},
+      {"CON", false, {}, "CON"},
+      {"maps/nul.txt", false, {"maps"}, "nul.txt"},
+      {"aux/x.bsp", false, {"aux"}, "x.bsp"},
+      {"x/com1.wav", true, {}, "com1.wav"},
+      {"trail.", false, {}, "trail."},
+      {"a/.. /b", false, {"a", ".. "}, "b"},
+      {"what?", false, {}, "what?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.flat ? " (flat)" : ""));
+    TreePath path;
+    const std::optional<FailureKind> refused = treePathOf(c.name, c.flat, path);
+    if (kWindows) {
+      EXPECT_EQ(refused, std::optional(FailureKind::kUnusableTitle));
+    } else {
+      ASSERT_FALSE(refused.has_value());
+      EXPECT_EQ(path.folders, c.folders);
+      EXPECT_EQ(path.file, c.file);
+    }
+  }
+  // A flat title leaves the folders out: a device name there is no matter.
+  TreePath path;
+  EXPECT_EQ(treePathOf("aux/x.bsp", true, path), std::nullopt);
+  EXPECT_EQ(path.file, "x.bsp");
 }
 
 // root/arch.pak, root/out/ (the chosen folder) and root/outside/victim.
