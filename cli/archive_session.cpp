@@ -1,8 +1,11 @@
 // Opening the archive named on the command line, and picking its entries.
 #include "cli/archive_session.h"
 
+#include <algorithm>
+
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/system_paths.h"
 #include "engine/archive_reader.h"
 #include "engine/pak_format.h"
 #include "engine/win1252.h"
@@ -66,7 +69,12 @@ std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
   }
   std::vector<bool> chosen(static_cast<std::size_t>(rowCount), false);
   for (const std::string& operand : operands) {
-    const std::optional<std::string> pattern = engine::utf8ToWin1252(operand);
+    std::optional<std::string> pattern = engine::utf8ToWin1252(operand);
+    if (pattern && kSystemPathRules.backslashSeparates) {
+      // "maps\start.bsp" as a Windows user types it: folders in the archive
+      // are separated by "/".
+      std::replace(pattern->begin(), pattern->end(), '\\', '/');
+    }
     bool matched = false;
     for (int row = 0; pattern && row < rowCount; ++row) {
       const engine::EntryRow& r = state.table.rows[static_cast<std::size_t>(row)];

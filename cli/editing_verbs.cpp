@@ -12,6 +12,7 @@
 #include "cli/names.h"
 #include "cli/progress_line.h"
 #include "cli/run.h"
+#include "cli/system_paths.h"
 #include "cli/verbs.h"
 #include "cli/working_folder.h"
 #include "engine/entry_edits.h"
@@ -85,9 +86,9 @@ int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
 int storeFiles(const Invocation& invocation, Console& console, bool intoExisting) {
   std::error_code ec;
   const std::string enginePath =
-      invocation.folder ? std::filesystem::absolute(invocation.archive, ec).string() : "";
+      invocation.folder ? utf8Of(std::filesystem::absolute(fsPathOf(invocation.archive), ec)) : "";
   if (ec) {
-    complain(console, displayPath(invocation.archive) + ": " + ec.message());
+    complain(console, displayPath(invocation.archive) + ": " + systemReason(ec));
     return kExitTrouble;
   }
   std::optional<Session> session = intoExisting

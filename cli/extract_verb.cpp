@@ -12,9 +12,11 @@
 #include "cli/names.h"
 #include "cli/progress_line.h"
 #include "cli/run.h"
+#include "cli/system_paths.h"
 #include "cli/verbs.h"
 #include "engine/failure.h"
 #include "engine/tree_extraction.h"
+#include "engine/win1252.h"
 
 namespace lundrove::cli {
 namespace {
@@ -22,8 +24,24 @@ namespace {
 using engine::Failure;
 using engine::FailureKind;
 
+// Why Windows would not keep `part` (Windows-1252) as a file name.
+std::string windowsNameReason(std::string_view part) {
+  switch (engine::windowsNameProblem(*engine::win1252ToUtf8(part))) {
+    case engine::WindowsNameProblem::kDeviceName:
+      return "\"" + displayName(part) + "\" is the name of a device on Windows";
+    case engine::WindowsNameProblem::kTrailingDotOrSpace:
+      return "\"" + displayName(part) +
+             "\" ends in a dot or a space, which Windows drops from file names";
+    case engine::WindowsNameProblem::kReservedCharacter:
+      return "\"" + displayName(part) + "\" holds a character Windows does not allow in names";
+    case engine::WindowsNameProblem::kNone:
+      break;
+  }
+  return {};
+}
+
 // Why a name gives no path inside the folder, from what it holds.
-std::string unusableNameReason(std::string_view name) {
+std::string unusableNameReason(std::string_view name, bool flat) {
   const auto separator = [](char c) { return c == '/' || c == '\\'; };
   if (!name.empty() && separator(name.front())) {
     return "the name is absolute";
@@ -43,8 +61,14 @@ std::string unusableNameReason(std::string_view name) {
     while (end < name.size() && !separator(name[end])) {
       ++end;
     }
-    if (name.substr(start, end - start) == "..") {
+    const std::string_view part = name.substr(start, end - start);
+    if (part == "..") {
       return "the name holds a \"..\" part";
+    }
+    if (kSystemPathRules.windowsNames && (!flat || end == name.size())) {
+      if (std::string why = windowsNameReason(part); !why.empty()) {
+        return why;
+      }
     }
     start = end + 1;
   }
@@ -53,7 +77,7 @@ std::string unusableNameReason(std::string_view name) {
 
 // "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.
 std::string extractionMessage(const engine::ArchiveState& state, const std::string& folder,
-                              const Failure& f) {
+                              bool flat, const Failure& f) {
   const std::string output = displayPath(folder.empty() ? f.path : folder + "/" + f.path);
   switch (f.kind) {
     case FailureKind::kCannotCreate:
@@ -69,7 +93,7 @@ std::string extractionMessage(const engine::ArchiveState& state, const std::stri
     case FailureKind::kOutputIsSource:
       return entryLabel(state, f.row) + ": " + output + ": " + failureReason(f);
     case FailureKind::kUnusableTitle:
-      return entryLabel(state, f.row) + ": not written: " + unusableNameReason(f.path);
+      return entryLabel(state, f.row) + ": not written: " + unusableNameReason(f.path, flat);
     case FailureKind::kSourceShort:
       return entryLabel(state, f.row) + ": the archive " + failureReason(f) +
              "; what it holds was written";
@@ -102,7 +126,7 @@ int extractEntries(const Invocation& invocation, Console& console) {
     } else if (f.row < 0) {
       complain(console, displayPath(f.path) + ": " + failureReason(f));
     } else {
-      complain(console, extractionMessage(state, folder, f));
+      complain(console, extractionMessage(state, folder, invocation.flat, f));
     }
   }
   for (const engine::SameOutput& same : report.sameOutputs) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/system_paths.h"
 #include "engine/win1252.h"
 
 namespace lundrove::cli {
@@ -52,7 +54,7 @@ struct Gathering {
     // Only a file of the archive's own name can be the archive: the others
     // need no look at their identity.
     engine::FileIdentity id;
-    if (archive && fs::path(disk).filename() == archiveName && engine::identityOf(disk, id) == 0 &&
+    if (archive && fsPathOf(disk).filename() == archiveName && engine::identityOf(disk, id) == 0 &&
         id == *archive) {
       complain(console, displayPath(relative) + ": is the archive itself; not stored");
       return;
@@ -73,20 +75,23 @@ struct Gathering {
   void addFolder(const std::string& relative, const std::string& disk) {
     std::error_code ec;
     std::vector<fs::directory_entry> children;
-    for (fs::directory_iterator it(disk, ec); !ec && it != fs::directory_iterator();
+    for (fs::directory_iterator it(fsPathOf(disk), ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
       children.push_back(*it);
     }
     if (ec) {
-      refuse(relative, "cannot read the folder: " + ec.message());
+      refuse(relative, "cannot read the folder: " + systemReason(ec));
       return;
     }
-    std::sort(children.begin(), children.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) {
-                return a.path().filename().native() < b.path().filename().native();
-              });
-    for (const fs::directory_entry& child : children) {
-      const std::string name = child.path().filename().native();
+    // Names as UTF-8 bytes, in the same order on every system.
+    std::vector<std::pair<std::string, fs::directory_entry>> named;
+    named.reserve(children.size());
+    for (fs::directory_entry& child : children) {
+      named.emplace_back(utf8Of(child.path().filename()), std::move(child));
+    }
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [name, child] : named) {
       add(relative.empty() ? name : relative + "/" + name, listedType(child));
     }
   }
@@ -94,15 +99,16 @@ struct Gathering {
   void add(const std::string& relative, std::optional<fs::file_status> known = std::nullopt) {
     const std::string disk = diskPath(relative);
     std::error_code ec;
-    const fs::file_status own = known ? *known : fs::symlink_status(disk, ec);
+    const fs::path path = fsPathOf(disk);
+    const fs::file_status own = known ? *known : fs::symlink_status(path, ec);
     if (ec) {
-      refuse(relative, ec.message());
+      refuse(relative, systemReason(ec));
       return;
     }
     const bool link = fs::is_symlink(own);
-    const fs::file_status seen = link ? fs::status(disk, ec) : own;
+    const fs::file_status seen = link ? fs::status(path, ec) : own;
     if (ec) {
-      refuse(relative, "a link to nothing: " + ec.message());
+      refuse(relative, "a link to nothing: " + systemReason(ec));
     } else if (fs::is_regular_file(seen)) {
       addFile(relative, disk);
     } else if (fs::is_directory(seen) && link) {
@@ -115,42 +121,44 @@ struct Gathering {
   }
 };
 
-// The operand as a relative path: "." parts and repeated "/" dropped;
-// nullopt after a message for an absolute path or one holding "..".
-std::optional<std::string> relativeOperand(Gathering& g, const std::string& operand) {
-  if (operand.starts_with("/")) {
-    g.refuse(operand, "an absolute path cannot be stored; give it relative to the folder (-C)");
-    return std::nullopt;
+}  // namespace
+
+std::string relativeOperand(std::string_view operand, PathRules rules, std::string& relative) {
+  relative.clear();
+  if (isAbsoluteOrDrive(operand, rules)) {
+    return "an absolute path cannot be stored; give it relative to the folder (-C)";
   }
-  std::string relative;
   std::size_t start = 0;
   while (start <= operand.size()) {
-    std::size_t end = operand.find('/', start);
-    if (end == std::string::npos) {
-      end = operand.size();
+    std::size_t end = start;
+    while (end < operand.size() && !isSeparator(operand[end], rules)) {
+      ++end;
     }
-    const std::string part = operand.substr(start, end - start);
+    const std::string_view part = operand.substr(start, end - start);
     if (part == "..") {
-      g.refuse(operand, "a path holding \"..\" cannot be stored");
-      return std::nullopt;
+      relative.clear();
+      return "a path holding \"..\" cannot be stored";
     }
     if (!part.empty() && part != ".") {
-      relative += relative.empty() ? part : "/" + part;
+      relative += relative.empty() ? "" : "/";
+      relative += part;
     }
     start = end + 1;
   }
-  return relative;
+  return {};
 }
-
-}  // namespace
 
 std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
     const std::optional<engine::FileIdentity>& archive, const std::string& archivePath) {
-  Gathering g{console, archive, fs::path(archivePath).filename(), {}, false};
+  Gathering g{console, archive, fsPathOf(archivePath).filename(), {}, false};
   for (const std::string& operand : paths) {
-    if (const std::optional<std::string> relative = relativeOperand(g, operand)) {
-      g.add(*relative);
+    std::string relative;
+    if (const std::string why = relativeOperand(operand, kSystemPathRules, relative);
+        !why.empty()) {
+      g.refuse(operand, why);
+    } else {
+      g.add(relative);
     }
   }
   if (g.refused) {

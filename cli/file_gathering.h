@@ -2,12 +2,21 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/system_paths.h"
 #include "engine/file.h"
 
 namespace lundrove::cli {
+
+// A PATH operand of create or add as a path relative to the folder, its
+// parts joined by "/": "." parts and repeated separators dropped, "\" read
+// as a separator where `rules` say so. Returns why it cannot be stored (an
+// absolute path, a drive, a ".." part), empty when `relative` is set.
+[[nodiscard]] std::string relativeOperand(std::string_view operand, PathRules rules,
+                                          std::string& relative);
 
 // One file to store: its name in the archive and where its bytes are.
 struct FileToStore {

@@ -1,19 +1,85 @@
 // lundrove-pak: lists, extracts, creates and changes PAK archives.
-#include <unistd.h>
-
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/console.h"
 #include "cli/run.h"
+#include "cli/terminal_buffer.h"
+#include "engine/terminal.h"
+#include "engine/win1252.h"
 
-int main(int argc, char** argv) {
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cwchar>
+#endif
+
+namespace {
+
+using lundrove::engine::StandardStream;
+
+// Runs the verb with the standard streams; on a terminal they go through a
+// buffer that hands the terminal whole characters, so that names show right
+// on a Windows console of any code page.
+int runWithStandardStreams(const std::vector<std::string>& args) {
+#ifdef _WIN32
+  // Lines end in "\n" alone, as on the other systems: a file or a pipe gets
+  // the same bytes wherever the program ran.
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
+#endif
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  lundrove::cli::Console console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
-  const int status = lundrove::cli::run(args, console);
+  const auto writerTo = [](StandardStream stream) {
+    return
+        [stream](std::string_view text) { return lundrove::engine::writeToTerminal(stream, text); };
+  };
+  std::optional<lundrove::cli::TerminalBuffer> outTerminal;
+  std::optional<lundrove::cli::TerminalBuffer> errTerminal;
+  std::streambuf* const outFile = std::cout.rdbuf();
+  std::streambuf* const errFile = std::cerr.rdbuf();
+  if (lundrove::engine::isTerminal(StandardStream::kOutput)) {
+    std::cout.rdbuf(&outTerminal.emplace(writerTo(StandardStream::kOutput)));
+  }
+  const bool errIsTerminal = lundrove::engine::isTerminal(StandardStream::kError);
+  if (errIsTerminal) {
+    std::cerr.rdbuf(&errTerminal.emplace(writerTo(StandardStream::kError)));
+  }
+  lundrove::cli::Console console{std::cout, std::cerr, errIsTerminal};
+  int status = lundrove::cli::run(args, console);
   std::cout.flush();
-  return std::cout.fail() && status == lundrove::cli::kExitOk ? lundrove::cli::kExitTrouble
-                                                              : status;
+  std::cerr.flush();
+  if (std::cout.fail() && status == lundrove::cli::kExitOk) {
+    status = lundrove::cli::kExitTrouble;
+  }
+  std::cout.rdbuf(outFile);
+  std::cerr.rdbuf(errFile);
+  return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the program its words in UTF-16 here: every name arrives
+// intact, whatever the system's code page could hold.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::u16string word(argv[i], argv[i] + std::wcslen(argv[i]));
+    std::optional<std::string> utf8 = lundrove::engine::utf16ToUtf8(word);
+    if (!utf8) {
+      std::cerr << lundrove::cli::kProgramName << ": word " << i
+                << " of the command line is not valid Unicode\n";
+      return lundrove::cli::kExitUsage;
+    }
+    args.push_back(std::move(*utf8));
+  }
+  return runWithStandardStreams(args);
+}
+#else
+int main(int argc, char** argv) {
+  return runWithStandardStreams(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}
+#endif

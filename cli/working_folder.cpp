@@ -3,6 +3,8 @@
 
 #include <system_error>
 
+#include "cli/system_paths.h"
+
 namespace lundrove::cli {
 
 WorkingFolder::~WorkingFolder() {
@@ -16,10 +18,10 @@ std::string WorkingFolder::enter(const std::string& folder) {
   std::error_code ec;
   std::filesystem::path saved = std::filesystem::current_path(ec);
   if (!ec) {
-    std::filesystem::current_path(folder, ec);
+    std::filesystem::current_path(fsPathOf(folder), ec);
   }
   if (ec) {
-    return ec.message();
+    return systemReason(ec);
   }
   saved_ = std::move(saved);
   return {};

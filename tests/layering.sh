@@ -15,11 +15,12 @@
 # - the engine, the resource reader, the contract and the progress-line logic
 #   use the standard library only; the system's file calls stand in the
 #   engine's files named *_posix.cpp and *_win32.cpp;
-# - cli/ uses the standard library only; its main.cpp alone asks the system
-#   whether standard error is a terminal;
+# - cli/ uses the standard library only; its main.cpp alone includes the
+#   C runtime's <io.h> and <fcntl.h> on Windows (standard output in binary
+#   mode); terminals and the wide command line come through the engine;
 # - Qt is included only in platform/qt/ and its tests;
 # - windows.h only in platform/win32/, the engine's Windows file layer and
-#   their tests.
+#   their tests, and the tests that run the Windows lundrove-pak.
 #   bash tests/layering.sh <repository root>
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -96,7 +97,7 @@ done < <(includes $(sources . | grep -v -E '^(platform/qt/|tests/platform/qt/)')
 
 while IFS= read -r line; do
   fault "${line%%:*} includes windows.h outside the Windows layers: ${line#*:}"
-done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|engine/file_win32\.cpp|tests/engine/win32/)') |
+done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|engine/file_win32\.cpp|tests/engine/win32/|tests/cli/win32/)') |
   grep -i -E ':<windows\.h>')
 
 if ((faults > 0)); then

@@ -16,6 +16,7 @@
 // comparing trees of files.
 namespace lundrove::cli {
 
+using engine::fsPath;
 using engine::readBytes;
 using engine::TempFolder;
 using engine::textBytes;
@@ -40,18 +41,20 @@ inline RunResult runPak(const std::vector<std::string>& args) {
   return result;
 }
 
-// Every regular file below `root` by its path relative to it, with its bytes;
+// Every regular file below `root` by its path relative to it ("/" between
+// folders on every system), with its bytes;
 // links are listed with the bytes of their target's path.
 inline std::map<std::string, Bytes> treeContents(const std::string& root) {
   namespace fs = std::filesystem;
   std::map<std::string, Bytes> files;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string relative = fs::relative(it->path(), root).string();
+  for (auto it = fs::recursive_directory_iterator(engine::fsPath(root));
+       it != fs::recursive_directory_iterator(); ++it) {
+    const std::u8string generic = fs::relative(it->path(), engine::fsPath(root)).generic_u8string();
+    const std::string relative(generic.begin(), generic.end());
     if (it->is_symlink()) {
-      files[relative] = textBytes("link to " + fs::read_symlink(it->path()).string());
+      files[relative] = textBytes("link to " + engine::utf8Of(fs::read_symlink(it->path())));
     } else if (it->is_regular_file()) {
-      files[relative] = readBytes(it->path().string());
+      files[relative] = readBytes(engine::utf8Of(it->path()));
     }
   }
   return files;
@@ -61,9 +64,9 @@ inline std::map<std::string, Bytes> treeContents(const std::string& root) {
 inline void writeTree(const std::string& root, const std::map<std::string, Bytes>& files) {
   namespace fs = std::filesystem;
   for (const auto& [relative, bytes] : files) {
-    const fs::path path = fs::path(root) / relative;
+    const fs::path path = engine::fsPath(root) / engine::fsPath(relative);
     fs::create_directories(path.parent_path());
-    writeFile(path.string(), bytes);
+    writeFile(engine::utf8Of(path), bytes);
   }
 }
 

@@ -2,8 +2,10 @@
 // work not done, 2 a wrong command line; results on standard output,
 // messages on standard error with the program's name.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -29,8 +31,13 @@ class ExitStatus : public testing::Test {
     append(damaged, engine::recordBytes("far", 5000, 10));
     writeFile(damaged_, damaged);
     writeFile(root_.file("plain.txt"), textBytes("not an archive"));
-    fs::create_directory(root_.file("dir"));
+    fs::create_directory(fsPath(root_.file("dir")));
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(root_.file("fifo").c_str(), 0600), 0);
+#else
+    // No named pipes in a Windows folder: a file stands in for the listing.
+    writeFile(root_.file("fifo"), {});
+#endif
   }
   TempFolder root_;
   std::string pak_ = root_.file("a.pak");
@@ -95,7 +102,9 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
       {{"list", root_.file("plain.txt")}, kExitTrouble, "not a PAK archive"},
       {{"list", root_.file("absent.pak")}, kExitTrouble, "cannot open: No such file"},
       {{"list", root_.file("dir")}, kExitTrouble, "cannot open: Is a directory"},
+#ifndef _WIN32
       {{"list", root_.file("fifo")}, kExitTrouble, "cannot open: not a regular file"},
+#endif
       {{"add", damaged_, "-C", root_.path(), "plain.txt"}, kExitTrouble, "damaged.pak unchanged"},
       {{"create", root_.file("new.pak"), "-C", root_.path(), "missing"},
        kExitTrouble,
@@ -119,8 +128,10 @@ TEST_F(ExitStatus, EachOutcomeHasItsStatus) {
   EXPECT_FALSE(fs::exists(root_.file("absent")));
 }
 
+#ifndef _WIN32
 // The built program itself: the statuses reach the shell, results stdout,
-// messages stderr.
+// messages stderr. (Through a POSIX shell and /dev/full; the Windows
+// program has its own run in tests/cli/win32.)
 TEST_F(ExitStatus, TheProgramKeepsItsStreamsApart) {
   const std::string program = LUNDROVE_PAK_PROGRAM;
   const auto shell = [&](const std::string& args, const std::string& streams) {
@@ -144,6 +155,7 @@ TEST_F(ExitStatus, TheProgramKeepsItsStreamsApart) {
   raw = shell("list '" + pak_ + "'", ">/dev/full 2>/dev/null");
   EXPECT_EQ(WEXITSTATUS(raw), 1);
 }
+#endif
 
 TEST_F(ExitStatus, CheckNamesEveryProblemOnItsOwnLine) {
   Bytes archive = headerBytes(12, 4 * 64 + 10);

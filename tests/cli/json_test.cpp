@@ -190,7 +190,13 @@ class Parser {
 
 TEST(ListJson, EveryEntryReadsBackExactly) {
   TempFolder root;
+#ifndef _WIN32
   const std::string pak = root.file("a \"quoted\" \\ archive.pak");
+#else
+  // Windows allows no quote in a file name, and "\" separates folders (the
+  // folder's own path has them).
+  const std::string pak = root.file("a 'quoted' archive.pak");
+#endif
   Bytes archive = headerBytes(12, 6 * 64);
   const std::int32_t data = 12 + 6 * 64;
   append(archive, recordBytes("maps/start.bsp", data, 3));

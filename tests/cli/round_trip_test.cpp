@@ -19,10 +19,16 @@ using engine::patternBytes;
 using engine::StoredFile;
 
 const std::map<std::string, Bytes> kTree = {
-    {"maps/start.bsp", patternBytes(3000, 1)},   {"maps/e1/m1.bsp", patternBytes(70000, 2)},
-    {"sound/a.wav", patternBytes(17, 3)},        {"sound/empty.wav", {}},
-    {"gfx/caf\xC3\xA9.lmp", patternBytes(5, 4)}, {"README", textBytes("top\n")},
+    {"maps/start.bsp", patternBytes(3000, 1)},
+    {"maps/e1/m1.bsp", patternBytes(70000, 2)},
+    {"sound/a.wav", patternBytes(17, 3)},
+    {"sound/empty.wav", {}},
+    {"gfx/caf\xC3\xA9.lmp", patternBytes(5, 4)},
+    {"README", textBytes("top\n")},
+#ifndef _WIN32
+    // Windows folders ignore case: there "Maps" is the folder "maps".
     {"Maps/upper", patternBytes(9, 5)},
+#endif
 };
 
 // The names of kTree as stored: Windows-1252, sorted byte for byte.
@@ -87,16 +93,19 @@ TEST_F(RoundTrip, TheSameTreeGivesTheSameBytes) {
   const Bytes first = readBytes(pak_);
   // Other operands in another order, the same files: the same archive.
   const std::string second = root_.file("b.pak");
-  ASSERT_EQ(runPak({"create", second, "-C", tree_, "sound", "README", "maps", "./gfx", "Maps/",
-                    "maps/start.bsp"})
-                .status,
-            kExitOk);
+  std::vector<std::string> args = {"create", second,   "-C",   tree_,
+                                   "sound",  "README", "maps", "./gfx"};
+  if (fs::exists(fsPath(tree_ + "/Maps/upper"))) {
+    args.push_back("Maps/");
+  }
+  args.push_back("maps/start.bsp");
+  ASSERT_EQ(runPak(args).status, kExitOk);
   EXPECT_EQ(readBytes(second), first);
   // A tree copied elsewhere (new inodes, new times) gives the same bytes.
-  fs::copy(tree_, root_.file("copy"), fs::copy_options::recursive);
+  fs::copy(fsPath(tree_), fsPath(root_.file("copy")), fs::copy_options::recursive);
   const std::string third = root_.file("c.pak");
-  const std::string cwd = fs::current_path().string();
-  fs::current_path(root_.file("copy"));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(fsPath(root_.file("copy")));
   const RunResult fromInside = runPak({"create", third, "."});
   fs::current_path(cwd);
   ASSERT_EQ(fromInside.status, kExitOk) << fromInside.err;

@@ -1,0 +1,115 @@
+// The Windows program as a process: its words reach it in UTF-16 whatever
+// the system's code page, and what it prints to a file is UTF-8 with lines
+// ending in "\n", the same bytes as on other systems.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/win1252.h"
+#include "tests/cli/cli_test_support.h"
+
+namespace lundrove::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::compactArchive;
+using engine::patternBytes;
+
+std::wstring wide(const std::string& utf8) {
+  const std::u16string text = *engine::utf8ToUtf16(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+
+// The program built beside the tests; a path from the build machine's root
+// is on Wine's drive Z:.
+std::wstring programPath() {
+  std::wstring path = wide(LUNDROVE_PAK_PROGRAM);
+  if (path.starts_with(L"/")) {
+    path = L"Z:" + path;
+  }
+  for (wchar_t& c : path) {
+    c = c == L'/' ? L'\\' : c;
+  }
+  return path;
+}
+
+// Runs the program with `args` (UTF-8), its standard output and error into
+// the files `out` and `err`; its exit status.
+DWORD runProgram(const std::vector<std::string>& args, const std::string& out,
+                 const std::string& err) {
+  const std::wstring program = programPath();
+  std::wstring command = L"\"" + program + L"\"";
+  for (const std::string& arg : args) {
+    command += L" \"" + wide(arg) + L"\"";
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const auto create = [&](const std::string& path) {
+    return CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE outFile = create(out);
+  const HANDLE errFile = create(err);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = outFile;
+  startup.hStdError = errFile;
+  PROCESS_INFORMATION child{};
+  DWORD status = 255;
+  if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &child)) {
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  CloseHandle(outFile);
+  CloseHandle(errFile);
+  return status;
+}
+
+std::string text(const Bytes& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+TEST(WindowsProgram, NamesOnTheCommandLineAndInItsOutputArriveIntact) {
+  TempFolder root;
+  const std::string folder = root.file("Jeux d'\xC3\xA9t\xC3\xA9");  // "Jeux d'été"
+  const std::string name = "carte \xC5\x92 \xE2\x82\xAC.bsp";        // "carte Œ €.bsp"
+  const std::string outside = "\xE6\x97\xA5\xE6\x9C\xAC.txt";        // Japanese, no Windows-1252
+  writeTree(folder, {{name, patternBytes(20, 1)}, {outside, patternBytes(3, 2)}});
+  const std::string pak = folder + "/archive \xC3\xA9t\xC3\xA9.pak";
+  const std::string out = root.file("out.txt");
+  const std::string err = root.file("err.txt");
+
+  EXPECT_EQ(runProgram({"create", pak, "-C", folder, name}, out, err), 0u) << text(readBytes(err));
+  EXPECT_EQ(readBytes(pak), compactArchive({{"carte \x8C \x80.bsp", patternBytes(20, 1)}}));
+
+  EXPECT_EQ(runProgram({"list", pak}, out, err), 0u);
+  EXPECT_EQ(text(readBytes(out)), name + "\n");
+  EXPECT_EQ(text(readBytes(err)), "");
+
+  // A name no code page of the system may hold reaches the program as it
+  // is, and its message names it in UTF-8.
+  EXPECT_EQ(runProgram({"create", root.file("new.pak"), "-C", folder, outside}, out, err), 1u);
+  EXPECT_EQ(text(readBytes(err)), "lundrove-pak: " + outside +
+                                      ": cannot be stored: not representable in Windows-1252; "
+                                      "nothing written\n");
+  EXPECT_FALSE(fs::exists(fsPath(root.file("new.pak"))));
+
+  const std::string sortie = folder + "/sortie";
+  fs::create_directory(fsPath(sortie));
+  EXPECT_EQ(runProgram({"extract", pak, "-C", sortie}, out, err), 0u) << text(readBytes(err));
+  EXPECT_EQ(readBytes(sortie + "/" + name), patternBytes(20, 1));
+
+  EXPECT_EQ(runProgram({"list", "-"}, out, err), 2u);
+  EXPECT_EQ(text(readBytes(out)), "");
+  EXPECT_EQ(text(readBytes(err)).rfind("lundrove-pak: list: '-' is not an archive name", 0), 0u);
+}
+
+}  // namespace
+}  // namespace lundrove::cli
