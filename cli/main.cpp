@@ -25,12 +25,6 @@ using lundrove::engine::StandardStream;
 // buffer that hands the terminal whole characters, so that names show right
 // on a Windows console of any code page.
 int runWithStandardStreams(const std::vector<std::string>& args) {
-#ifdef _WIN32
-  // Lines end in "\n" alone, as on the other systems: a file or a pipe gets
-  // the same bytes wherever the program ran.
-  (void)_setmode(_fileno(stdout), _O_BINARY);
-  (void)_setmode(_fileno(stderr), _O_BINARY);
-#endif
   std::ios::sync_with_stdio(false);
   const auto writerTo = [](StandardStream stream) {
     return
@@ -65,6 +59,10 @@ int runWithStandardStreams(const std::vector<std::string>& args) {
 // Windows hands the program its words in UTF-16 here: every name arrives
 // intact, whatever the system's code page could hold.
 int wmain(int argc, wchar_t** argv) {
+  // Lines end in "\n" alone, as on the other systems: a file or a pipe gets
+  // the same bytes wherever the program ran.
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::u16string word(argv[i], argv[i] + std::wcslen(argv[i]));

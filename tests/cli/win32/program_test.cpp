@@ -36,14 +36,14 @@ std::wstring programPath() {
   return path;
 }
 
-// Runs the program with `args` (UTF-8), its standard output and error into
-// the files `out` and `err`; its exit status.
-DWORD runProgram(const std::vector<std::string>& args, const std::string& out,
-                 const std::string& err) {
+// Runs the program with `args`, its standard output and error into the
+// files `out` and `err`; its exit status.
+DWORD runProgramWide(const std::vector<std::wstring>& args, const std::string& out,
+                     const std::string& err) {
   const std::wstring program = programPath();
   std::wstring command = L"\"" + program + L"\"";
-  for (const std::string& arg : args) {
-    command += L" \"" + wide(arg) + L"\"";
+  for (const std::wstring& arg : args) {
+    command += L" \"" + arg + L"\"";
   }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const auto create = [&](const std::string& path) {
@@ -70,6 +70,15 @@ DWORD runProgram(const std::vector<std::string>& args, const std::string& out,
   CloseHandle(outFile);
   CloseHandle(errFile);
   return status;
+}
+
+DWORD runProgram(const std::vector<std::string>& args, const std::string& out,
+                 const std::string& err) {
+  std::vector<std::wstring> words;
+  for (const std::string& arg : args) {
+    words.push_back(wide(arg));
+  }
+  return runProgramWide(words, out, err);
 }
 
 std::string text(const Bytes& bytes) {
@@ -105,6 +114,12 @@ TEST(WindowsProgram, NamesOnTheCommandLineAndInItsOutputArriveIntact) {
   fs::create_directory(fsPath(sortie));
   EXPECT_EQ(runProgram({"extract", pak, "-C", sortie}, out, err), 0u) << text(readBytes(err));
   EXPECT_EQ(readBytes(sortie + "/" + name), patternBytes(20, 1));
+
+  // A word Windows can hold but Unicode cannot (half of a surrogate pair)
+  // is a usage error, not a name made up.
+  EXPECT_EQ(runProgramWide({L"list", std::wstring(1, wchar_t{0xD800}) + L".pak"}, out, err), 2u);
+  EXPECT_EQ(text(readBytes(err)),
+            "lundrove-pak: word 2 of the command line is not valid Unicode\n");
 
   EXPECT_EQ(runProgram({"list", "-"}, out, err), 2u);
   EXPECT_EQ(text(readBytes(out)), "");

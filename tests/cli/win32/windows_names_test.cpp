@@ -1,6 +1,8 @@
 // What the command line does its own way on Windows: "\" between folders in
 // operands and -C, drives refused where absolute paths are, and entry names
 // that Windows would read as another file (devices, trailing dots, case).
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +99,32 @@ TEST_F(WindowsCommandLine, AReadOnlyFileIsLeftAsItWas) {
   EXPECT_NE(r.err.find("'ro.txt' (record 1): read-only"), std::string::npos) << r.err;
   EXPECT_EQ(readBytes(out_ + "/ro.txt"), textBytes("old"));
   EXPECT_EQ(readBytes(out_ + "/rw.txt"), textBytes("new"));
+}
+
+// A link planted where a folder should be (a symbolic link to a folder
+// outside) stops its entry; nothing is written through it.
+TEST_F(WindowsCommandLine, APlantedFolderLinkIsNotFollowed) {
+  const std::string outside = root_.file("outside");
+  fs::create_directory(fsPath(outside));
+  const std::wstring link = fsPath(out_ + "/maps").wstring();
+  const std::wstring target = fsPath(outside).wstring();
+  // Wine takes the call and makes nothing: what stands there is looked at.
+  const BOOL made = CreateSymbolicLinkW(
+      link.c_str(), target.c_str(),
+      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  if (!made || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "no symbolic link can be made here";
+  }
+  writeFile(pak_, compactArchive({{"maps/x.bsp", patternBytes(3)}, {"y", patternBytes(2)}}));
+  const RunResult r = runPak({"extract", pak_, "-C", out_});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find("a link or a file stands where a folder should be; not followed"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(folderNames(outside), std::vector<std::string>{});
+  EXPECT_EQ(readBytes(out_ + "/y"), patternBytes(2));
 }
 
 // Operands and -C as a Windows user types them give the archive the same
