@@ -3,11 +3,14 @@
 # manual page, in the places a Linux desktop looks for them
 # (cmake --install build/default --prefix ~/.local), and describes the Debian
 # package made from the same files (cpack -G DEB).
-# Windows: the download, a ZIP of the program and the README (cpack -G ZIP
-# in build/windows gives lundrove-1.0-win64.zip).
+# Windows: the download, a ZIP of the program, lundrove-pak.exe and the
+# README (cpack -G ZIP in build/windows gives lundrove-1.0-win64.zip).
 if(WIN32)
   if(TARGET lundrove)
     install(TARGETS lundrove RUNTIME DESTINATION .)
+  endif()
+  if(TARGET lundrove-pak)
+    install(TARGETS lundrove-pak RUNTIME DESTINATION .)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   set(CPACK_GENERATOR ZIP)
