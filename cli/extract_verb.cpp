@@ -24,6 +24,16 @@ namespace {
 using engine::Failure;
 using engine::FailureKind;
 
+// Where an output is, as the user would type it: the folder of -C and the
+// path below it, with the system's own separator ("\" on Windows).
+std::string outputPath(const std::string& folder, const std::string& relative) {
+  std::string path = folder.empty() ? relative : folder + "/" + relative;
+  if (kSystemPathRules.backslashSeparates) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+  }
+  return path;
+}
+
 // Why Windows would not keep `part` (Windows-1252) as a file name.
 std::string windowsNameReason(std::string_view part) {
   switch (engine::windowsNameProblem(*engine::win1252ToUtf8(part))) {
@@ -78,7 +88,7 @@ std::string unusableNameReason(std::string_view name, bool flat) {
 // "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.
 std::string extractionMessage(const engine::ArchiveState& state, const std::string& folder,
                               bool flat, const Failure& f) {
-  const std::string output = displayPath(folder.empty() ? f.path : folder + "/" + f.path);
+  const std::string output = displayPath(outputPath(folder, f.path));
   switch (f.kind) {
     case FailureKind::kCannotCreate:
       if (f.osError == EEXIST) {
@@ -132,8 +142,7 @@ int extractEntries(const Invocation& invocation, Console& console) {
   for (const engine::SameOutput& same : report.sameOutputs) {
     complain(console, entryLabel(state, same.earlierRow) + " and " +
                           entryLabel(state, same.laterRow) + " give the same output " +
-                          displayPath(folder.empty() ? same.path : folder + "/" + same.path) +
-                          "; the later one stays");
+                          displayPath(outputPath(folder, same.path)) + "; the later one stays");
   }
   return report.ok() && unmatched == 0 ? kExitOk : kExitTrouble;
 }

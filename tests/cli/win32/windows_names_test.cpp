@@ -80,7 +80,10 @@ TEST_F(WindowsCommandLine, NamesDifferingInCaseAreOneOutput) {
                                   {"\xE9T\xC9.TXT", textBytes("second")}}));
   const RunResult r = runPak({"extract", pak_, "-C", out_});
   EXPECT_EQ(r.status, kExitTrouble);
-  EXPECT_NE(r.err.find("give the same output"), std::string::npos) << r.err;
+  // The output named as a Windows user types it, "\" between its folders.
+  EXPECT_NE(r.err.find("give the same output " + withBackslashes(out_) + "\\\xC3\xA9T\xC3\x89.TXT"),
+            std::string::npos)
+      << r.err;
   const std::vector<std::string> names = folderNames(out_);
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(readBytes(out_ + "/" + names[0]), textBytes("second"));
