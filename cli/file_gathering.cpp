@@ -32,6 +32,17 @@ std::optional<fs::file_status> listedType(const fs::directory_entry& entry) {
   return std::nullopt;
 }
 
+// Whether the folder at `disk` is a link on Windows (a symbolic link or a
+// junction), which the standard library there does not tell from a folder:
+// the engine's file layer says where it leads.
+bool isWindowsFolderLink(const std::string& disk) {
+  if (!kSystemPathRules.windowsNames) {
+    return false;
+  }
+  std::string target;
+  return engine::linkTarget(disk, target) != 0 || target != disk;
+}
+
 struct Gathering {
   Console& console;
   const std::optional<engine::FileIdentity>& archive;
@@ -111,7 +122,7 @@ struct Gathering {
       refuse(relative, "a link to nothing: " + systemReason(ec));
     } else if (fs::is_regular_file(seen)) {
       addFile(relative, disk);
-    } else if (fs::is_directory(seen) && link) {
+    } else if (fs::is_directory(seen) && (link || isWindowsFolderLink(disk))) {
       refuse(relative, "a link to a folder is not followed");
     } else if (fs::is_directory(seen)) {
       addFolder(relative, disk);
