@@ -98,7 +98,12 @@ struct Gathering {
     std::vector<std::pair<std::string, fs::directory_entry>> named;
     named.reserve(children.size());
     for (fs::directory_entry& child : children) {
-      named.emplace_back(utf8Of(child.path().filename()), std::move(child));
+      std::optional<std::string> name = utf8NameOf(child.path().filename());
+      if (!name) {
+        refuse(relative, "holds a file whose name is not valid Unicode");
+        continue;
+      }
+      named.emplace_back(std::move(*name), std::move(child));
     }
     std::sort(named.begin(), named.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,6 +1,8 @@
 // Paths typed on the command line, read as the system reads them.
 #include "cli/system_paths.h"
 
+#include "engine/win1252.h"
+
 namespace lundrove::cli {
 
 bool isSeparator(char c, PathRules rules) {
@@ -22,6 +24,15 @@ std::filesystem::path fsPathOf(std::string_view utf8) {
 std::string utf8Of(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> utf8NameOf(const std::filesystem::path& name) {
+#ifdef _WIN32
+  const std::wstring& wide = name.native();
+  return engine::utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+#else
+  return name.native();
+#endif
 }
 
 std::string systemReason(const std::error_code& ec) {

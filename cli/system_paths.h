@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,6 +36,10 @@ inline constexpr PathRules kSystemPathRules{false, false, false};
 // name a user types.
 [[nodiscard]] std::filesystem::path fsPathOf(std::string_view utf8);
 [[nodiscard]] std::string utf8Of(const std::filesystem::path& path);
+
+// The UTF-8 text of a name the system listed; nullopt when it has none: a
+// Windows name may hold half of a surrogate pair, which no UTF-8 text can.
+[[nodiscard]] std::optional<std::string> utf8NameOf(const std::filesystem::path& name);
 
 // The reason of a failed file-system call, in the words of errno where it
 // has one, so that a missing file reads "No such file or directory" on every

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/system_paths.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace lundrove::cli {
@@ -128,6 +129,35 @@ TEST_F(WindowsCommandLine, APlantedFolderLinkIsNotFollowed) {
       << r.err;
   EXPECT_EQ(folderNames(outside), std::vector<std::string>{});
   EXPECT_EQ(readBytes(out_ + "/y"), patternBytes(2));
+}
+
+// The standard library throws on such a name where UTF-8 is asked of it;
+// the listing takes it as a name without text.
+TEST(Utf8NameOf, HalfASurrogatePairIsNoText) {
+  EXPECT_EQ(utf8NameOf(fs::path(std::wstring(L"bad") + wchar_t{0xD800})), std::nullopt);
+  EXPECT_EQ(utf8NameOf(fs::path(std::wstring(L"caf") + wchar_t{0xE9})), "caf\xC3\xA9");
+  EXPECT_EQ(utf8NameOf(fs::path(L"\xD83C\xDFAE")), "\xF0\x9F\x8E\xAE");  // a pair: one character
+}
+
+// A Windows name may hold half of a surrogate pair: no UTF-8 text, no
+// Windows-1252 name can hold it, and the create is refused, not ended.
+TEST_F(WindowsCommandLine, ANameThatIsNotUnicodeIsRefused) {
+  const std::string tree = root_.file("tree");
+  writeTree(tree, {{"good.txt", textBytes("good")}});
+  const std::wstring bad = fsPath(tree).wstring() + L"\\bad" + wchar_t{0xD800} + L".txt";
+  const HANDLE made = CreateFileW(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) {
+    GTEST_SKIP() << "no such name can be made here (error " << GetLastError() << ")";
+  }
+  CloseHandle(made);
+  const RunResult r = runPak({"create", pak_, "-C", tree, "."});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find("holds a file whose name is not valid Unicode; nothing written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(fsPath(pak_)));
+  DeleteFileW(bad.c_str());
 }
 
 // Operands and -C as a Windows user types them give the archive the same
