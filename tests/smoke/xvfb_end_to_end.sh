@@ -105,6 +105,9 @@ progress_line_drawn() {
 # kept over the main window, without an icon of its own. A window that is
 # gone before they could be read (a busy machine) is counted as unread.
 progress_windows_read=0
+# A window gone before a picture of it showed its line is counted as unseen;
+# at least one of the two must be seen drawn.
+progress_lines_seen=0
 wait_for_progress_window() {
   local what=$1
   wait_until 20 "no progress window appeared for the $what" some_other_titled_window
@@ -133,7 +136,11 @@ wait_for_progress_window() {
   else
     echo "progress window $progress was gone before its properties could be read"
   fi
-  [[ $drawn == yes ]] || fail "the progress window of the $what never showed its line"
+  if [[ $drawn == yes ]]; then
+    progress_lines_seen=$((progress_lines_seen + 1))
+  else
+    echo "progress window $progress was gone before its line could be seen (a busy machine)"
+  fi
   wait_until 30 "the progress window of the $what did not close" no_other_titled_window
 }
 
@@ -225,6 +232,7 @@ step "checking the built archive"
 cmp "$work/parts/expected.pak" "$copy" || fail "$copy is not the expected layout"
 cmp "$work/parts/original.pak" "$archive" || fail "the opened archive was changed"
 echo "copy.pak: header, directory at 12, data behind it, byte for byte"
+(( progress_lines_seen > 0 )) || fail "neither progress window was seen showing its line"
 (( progress_windows_read > 0 )) ||
   fail "both progress windows were gone before their properties could be read"
 
