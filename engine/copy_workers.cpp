@@ -30,32 +30,64 @@ class SharedCount final : public CopyProgress {
   std::atomic<std::uint64_t>& done_;
 };
 
-void runOnThisThread(std::size_t count, ProgressCounter& progress, const CopyJob& job) {
+void runOnThisThread(std::size_t count, ProgressCounter& progress, const PrepareJob* prepare,
+                     const CopyJob& job) {
+  if (prepare != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) {
+      (*prepare)(i);
+    }
+  }
   CopyBuffer buffer;
   for (std::size_t i = 0; i < count; ++i) {
     job(i, buffer, progress);
   }
 }
 
-}  // namespace
+// The first pass shared by the threads: each takes the next index left, and
+// waits, once none is left, until every one taken has ended.
+class PreparePass {
+ public:
+  PreparePass(std::size_t count, const PrepareJob* prepare) : count_(count), prepare_(prepare) {}
 
-unsigned copyThreadCount() {
-  return std::clamp(usableProcessorCount(), 1u, kMaxCopyThreads);
-}
+  void run() {
+    if (prepare_ == nullptr) {
+      return;
+    }
+    for (std::size_t i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+      (*prepare_)(i);
+      const std::lock_guard lock(mutex_);
+      if (++ended_ == count_) {
+        allEnded_.notify_all();
+      }
+    }
+    std::unique_lock lock(mutex_);
+    allEnded_.wait(lock, [this] { return ended_ == count_; });
+  }
 
-void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
-                 const CopyJob& job) {
+ private:
+  std::size_t count_;
+  const PrepareJob* prepare_;
+  std::atomic<std::size_t> next_{0};
+  std::mutex mutex_;
+  std::condition_variable allEnded_;
+  std::size_t ended_ = 0;
+};
+
+void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+             const PrepareJob* prepare, const CopyJob& job) {
   const std::size_t wanted = std::min<std::size_t>(threads, count);
   if (wanted <= 1) {
-    runOnThisThread(count, progress, job);
+    runOnThisThread(count, progress, prepare, job);
     return;
   }
+  PreparePass preparePass(count, prepare);
   std::atomic<std::size_t> next{0};
   std::atomic<std::uint64_t> done{0};
   std::mutex mutex;
   std::condition_variable ended;
   std::size_t running = 0;
   auto work = [&] {
+    preparePass.run();
     CopyBuffer buffer;
     SharedCount counter(done);
     for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
@@ -78,7 +110,7 @@ void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
     }
   }
   if (pool.empty()) {
-    runOnThisThread(count, progress, job);
+    runOnThisThread(count, progress, prepare, job);
     return;
   }
   std::unique_lock lock(mutex);
@@ -93,6 +125,22 @@ void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
     t.join();
   }
   progress.advanceTo(done.load());
+}
+
+}  // namespace
+
+unsigned copyThreadCount() {
+  return std::clamp(usableProcessorCount(), 1u, kMaxCopyThreads);
+}
+
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const CopyJob& job) {
+  runJobs(count, threads, progress, nullptr, job);
+}
+
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const PrepareJob& prepare, const CopyJob& job) {
+  runJobs(count, threads, progress, &prepare, job);
 }
 
 }  // namespace lundrove::engine

@@ -7,10 +7,8 @@
 
 namespace lundrove::engine {
 
-// The most threads copies are spread over: 8000 files of 4 KiB went out in
-// 0.73 of the time on 4 threads than on 1, 0.85 on 8 than on 4 and 0.89 on
-// 15 than on 8; beyond that, files made in one folder mostly wait on each
-// other in the file system.
+// The most threads copies are spread over: beyond that, files made in one
+// folder mostly wait on each other in the file system.
 inline constexpr unsigned kMaxCopyThreads = 16;
 
 // The threads copies are spread over here: one per processor this process may
@@ -27,5 +25,12 @@ inline constexpr unsigned kMaxCopyThreads = 16;
 using CopyJob = std::function<void(std::size_t, CopyBuffer&, CopyProgress&)>;
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const CopyJob& job);
+
+// The same, with a first pass: prepare(i) runs for every i below `count`,
+// spread over the same threads, and no job starts before every prepare(i)
+// has ended. prepare copies nothing and reports no progress.
+using PrepareJob = std::function<void(std::size_t)>;
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const PrepareJob& prepare, const CopyJob& job);
 
 }  // namespace lundrove::engine

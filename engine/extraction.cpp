@@ -2,10 +2,8 @@
 #include "engine/extraction.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,12 +36,8 @@ class ProtectedFiles {
  public:
   ProtectedFiles(const ArchiveState& state, int alsoRow) : state_(state), alsoRow_(alsoRow) {}
 
-  // True when `name` in `folder` names (through a link too) one of the files.
-  [[nodiscard]] bool holds(const Folder& folder, const std::string& name) {
-    FileIdentity id;
-    if (folder.identityOf(name, id) != 0) {
-      return false;
-    }
+  // True when `id` is the identity of one of the files.
+  [[nodiscard]] bool holds(const FileIdentity& id) {
     std::call_once(gathered_, [this] { gather(); });
     return std::binary_search(ids_.begin(), ids_.end(), id, less);
   }
@@ -85,39 +79,12 @@ class ProtectedFiles {
   std::vector<FileIdentity> ids_;
 };
 
-// The files one extraction has written so far in its folder, by identity
-// on disk, with the row each holds now; asked from any of its threads.
-class WrittenFiles {
- public:
-  explicit WrittenFiles(const Folder& folder) : folder_(folder) {}
-
-  // The row whose file stands at `name`, or -1.
-  [[nodiscard]] int rowAt(const std::string& name) const {
-    if (empty_.load(std::memory_order_acquire)) {
-      return -1;
-    }
-    FileIdentity id;
-    if (folder_.identityOf(name, id) != 0) {
-      return -1;
-    }
-    const std::lock_guard lock(mutex_);
-    const auto it = files_.find({id.device, id.inode});
-    return it == files_.end() ? -1 : it->second;
-  }
-  void add(const std::string& name, int row) {
-    FileIdentity id;
-    if (folder_.identityOf(name, id) == 0) {
-      const std::lock_guard lock(mutex_);
-      files_[{id.device, id.inode}] = row;
-      empty_.store(false, std::memory_order_release);
-    }
-  }
-
- private:
-  const Folder& folder_;
-  mutable std::mutex mutex_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, int> files_;
-  std::atomic<bool> empty_{true};
+// The identities an extraction needs for its list of replaced rows, asked
+// only for rows that share their group with others: the file a row wrote,
+// and the one it replaced.
+struct OutputIdentities {
+  std::optional<FileIdentity> written;
+  std::optional<FileIdentity> replaced;
 };
 
 // Everything one thread of an extraction works with.
@@ -141,8 +108,12 @@ struct OutputPlace {
 // archive or a source, never a file the user may not write, and the new file
 // keeps the permissions of the one it replaces.
 std::optional<Failure> replaceExisting(ExtractionJob& job, int index, const OutputPlace& place,
-                                       OutputFile& out) {
-  if (job.protectedFiles.holds(place.folder, place.name)) {
+                                       OutputFile& out, OutputIdentities* ids) {
+  // What stands there, a link followed; nothing when it is gone meanwhile or
+  // is a link that leads nowhere.
+  FileIdentity standing;
+  const bool stands = place.folder.identityOf(place.name, standing) == 0;
+  if (stands && job.protectedFiles.holds(standing)) {
     return failure(FailureKind::kOutputIsSource, place.text, index);
   }
   Permissions old;
@@ -157,12 +128,19 @@ std::optional<Failure> replaceExisting(ExtractionJob& job, int index, const Outp
   if (const int rc = out.commitReplacing(); rc != 0) {
     return failure(FailureKind::kWriteFailed, place.text, index, rc);
   }
+  if (ids != nullptr && stands) {
+    ids->replaced = standing;
+  }
   return std::nullopt;
 }
 
 // Copies one row to its output place. Returns the failure, if any; a damaged
-// row is written and still reported.
-std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPlace& place) {
+// row is written and still reported. `takenAtStart` says that something stood
+// at the output when the extraction looked, so that the new file goes
+// straight to replacing it; `ids`, when given, receives the identities of
+// the files written and replaced.
+std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPlace& place,
+                                  bool takenAtStart = false, OutputIdentities* ids = nullptr) {
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return f;
@@ -186,15 +164,20 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
   if (copy.readError != 0) {
     return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
-  const int rc = out.commit();
+  FileIdentity written;
+  const bool identified = ids != nullptr && out.file().identity(written) == 0;
+  const int rc = takenAtStart ? EEXIST : out.commit();
   if (rc == EEXIST) {
     // Something stands at the output: replaced only now that the new bytes
     // are complete.
-    if (std::optional<Failure> f = replaceExisting(job, index, place, out)) {
+    if (std::optional<Failure> f = replaceExisting(job, index, place, out, ids)) {
       return f;
     }
   } else if (rc != 0) {
     return failure(FailureKind::kWriteFailed, place.text, index, rc);
+  }
+  if (identified) {
+    ids->written = written;
   }
   ++job.filesWritten;
   if (damaged || copy.copied < length) {
@@ -352,27 +335,58 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     }
   }
   ProtectedFiles protectedFiles(state, -1);
-  WrittenFiles written(outFolder);
   std::vector<int> writtenCount(groups.size(), 0);
+  // Whether something stood at the output of each group's first row when
+  // the extraction started; the later rows of a group follow the first.
+  std::vector<char> takenAtStart(groups.size(), 0);
   ProgressCounter progress(reporter);
   progress.begin(total);
-  runCopyJobs(groups.size(), copyThreadCount(), progress,
-              [&](std::size_t g, CopyBuffer& buffer, CopyProgress& rowProgress) {
-                ExtractionJob job{state, protectedFiles, buffer, rowProgress, writtenCount[g]};
-                for (const int index : groups[g]) {
-                  const auto i = static_cast<std::size_t>(index);
-                  const PlannedOutput& out = outputs[i];
-                  const int before = writtenCount[g];
-                  const int earlier = written.rowAt(out.name);
-                  failures[i] = extractOne(job, index, OutputPlace{out.text, outFolder, out.name});
-                  if (writtenCount[g] > before) {
-                    if (earlier >= 0) {
-                      replacements[i] = Replacement{earlier, index, out.text};
-                    }
-                    written.add(out.name, index);
-                  }
-                }
-              });
+  runCopyJobs(
+      groups.size(), copyThreadCount(), progress,
+      [&](std::size_t g) {
+        // Every output is looked at before any is written, on every thread
+        // at once. Besides telling which outputs stand already, the look
+        // leaves each free name in the system's name cache as free, so that
+        // linking the file in later finds it there instead of searching the
+        // folder while holding the folder's lock, which every file made in
+        // the folder waits for.
+        Permissions ignored;
+        const int rc = outFolder.regularFilePermissions(
+            outputs[static_cast<std::size_t>(groups[g].front())].name, ignored);
+        takenAtStart[g] = rc == 0 || rc == EINVAL;
+      },
+      [&](std::size_t g, CopyBuffer& buffer, CopyProgress& rowProgress) {
+        ExtractionJob job{state, protectedFiles, buffer, rowProgress, writtenCount[g]};
+        const std::vector<int>& rows = groups[g];
+        if (rows.size() == 1) {
+          const auto i = static_cast<std::size_t>(rows.front());
+          const PlannedOutput& out = outputs[i];
+          failures[i] = extractOne(job, rows.front(), OutputPlace{out.text, outFolder, out.name},
+                                   takenAtStart[g] != 0);
+          return;
+        }
+        // Rows that may name one file: the file each wrote, so that a row
+        // replacing one of them is listed with the row it replaced.
+        std::vector<std::pair<FileIdentity, int>> writtenHere;
+        for (const int index : rows) {
+          const auto i = static_cast<std::size_t>(index);
+          const PlannedOutput& out = outputs[i];
+          OutputIdentities ids;
+          failures[i] = extractOne(job, index, OutputPlace{out.text, outFolder, out.name},
+                                   index == rows.front() && takenAtStart[g] != 0, &ids);
+          if (ids.replaced) {
+            const auto earlier =
+                std::find_if(writtenHere.rbegin(), writtenHere.rend(),
+                             [&ids](const auto& w) { return w.first == *ids.replaced; });
+            if (earlier != writtenHere.rend()) {
+              replacements[i] = Replacement{earlier->second, index, out.text};
+            }
+          }
+          if (ids.written) {
+            writtenHere.emplace_back(*ids.written, index);
+          }
+        }
+      });
   progress.end();
   for (std::size_t i = 0; i < rowCount; ++i) {
     if (failures[i]) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -50,6 +51,45 @@ TEST(CopyJobs, EveryJobRunsOnceAndProgressComesFromTheCallingThread) {
       }
       for (const std::thread::id id : recorder.threads) {
         EXPECT_EQ(id, caller);
+      }
+    }
+  }
+}
+
+// The first pass runs once for every index, spread over the threads too, and
+// has ended for every index before the first job starts.
+TEST(CopyJobs, EveryPrepareEndsBeforeTheFirstJob) {
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    for (const std::size_t jobs : {std::size_t{0}, std::size_t{1}, std::size_t{50}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << jobs << " jobs");
+      std::vector<std::atomic<int>> prepared(jobs);
+      std::atomic<std::size_t> preparedCount{0};
+      std::atomic<int> jobsTooEarly{0};
+      std::vector<std::atomic<int>> runs(jobs);
+      RecordingProgress recorder;
+      {
+        ProgressCounter progress(recorder);
+        progress.begin(jobs);
+        runCopyJobs(
+            jobs, threads, progress,
+            [&](std::size_t i) {
+              // Slow enough that a job started early would see it unfinished.
+              std::this_thread::sleep_for(std::chrono::microseconds(200));
+              prepared[i].fetch_add(1);
+              preparedCount.fetch_add(1);
+            },
+            [&](std::size_t i, CopyBuffer&, CopyProgress& p) {
+              if (preparedCount.load() != jobs) {
+                jobsTooEarly.fetch_add(1);
+              }
+              runs[i].fetch_add(1);
+              p.advance(1);
+            });
+      }
+      EXPECT_EQ(jobsTooEarly.load(), 0);
+      for (std::size_t i = 0; i < jobs; ++i) {
+        EXPECT_EQ(prepared[i].load(), 1) << "prepare " << i;
+        EXPECT_EQ(runs[i].load(), 1) << "job " << i;
       }
     }
   }

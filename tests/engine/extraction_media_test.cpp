@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/block_copy.h"
@@ -226,6 +227,68 @@ TEST(ExtractAll, EveryOutputLandsInTheChosenFolderEvenWhenItsPathChanges) {
             (std::vector<std::string>{"a.bin", "b.bin", "c.bin"}));
   EXPECT_EQ(readBytes(folder.file("out.moved/c.bin")), patternBytes(12, 3));
   EXPECT_TRUE(folderNames(folder.file("elsewhere")).empty());
+}
+
+// Every output is looked at before the first is written: what another program
+// puts at an output or takes from it after that look is still met as it
+// stands when the row's file is complete. A file or a link that appeared is
+// replaced whole, nothing written through the link; a file that went is made
+// anew. Each row is the only one of its title, as most rows are.
+TEST(ExtractAll, OutputsChangedAfterTheLookAreMetAsTheyStand) {
+  enum class Change { kFileAppears, kLinkAppears, kFileGoes };
+  const struct {
+    const char* label;
+    Change change;
+  } cases[] = {
+      {"a file appears", Change::kFileAppears},
+      {"a link appears", Change::kLinkAppears},
+      {"the file there goes", Change::kFileGoes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const Bytes x = patternBytes(300, 1);
+    const Bytes y = patternBytes(20, 2);
+    auto state = openedArchive(folder, {{"x.bin", x}, {"y.bin", y}});
+    fs::create_directory(folder.file("out"));
+    const Bytes target = patternBytes(4, 8);
+    writeFile(folder.file("target"), target);
+    if (c.change == Change::kFileGoes) {
+      writeFile(folder.file("out/x.bin"), patternBytes(5, 9));
+    }
+    // The first file made for a row comes after every look: the change is
+    // made then, once.
+    bool changed = false;
+    setFileCallHook([&](FileCall call) {
+      if (call == FileCall::kCreateUnnamed && !std::exchange(changed, true)) {
+        switch (c.change) {
+          case Change::kFileAppears:
+            writeFile(folder.file("out/x.bin"), patternBytes(5, 9));
+            break;
+          case Change::kLinkAppears:
+            fs::create_symlink(folder.file("target"), folder.file("out/x.bin"));
+            break;
+          case Change::kFileGoes:
+            fs::remove(folder.file("out/x.bin"));
+            break;
+        }
+      }
+      return 0;
+    });
+    SilentProgress progress;
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+    setFileCallHook({});
+
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(report.ok()) << report.failures.size();
+    EXPECT_TRUE(report.replaced.empty());
+    EXPECT_EQ(report.filesWritten, 2);
+    EXPECT_FALSE(fs::is_symlink(folder.file("out/x.bin")));
+    EXPECT_EQ(readBytes(folder.file("out/x.bin")), x);
+    EXPECT_EQ(readBytes(folder.file("out/y.bin")), y);
+    EXPECT_EQ(readBytes(folder.file("target")), target);
+    EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"x.bin", "y.bin"}));
+  }
 }
 
 // An added file replaced by a pipe or a device after it was added: the row is
