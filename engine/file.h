@@ -145,6 +145,10 @@ class File {
                                     const std::string& to, File* heldAtTo = nullptr);
   // Flushes the file's data and metadata to the disk.
   [[nodiscard]] int sync();
+  // Reserves room on the disk for the file to grow to `length` bytes, its
+  // size left as it is, so that the writes that follow fill blocks found
+  // beforehand. EOPNOTSUPP where the file system cannot.
+  [[nodiscard]] int reserve(std::uint64_t length);
   [[nodiscard]] int descriptor() const { return fd_; }
 
  private:

@@ -413,6 +413,14 @@ int File::sync() {
   return errnoUnless(::fsync(fd_) == 0);
 }
 
+int File::reserve(std::uint64_t length) {
+  int rc = 0;
+  do {
+    rc = errnoUnless(::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0);
+  } while (rc == EINTR);
+  return rc;
+}
+
 const char kPathSeparator = '/';
 
 std::size_t lastPartStart(std::string_view path) {

@@ -863,6 +863,11 @@ int File::sync() {
   return FlushFileBuffers(toHandle(fd_)) ? 0 : lastErrno();
 }
 
+int File::reserve(std::uint64_t) {
+  // Not asked of Windows: its files grow as they are written.
+  return EOPNOTSUPP;
+}
+
 int removeFile(const std::string& path) {
   std::wstring wide;
   if (const int rc = widePath(path, wide); rc != 0) {

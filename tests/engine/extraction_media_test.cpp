@@ -291,6 +291,40 @@ TEST(ExtractAll, OutputsChangedAfterTheLookAreMetAsTheyStand) {
   }
 }
 
+// A long row has its room reserved before the copy only when its source
+// holds all of it: one cut short after it was added takes no more room on
+// the disk than the bytes it yields, and a whole one all its bytes.
+TEST(ExtractDamaged, ALongRowTakesTheRoomOfTheBytesItYields) {
+  const struct {
+    const char* label;
+    std::size_t held;  // bytes the source still holds
+  } cases[] = {{"whole", 3 * kKernelCopyStep}, {"cut short", kKernelCopyStep + 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    const Bytes bytes = patternBytes(3 * kKernelCopyStep, 4);
+    writeFile(folder.file("long.bin"), bytes);
+    auto state = emptyState();
+    addFile(*state, folder.file("long.bin"));
+    fs::resize_file(folder.file("long.bin"), c.held);
+    fs::create_directory(folder.file("out"));
+
+    SilentProgress progress;
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+
+    EXPECT_EQ(kindsOf(report), c.held < bytes.size()
+                                   ? std::vector<FailureKind>{FailureKind::kSourceShort}
+                                   : std::vector<FailureKind>{});
+    EXPECT_EQ(readBytes(folder.file("out/long.bin")),
+              Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(c.held)));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.file("out/long.bin").c_str(), &st), 0);
+    // Room in blocks of the file system's size, a few of them for its own
+    // bookkeeping of where the blocks are.
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, c.held + 64 * 1024);
+  }
+}
+
 // An added file replaced by a pipe or a device after it was added: the row is
 // reported as one that cannot be opened, at once, and the others are written.
 TEST(ExtractAll, ASourceThatBecameAPipeOrADeviceIsReportedWithoutWaiting) {

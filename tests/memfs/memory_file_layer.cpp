@@ -511,6 +511,11 @@ int File::sync() {
   return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;
 }
 
+int File::reserve(std::uint64_t) {
+  const auto lock = held();
+  return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;  // memory needs no room kept
+}
+
 // --- Paths ---
 
 const char kPathSeparator = '/';
