@@ -11,6 +11,7 @@
 #include "engine/block_copy.h"
 #include "engine/file.h"
 #include "engine/pak_format.h"
+#include "engine/row_read_ahead.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
 #include "engine/win1252.h"
@@ -101,9 +102,9 @@ struct RebuildJob {
   ProgressCounter& progress;
 };
 
-// Copies one live row's bytes into the new file, where they start at
-// `position`.
-Status copyRow(RebuildJob& job, int index, std::uint64_t position) {
+// Copies one live row of a block or more into the new file, where its bytes
+// start at `position`.
+Status copyLargeRow(RebuildJob& job, int index, std::uint64_t position) {
   RowSourceFile source;
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return Status(std::move(*f));
@@ -111,9 +112,6 @@ Status copyRow(RebuildJob& job, int index, std::uint64_t position) {
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
   if (FileIdentity id; !isArchiveRow(row) && source.file->identity(id) == 0) {
     job.sourceIds[static_cast<std::size_t>(index)] = id;
-  }
-  if (row.entry.fileLen == 0) {
-    return {};  // no bytes to read, wherever the row says they are
   }
   if (isArchiveRow(row) && row.entry.filePos < 0) {
     return failed(FailureKind::kSourceShort, source.path, index);
@@ -133,24 +131,95 @@ Status copyRow(RebuildJob& job, int index, std::uint64_t position) {
   return {};
 }
 
-// Writes the whole new archive into `out`.
+// The live rows in row order, and the batches their smaller rows form: rows
+// smaller than a block follow each other into one block until the next one
+// would not fit, as a buffer gathering them would hold them.
+struct RowPlan {
+  std::vector<PlannedRow> rows;
+  std::vector<RowBatch> batches;
+};
+
+RowPlan planRows(const EntryTable& table, const Layout& layout) {
+  RowPlan plan;
+  plan.rows.reserve(static_cast<std::size_t>(layout.liveCount));
+  bool batchOpen = false;
+  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
+    if (table.rows[i].inUse != 1) {
+      continue;
+    }
+    const auto length = static_cast<std::uint64_t>(table.rows[i].entry.fileLen);
+    const std::size_t k = plan.rows.size();
+    plan.rows.push_back({static_cast<int>(i), length});
+    if (length >= kCopyBlockSize) {
+      batchOpen = false;
+      continue;
+    }
+    if (!batchOpen || plan.batches.back().bytes + length > kCopyBlockSize) {
+      plan.batches.push_back({k, k, static_cast<std::uint64_t>(layout.positions[i]), 0});
+      batchOpen = true;
+    }
+    RowBatch& batch = plan.batches.back();
+    batch.end = k + 1;
+    batch.bytes += static_cast<std::size_t>(length);
+  }
+  return plan;
+}
+
+// The threads that read rows ahead: one per processor this process may run
+// on, at most kMaxReadAheadThreads; none where only one is free.
+unsigned readAheadThreads() {
+  const unsigned usable = usableProcessorCount();
+  return usable < 2 ? 0 : std::min(usable, kMaxReadAheadThreads);
+}
+
+// Writes one batch read ahead into the new file, telling each of its rows'
+// bytes as a row-by-row copy would.
+Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
+                  const ReadBatch& read) {
+  for (std::size_t k = batch.first; k < read.failedAt; ++k) {
+    job.progress.advance(plan.rows[k].length);
+  }
+  if (read.failure) {
+    job.progress.advance(read.partial);
+    return Status(*read.failure);
+  }
+  if (const int rc = job.out.writeAll(read.bytes); rc != 0) {
+    return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
+  }
+  return {};
+}
+
+// Writes the whole new archive into `out`: the header and directory, then
+// every live row's bytes in row order, the smaller rows read ahead in
+// batches on other threads.
 Status writeArchive(RebuildJob& job, const Layout& layout) {
   const std::vector<std::byte> head = headerAndDirectory(job.state.table, layout);
   if (const int rc = job.out.writeAll(head); rc != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
   }
-  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    if (job.state.table.rows[i].inUse != 1) {
+  const RowPlan plan = planRows(job.state.table, layout);
+  RowReadAhead readAhead(job.state, plan.rows, plan.batches, job.sourceIds, readAheadThreads());
+  std::size_t nextBatch = 0;
+  for (std::size_t k = 0; k < plan.rows.size();) {
+    if (nextBatch < plan.batches.size() && plan.batches[nextBatch].first == k) {
+      const RowBatch& batch = plan.batches[nextBatch];
+      const Status status = writeBatch(job, plan, batch, readAhead.take(nextBatch));
+      if (!status.ok()) {
+        return status;
+      }
+      readAhead.release();
+      ++nextBatch;
+      k = batch.end;
       continue;
     }
-    if (Status status =
-            copyRow(job, static_cast<int>(i), static_cast<std::uint64_t>(layout.positions[i]));
+    const int index = plan.rows[k].index;
+    if (Status status = copyLargeRow(
+            job, index,
+            static_cast<std::uint64_t>(layout.positions[static_cast<std::size_t>(index)]));
         !status.ok()) {
       return status;
     }
-  }
-  if (const int rc = job.buffer.flush(job.out); rc != 0) {
-    return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
+    ++k;
   }
   return {};
 }
@@ -241,8 +310,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
     return status;
   }
-  // Rows smaller than a block reach the new file a block at a time.
-  CopyBuffer buffer(CopyBuffer::Writes::kGathered);
+  CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(layout.dataBytes);
   std::vector<std::optional<FileIdentity>> sourceIds(layout.positions.size());

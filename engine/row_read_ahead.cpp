@@ -1,0 +1,155 @@
+// Rows of a rebuild read on other threads ahead of the writer.
+#include "engine/row_read_ahead.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "engine/row_source.h"
+
+namespace lundrove::engine {
+namespace {
+
+Failure rowFailure(FailureKind kind, std::string_view path, int row, int osError = 0) {
+  return Failure{kind, std::string(path), row, osError};
+}
+
+}  // namespace
+
+RowReadAhead::RowReadAhead(const ArchiveState& state, std::span<const PlannedRow> rows,
+                           std::span<const RowBatch> batches,
+                           std::vector<std::optional<FileIdentity>>& sourceIds, unsigned threads)
+    : state_(state), rows_(rows), batches_(batches), sourceIds_(sourceIds) {
+  const std::size_t wanted = std::min<std::size_t>(threads, batches.size());
+  if (wanted < 2) {
+    slots_.resize(1);
+    return;
+  }
+  slots_.resize(wanted * kBlocksPerReadAheadThread);
+  threads_.reserve(wanted);
+  for (std::size_t t = 0; t < wanted; ++t) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // The system has no thread to spare: the ones started do the reading,
+      // or the writer does when none did.
+      break;
+    }
+  }
+}
+
+RowReadAhead::~RowReadAhead() {
+  stop();
+}
+
+void RowReadAhead::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) {
+    thread.join();
+  }
+  threads_.clear();
+}
+
+const ReadBatch& RowReadAhead::take(std::size_t batch) {
+  Slot& slot = slots_[batch % slots_.size()];
+  if (threads_.empty()) {
+    readBatch(batch, slot);
+    return slot.read;
+  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return slot.ready && slot.batch == batch; });
+  return slot.read;
+}
+
+void RowReadAhead::release() {
+  if (threads_.empty()) {
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    slots_[released_ % slots_.size()].ready = false;
+    ++released_;
+  }
+  changed_.notify_all();
+}
+
+void RowReadAhead::work() {
+  for (;;) {
+    std::size_t batch = 0;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] {
+        return stopping_ || nextToRead_ >= batches_.size() ||
+               nextToRead_ < released_ + slots_.size();
+      });
+      if (stopping_ || nextToRead_ >= batches_.size()) {
+        return;
+      }
+      batch = nextToRead_++;
+    }
+    Slot& slot = slots_[batch % slots_.size()];
+    readBatch(batch, slot);
+    {
+      const std::lock_guard lock(mutex_);
+      slot.batch = batch;
+      slot.ready = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+// Opens and reads the rows of one batch into the slot's block, which starts
+// at the same place in a page as the batch in the new file.
+void RowReadAhead::readBatch(std::size_t batch, Slot& slot) {
+  const RowBatch& planned = batches_[batch];
+  const std::span<std::byte> block = slot.memory.blockFor(planned.position);
+  ReadBatch& read = slot.read;
+  read = ReadBatch{};
+  std::size_t filled = 0;
+  auto stopAt = [&](std::size_t k, Failure failure, std::size_t partial) {
+    filled += partial;
+    read.failedAt = k;
+    read.partial = partial;
+    read.failure = std::move(failure);
+  };
+  for (std::size_t k = planned.first; k < planned.end && !read.failure; ++k) {
+    const PlannedRow& planRow = rows_[k];
+    RowSourceFile source;
+    if (std::optional<Failure> f = openRowSource(state_, planRow.index, source)) {
+      stopAt(k, std::move(*f), 0);
+      break;
+    }
+    const EntryRow& row = state_.table.rows[static_cast<std::size_t>(planRow.index)];
+    if (FileIdentity id; !isArchiveRow(row) && source.file->identity(id) == 0) {
+      sourceIds_[static_cast<std::size_t>(planRow.index)] = id;
+    }
+    if (planRow.length == 0) {
+      continue;  // no bytes to read, wherever the row says they are
+    }
+    if (isArchiveRow(row) && row.entry.filePos < 0) {
+      stopAt(k, rowFailure(FailureKind::kSourceShort, source.path, planRow.index), 0);
+      break;
+    }
+    const auto length = static_cast<std::size_t>(planRow.length);
+    const IoResult got = source.file->readAt(source.offset, block.subspan(filled, length));
+    if (got.osError != 0) {
+      stopAt(k, rowFailure(FailureKind::kReadFailed, source.path, planRow.index, got.osError),
+             got.bytes);
+    } else if (got.bytes < length) {
+      stopAt(k, rowFailure(FailureKind::kSourceShort, source.path, planRow.index), got.bytes);
+    } else {
+      filled += length;
+    }
+  }
+  if (!read.failure) {
+    read.failedAt = planned.end;
+  }
+  read.bytes = block.first(filled);
+}
+
+}  // namespace lundrove::engine

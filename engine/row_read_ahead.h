@@ -1,0 +1,103 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "engine/block_copy.h"
+#include "engine/entry_table.h"
+#include "engine/failure.h"
+#include "engine/file.h"
+
+namespace lundrove::engine {
+
+// The most threads that read rows ahead of a rebuild's writing. Opening and
+// reading small files costs the system a few microseconds each, which several
+// threads spend side by side while the writer appends.
+inline constexpr unsigned kMaxReadAheadThreads = 8;
+
+// Blocks read ahead per reading thread: enough that a thread slowed by a cold
+// file does not hold the others up, few enough that memory stays a few MiB.
+inline constexpr std::size_t kBlocksPerReadAheadThread = 2;
+
+// One live row of a rebuild: its index and length.
+struct PlannedRow {
+  int index = 0;
+  std::uint64_t length = 0;
+};
+
+// Consecutive rows, each smaller than a copy block, whose bytes reach the new
+// file together in one block: rows[first, end) of the plan, starting at
+// `position` in the new file, `bytes` in all (at most kCopyBlockSize).
+struct RowBatch {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::uint64_t position = 0;
+  std::size_t bytes = 0;
+};
+
+// A batch as read: the bytes of its rows one behind the other. Rows before
+// `failedAt` were read whole; when `failure` is set, the row at `failedAt`
+// (a plan index) met it after `partial` of its bytes, which end `bytes`.
+struct ReadBatch {
+  std::span<const std::byte> bytes;
+  std::size_t failedAt = 0;
+  std::uint64_t partial = 0;
+  std::optional<Failure> failure;
+};
+
+// Reads the batches of a rebuild on up to `threads` threads, a few blocks
+// ahead of the writer, which takes them in order on its own thread. Each row
+// is opened, its file's identity taken from the open file (into
+// `sourceIds[index]` for a row read from its own file) and its bytes read,
+// just as a rebuild reading row after row does, so a file that changed since
+// it was added fails the same way. With fewer than two threads, or when the
+// system gives none, each batch is read on the writer's thread when taken.
+// Nothing here reports progress: that is the writer's.
+class RowReadAhead {
+ public:
+  RowReadAhead(const ArchiveState& state, std::span<const PlannedRow> rows,
+               std::span<const RowBatch> batches,
+               std::vector<std::optional<FileIdentity>>& sourceIds, unsigned threads);
+  // Stops the reading threads and waits for them.
+  ~RowReadAhead();
+  RowReadAhead(const RowReadAhead&) = delete;
+  RowReadAhead& operator=(const RowReadAhead&) = delete;
+
+  // Waits for batch `batch`, the one after the last taken, and gives it; it
+  // stays valid until release().
+  [[nodiscard]] const ReadBatch& take(std::size_t batch);
+  // The writer is done with the batch last taken: its memory may be reused.
+  void release();
+
+ private:
+  struct Slot {
+    CopyBuffer memory;
+    ReadBatch read;
+    std::size_t batch = 0;
+    bool ready = false;
+  };
+
+  void readBatch(std::size_t batch, Slot& slot);
+  void work();
+  void stop();
+
+  const ArchiveState& state_;
+  std::span<const PlannedRow> rows_;
+  std::span<const RowBatch> batches_;
+  std::vector<std::optional<FileIdentity>>& sourceIds_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t nextToRead_ = 0;  // the next batch a thread takes up
+  std::size_t released_ = 0;    // the batches the writer is done with
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace lundrove::engine
