@@ -96,6 +96,9 @@ class File {
   // opened is then checked: EISDIR for a folder, EINVAL for anything else
   // that is not a regular file.
   [[nodiscard]] int openRead(const std::string& path);
+  // The same, also giving the identity of the file opened, from the look at
+  // it that checks what it is.
+  [[nodiscard]] int openRead(const std::string& path, FileIdentity& identity);
   // The same for the regular file at `name` inside `folder`; a link there is
   // not followed (ELOOP).
   [[nodiscard]] int openReadIn(const Folder& folder, const std::string& name);

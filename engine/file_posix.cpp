@@ -51,7 +51,9 @@ int regularFileCheck(const struct stat& st) {
 // when it is a regular file, else closes it. Opening without blocking lets a
 // pipe or a device open at once instead of waiting for a writer; the
 // descriptor then tells what was opened, whatever stands at the name by now.
-int keepIfRegular(int fd, int& out) {
+// The file's status flags are cleared whole: O_NONBLOCK is the only one the
+// opens here set. `identity`, when given, receives the file's identity.
+int keepIfRegular(int fd, int& out, FileIdentity* identity = nullptr) {
   if (fd < 0) {
     return errno;
   }
@@ -61,12 +63,14 @@ int keepIfRegular(int fd, int& out) {
     rc = regularFileCheck(st);
   }
   if (rc == 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    rc = errnoUnless(flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0);
+    rc = errnoUnless(::fcntl(fd, F_SETFL, 0) == 0);
   }
   if (rc != 0) {
     ::close(fd);
     return rc;
+  }
+  if (identity != nullptr) {
+    *identity = identityFrom(st);
   }
   out = fd;
   return 0;
@@ -232,6 +236,11 @@ File& File::operator=(File&& other) noexcept {
 int File::openRead(const std::string& path) {
   close();
   return keepIfRegular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), fd_);
+}
+
+int File::openRead(const std::string& path, FileIdentity& identity) {
+  close();
+  return keepIfRegular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), fd_, &identity);
 }
 
 int File::openReadIn(const Folder& folder, const std::string& name) {

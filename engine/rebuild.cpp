@@ -110,8 +110,8 @@ Status copyLargeRow(RebuildJob& job, int index, std::uint64_t position) {
     return Status(std::move(*f));
   }
   const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
-  if (FileIdentity id; !isArchiveRow(row) && source.file->identity(id) == 0) {
-    job.sourceIds[static_cast<std::size_t>(index)] = id;
+  if (!isArchiveRow(row)) {
+    job.sourceIds[static_cast<std::size_t>(index)] = source.identity;
   }
   if (isArchiveRow(row) && row.entry.filePos < 0) {
     return failed(FailureKind::kSourceShort, source.path, index);

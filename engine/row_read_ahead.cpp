@@ -125,8 +125,8 @@ void RowReadAhead::readBatch(std::size_t batch, Slot& slot) {
       break;
     }
     const EntryRow& row = state_.table.rows[static_cast<std::size_t>(planRow.index)];
-    if (FileIdentity id; !isArchiveRow(row) && source.file->identity(id) == 0) {
-      sourceIds_[static_cast<std::size_t>(planRow.index)] = id;
+    if (!isArchiveRow(row)) {
+      sourceIds_[static_cast<std::size_t>(planRow.index)] = source.identity;
     }
     if (planRow.length == 0) {
       continue;  // no bytes to read, wherever the row says they are

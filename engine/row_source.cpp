@@ -41,7 +41,7 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
   if (!native) {
     return Failure{FailureKind::kNameNotRepresentable, std::string(source.path), index};
   }
-  if (const int rc = source.external.openRead(*native); rc != 0) {
+  if (const int rc = source.external.openRead(*native, source.identity); rc != 0) {
     return Failure{FailureKind::kCannotOpen, std::string(source.path), index, rc};
   }
   source.file = &source.external;

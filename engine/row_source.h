@@ -32,6 +32,7 @@ struct RowSourceFile {
   RowSourceFile& operator=(const RowSourceFile&) = delete;
 
   File external;               // the row's own file, for a row that is not "@"
+  FileIdentity identity;       // the identity of `external` once it is open
   const File* file = nullptr;  // the open archive or `external`
   std::uint64_t offset = 0;    // where the row's bytes start in *file
   std::string_view path;       // the file's program path, for failures

@@ -329,6 +329,17 @@ int File::openRead(const std::string& path) {
   return openFound(fileSystem().lookup(path, true), fd_);
 }
 
+int File::openRead(const std::string& path, FileIdentity& identity) {
+  if (const int rc = openRead(path); rc != 0) {
+    return rc;
+  }
+  if (const int rc = this->identity(identity); rc != 0) {
+    close();
+    return rc;
+  }
+  return 0;
+}
+
 int File::openReadIn(const Folder& folder, const std::string& name) {
   const auto lock = held();
   close();
