@@ -131,12 +131,9 @@ Status copyLargeRow(RebuildJob& job, int index, std::uint64_t position) {
   return {};
 }
 
-// The live rows in row order, and the batches they form. Rows of at most a
-// block follow each other into one block until the next one would not fit,
-// as a buffer gathering them would hold them. A larger row that is copied
-// through memory (one shorter than a step of the system's own copy) is read
-// in pieces of a block, one batch each; a row of a step or more is left to
-// the writer, which copies it inside the system where it can.
+// The live rows in row order, and the batches their smaller rows form: rows
+// smaller than a block follow each other into one block until the next one
+// would not fit, as a buffer gathering them would hold them.
 struct RowPlan {
   std::vector<PlannedRow> rows;
   std::vector<RowBatch> batches;
@@ -151,23 +148,14 @@ RowPlan planRows(const EntryTable& table, const Layout& layout) {
       continue;
     }
     const auto length = static_cast<std::uint64_t>(table.rows[i].entry.fileLen);
-    const auto position = static_cast<std::uint64_t>(layout.positions[i]);
     const std::size_t k = plan.rows.size();
     plan.rows.push_back({static_cast<int>(i), length});
-    if (length > kCopyBlockSize) {
+    if (length >= kCopyBlockSize) {
       batchOpen = false;
-      if (length >= kKernelCopyStep) {
-        continue;
-      }
-      for (std::uint64_t offset = 0; offset < length; offset += kCopyBlockSize) {
-        const auto bytes =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kCopyBlockSize, length - offset));
-        plan.batches.push_back({k, k + 1, position + offset, bytes, offset, true});
-      }
       continue;
     }
     if (!batchOpen || plan.batches.back().bytes + length > kCopyBlockSize) {
-      plan.batches.push_back({k, k, position, 0});
+      plan.batches.push_back({k, k, static_cast<std::uint64_t>(layout.positions[i]), 0});
       batchOpen = true;
     }
     RowBatch& batch = plan.batches.back();
@@ -184,22 +172,16 @@ unsigned readAheadThreads() {
   return usable < 2 ? 0 : std::min(usable, kMaxReadAheadThreads);
 }
 
-// Writes one batch read ahead into the new file, telling its bytes as a
-// copy of one row after the other would: each row of a batch of rows, each
-// piece of a larger row.
+// Writes one batch read ahead into the new file, telling each of its rows'
+// bytes as a row-by-row copy would.
 Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
                   const ReadBatch& read) {
-  if (!batch.piece) {
-    for (std::size_t k = batch.first; k < read.failedAt; ++k) {
-      job.progress.advance(plan.rows[k].length);
-    }
+  for (std::size_t k = batch.first; k < read.failedAt; ++k) {
+    job.progress.advance(plan.rows[k].length);
   }
   if (read.failure) {
     job.progress.advance(read.partial);
     return Status(*read.failure);
-  }
-  if (batch.piece) {
-    job.progress.advance(batch.bytes);
   }
   if (const int rc = job.out.writeAll(read.bytes); rc != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
@@ -208,8 +190,8 @@ Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
 }
 
 // Writes the whole new archive into `out`: the header and directory, then
-// every live row's bytes in row order, all but the rows of a copy step or
-// more read ahead on other threads.
+// every live row's bytes in row order, the smaller rows read ahead in
+// batches on other threads.
 Status writeArchive(RebuildJob& job, const Layout& layout) {
   const std::vector<std::byte> head = headerAndDirectory(job.state.table, layout);
   if (const int rc = job.out.writeAll(head); rc != 0) {
@@ -220,16 +202,14 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
   std::size_t nextBatch = 0;
   for (std::size_t k = 0; k < plan.rows.size();) {
     if (nextBatch < plan.batches.size() && plan.batches[nextBatch].first == k) {
-      // A batch of rows, or every piece of one row.
-      do {
-        const RowBatch& batch = plan.batches[nextBatch];
-        if (Status status = writeBatch(job, plan, batch, readAhead.take(nextBatch)); !status.ok()) {
-          return status;
-        }
-        readAhead.release();
-        k = batch.end;
-        ++nextBatch;
-      } while (nextBatch < plan.batches.size() && plan.batches[nextBatch].continuesRow());
+      const RowBatch& batch = plan.batches[nextBatch];
+      const Status status = writeBatch(job, plan, batch, readAhead.take(nextBatch));
+      if (!status.ok()) {
+        return status;
+      }
+      readAhead.release();
+      ++nextBatch;
+      k = batch.end;
       continue;
     }
     const int index = plan.rows[k].index;
