@@ -17,12 +17,8 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
 
 // Measures the file at `native`; only a regular file is measured.
 Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
-  File file;
-  if (const int rc = file.openRead(native); rc != 0) {
+  if (const int rc = regularFileSize(native, size); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
-  }
-  if (const int rc = file.size(size); rc != 0) {
-    return failure(FailureKind::kReadFailed, path, rc);
   }
   return {};
 }

@@ -166,6 +166,9 @@ extern const char kPathSeparator;
 
 // Path operations. Each returns 0 or the errno value of the failure.
 [[nodiscard]] int removeFile(const std::string& path);
+// The size of the regular file at `path`, opened for reading as
+// File::openRead() opens it (with its errors) and closed again.
+[[nodiscard]] int regularFileSize(const std::string& path, std::uint64_t& out);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
 // The file a chain of links at `path` ends on: `path` itself when no link

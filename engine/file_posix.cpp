@@ -441,6 +441,24 @@ int removeFile(const std::string& path) {
   return errnoUnless(::unlink(path.c_str()) == 0);
 }
 
+int regularFileSize(const std::string& path, std::uint64_t& out) {
+  // The file is only looked at, so it stays non-blocking until it closes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return errno;
+  }
+  struct stat st {};
+  int rc = errnoUnless(::fstat(fd, &st) == 0);
+  if (rc == 0) {
+    rc = regularFileCheck(st);
+  }
+  ::close(fd);
+  if (rc == 0) {
+    out = static_cast<std::uint64_t>(st.st_size);
+  }
+  return rc;
+}
+
 int identityOf(const std::string& path, FileIdentity& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

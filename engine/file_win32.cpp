@@ -879,6 +879,14 @@ int File::reserve(std::uint64_t) {
   return EOPNOTSUPP;
 }
 
+int regularFileSize(const std::string& path, std::uint64_t& out) {
+  File file;
+  if (const int rc = file.openRead(path); rc != 0) {
+    return rc;
+  }
+  return file.size(out);
+}
+
 int removeFile(const std::string& path) {
   std::wstring wide;
   if (const int rc = widePath(path, wide); rc != 0) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -81,7 +82,8 @@ TEST(File, CreateExclusiveDoesNotFollowALink) {
 }
 
 // Opening for reading takes only a regular file and never waits: a pipe or a
-// device at the name is refused at once, also through a link, as is a folder.
+// device at the name is refused at once, also through a link, as is a folder;
+// the same for the open that gives the identity and for the size look-up.
 TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
   LUNDROVE_POSIX_ONLY(kNeedsFifo);
 #if !defined(_WIN32)
@@ -92,7 +94,10 @@ TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
   {
     File out;
     ASSERT_EQ(out.createExclusive(folder + "/file"), 0);
+    ASSERT_EQ(out.writeAll(std::vector<std::byte>(5)), 0);
   }
+  FileIdentity fileId;
+  ASSERT_EQ(identityOf(folder + "/file", fileId), 0);
   const struct {
     std::string path;
     int error;
@@ -101,20 +106,51 @@ TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
       {folder + "/pipe", EINVAL}, {folder + "/link-to-pipe", EINVAL},
       {"/dev/null", EINVAL},      {folder + "/none", ENOENT},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    File in;
-    std::future<int> opened = std::async(std::launch::async, [&] { return in.openRead(c.path); });
-    if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-      // Stuck waiting for a writer: give it one so that the test can end.
-      const int writer = ::open((folder + "/pipe").c_str(), O_WRONLY | O_NONBLOCK);
-      ADD_FAILURE() << "the open waited";
-      opened.wait();
-      ::close(writer);
-      continue;
+  // Each opener returns its error and whether it gave what it promises.
+  const struct {
+    const char* label;
+    std::function<int(const std::string&, bool&)> open;
+  } openers[] = {
+      {"openRead",
+       [](const std::string& path, bool& gave) {
+         File in;
+         const int rc = in.openRead(path);
+         gave = in.isOpen();
+         return rc;
+       }},
+      {"openRead with identity",
+       [&](const std::string& path, bool& gave) {
+         File in;
+         FileIdentity id;
+         const int rc = in.openRead(path, id);
+         gave = in.isOpen() && id == fileId;
+         return rc;
+       }},
+      {"regularFileSize",
+       [](const std::string& path, bool& gave) {
+         std::uint64_t size = 0;
+         const int rc = regularFileSize(path, size);
+         gave = size == 5;
+         return rc;
+       }},
+  };
+  for (const auto& opener : openers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(opener.label) + " " + c.path);
+      bool gave = false;
+      std::future<int> opened =
+          std::async(std::launch::async, [&] { return opener.open(c.path, gave); });
+      if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Stuck waiting for a writer: give it one so that the test can end.
+        const int writer = ::open((folder + "/pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "the open waited";
+        opened.wait();
+        ::close(writer);
+        continue;
+      }
+      EXPECT_EQ(opened.get(), c.error);
+      EXPECT_EQ(gave, c.error == 0);
     }
-    EXPECT_EQ(opened.get(), c.error);
-    EXPECT_EQ(in.isOpen(), c.error == 0);
   }
   fs::remove_all(folder);
 #endif

@@ -540,6 +540,14 @@ unsigned usableProcessorCount() {
   return 1;  // one thread: each input runs the same way every time
 }
 
+int regularFileSize(const std::string& path, std::uint64_t& out) {
+  File file;
+  if (const int rc = file.openRead(path); rc != 0) {
+    return rc;
+  }
+  return file.size(out);
+}
+
 int removeFile(const std::string& path) {
   const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path, false);
