@@ -121,6 +121,11 @@ int CopyBuffer::flush(File& out) {
   return out.writeAll(block_.first(bytes));
 }
 
+bool kernelCopyFits(std::uint64_t length, std::uint64_t offset, std::uint64_t outPosition) {
+  const std::uint64_t outPlace = outPosition % kPageSize;
+  return length >= kKernelCopyStep && (outPlace == 0 || outPlace == offset % kPageSize);
+}
+
 CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
                       std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
   CopyResult result;
@@ -129,10 +134,7 @@ CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t le
   // in their pages on both sides. Smaller rows, and rows bound for the middle
   // of a page from elsewhere in one, go faster through a block placed like
   // the output's pages.
-  const std::uint64_t outPlace = outPosition % kPageSize;
-  const bool kernelFits =
-      length >= kKernelCopyStep && (outPlace == 0 || outPlace == offset % kPageSize);
-  const bool kernel = kernelFits && buffer.kernelCopies();
+  const bool kernel = kernelCopyFits(length, offset, outPosition) && buffer.kernelCopies();
   if (buffer.gathers() && !kernel && length < kCopyBlockSize) {
     return gatherRow(source, offset, static_cast<std::size_t>(length), out, outPosition, buffer,
                      progress);

@@ -101,6 +101,13 @@ class CopyBuffer {
   bool kernelCopies_ = true;
 };
 
+// Whether copyBlocks() asks the system to copy a row of `length` bytes from
+// `offset` in its source to `outPosition` in its output on its own: the row
+// is a step or longer and the output's position is at the start of a page
+// or at the same place in its page as `offset`.
+[[nodiscard]] bool kernelCopyFits(std::uint64_t length, std::uint64_t offset,
+                                  std::uint64_t outPosition);
+
 // Copies up to `length` bytes of `source` from `offset` to the current
 // position of `out` (which is at `outPosition`), reporting each step to
 // `progress`: inside the system where the file system can, the row is a step

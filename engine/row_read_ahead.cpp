@@ -6,8 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/row_source.h"
-
 namespace lundrove::engine {
 namespace {
 
@@ -58,7 +56,7 @@ void RowReadAhead::stop() {
 const ReadBatch& RowReadAhead::take(std::size_t batch) {
   Slot& slot = slots_[batch % slots_.size()];
   if (threads_.empty()) {
-    readBatch(batch, slot);
+    readBatch(batch, slot, writerPieceSource_);
     return slot.read;
   }
   std::unique_lock lock(mutex_);
@@ -78,34 +76,56 @@ void RowReadAhead::release() {
   changed_.notify_all();
 }
 
+bool RowReadAhead::waitForSlot(std::size_t batch) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || batch < released_ + slots_.size(); });
+  return !stopping_;
+}
+
+// Takes up the next batch, with the pieces that continue its row, and reads
+// them in order, each once its slot is free.
 void RowReadAhead::work() {
+  std::optional<RowSourceFile> pieceSource;
   for (;;) {
-    std::size_t batch = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] {
-        return stopping_ || nextToRead_ >= batches_.size() ||
-               nextToRead_ < released_ + slots_.size();
-      });
+      const std::lock_guard lock(mutex_);
       if (stopping_ || nextToRead_ >= batches_.size()) {
         return;
       }
-      batch = nextToRead_++;
+      first = nextToRead_;
+      end = first + 1;
+      while (end < batches_.size() && batches_[end].continuesRow()) {
+        ++end;
+      }
+      nextToRead_ = end;
     }
-    Slot& slot = slots_[batch % slots_.size()];
-    readBatch(batch, slot);
-    {
-      const std::lock_guard lock(mutex_);
-      slot.batch = batch;
-      slot.ready = true;
+    for (std::size_t batch = first; batch < end; ++batch) {
+      if (!waitForSlot(batch)) {
+        return;
+      }
+      Slot& slot = slots_[batch % slots_.size()];
+      readBatch(batch, slot, pieceSource);
+      {
+        const std::lock_guard lock(mutex_);
+        slot.batch = batch;
+        slot.ready = true;
+      }
+      changed_.notify_all();
+      if (slot.read.failure) {
+        break;  // the writer stops there: the rest of the row is not needed
+      }
     }
-    changed_.notify_all();
   }
 }
 
 // Opens and reads the rows of one batch into the slot's block, which starts
-// at the same place in a page as the batch in the new file.
-void RowReadAhead::readBatch(std::size_t batch, Slot& slot) {
+// at the same place in a page as the batch in the new file. The file of a
+// row read in pieces is opened for its first piece and kept in
+// `pieceSource` for the others.
+void RowReadAhead::readBatch(std::size_t batch, Slot& slot,
+                             std::optional<RowSourceFile>& pieceSource) {
   const RowBatch& planned = batches_[batch];
   const std::span<std::byte> block = slot.memory.blockFor(planned.position);
   ReadBatch& read = slot.read;
@@ -119,24 +139,30 @@ void RowReadAhead::readBatch(std::size_t batch, Slot& slot) {
   };
   for (std::size_t k = planned.first; k < planned.end && !read.failure; ++k) {
     const PlannedRow& planRow = rows_[k];
-    RowSourceFile source;
-    if (std::optional<Failure> f = openRowSource(state_, planRow.index, source)) {
-      stopAt(k, std::move(*f), 0);
-      break;
-    }
     const EntryRow& row = state_.table.rows[static_cast<std::size_t>(planRow.index)];
-    if (!isArchiveRow(row)) {
-      sourceIds_[static_cast<std::size_t>(planRow.index)] = source.identity;
+    if (!planned.continuesRow()) {
+      pieceSource.reset();
+      pieceSource.emplace();
+      if (std::optional<Failure> f = openRowSource(state_, planRow.index, *pieceSource)) {
+        stopAt(k, std::move(*f), 0);
+        break;
+      }
+      if (!isArchiveRow(row)) {
+        sourceIds_[static_cast<std::size_t>(planRow.index)] = pieceSource->identity;
+      }
+      if (planRow.length == 0) {
+        continue;  // no bytes to read, wherever the row says they are
+      }
+      if (isArchiveRow(row) && row.entry.filePos < 0) {
+        stopAt(k, rowFailure(FailureKind::kSourceShort, pieceSource->path, planRow.index), 0);
+        break;
+      }
     }
-    if (planRow.length == 0) {
-      continue;  // no bytes to read, wherever the row says they are
-    }
-    if (isArchiveRow(row) && row.entry.filePos < 0) {
-      stopAt(k, rowFailure(FailureKind::kSourceShort, source.path, planRow.index), 0);
-      break;
-    }
-    const auto length = static_cast<std::size_t>(planRow.length);
-    const IoResult got = source.file->readAt(source.offset, block.subspan(filled, length));
+    const RowSourceFile& source = *pieceSource;
+    const std::size_t length =
+        planned.piece ? planned.bytes : static_cast<std::size_t>(planRow.length);
+    const IoResult got =
+        source.file->readAt(source.offset + planned.rowOffset, block.subspan(filled, length));
     if (got.osError != 0) {
       stopAt(k, rowFailure(FailureKind::kReadFailed, source.path, planRow.index, got.osError),
              got.bytes);

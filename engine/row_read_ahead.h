@@ -13,6 +13,7 @@
 #include "engine/entry_table.h"
 #include "engine/failure.h"
 #include "engine/file.h"
+#include "engine/row_source.h"
 
 namespace lundrove::engine {
 
@@ -34,19 +35,27 @@ struct PlannedRow {
   std::uint64_t length = 0;
 };
 
-// Consecutive rows, each smaller than a copy block, whose bytes reach the new
-// file together in one block: rows[first, end) of the plan, starting at
-// `position` in the new file, `bytes` in all (at most kCopyBlockSize).
+// What reaches the new file in one block: consecutive rows of at most a copy
+// block each, rows[first, end) of the plan, or one piece of a larger row
+// (`piece`; end = first + 1), the part of it from `rowOffset` on. It starts
+// at `position` in the new file and holds `bytes` in all (at most
+// kCopyBlockSize). The pieces of one row follow each other and are read from
+// one open file, as a copy of the whole row would read them.
 struct RowBatch {
   std::size_t first = 0;
   std::size_t end = 0;
   std::uint64_t position = 0;
   std::size_t bytes = 0;
+  std::uint64_t rowOffset = 0;
+  bool piece = false;
+  // A piece after the first of its row.
+  [[nodiscard]] bool continuesRow() const { return piece && rowOffset > 0; }
 };
 
 // A batch as read: the bytes of its rows one behind the other. Rows before
 // `failedAt` were read whole; when `failure` is set, the row at `failedAt`
-// (a plan index) met it after `partial` of its bytes, which end `bytes`.
+// (a plan index) met it after `partial` of the batch's bytes for that row,
+// which end `bytes`.
 struct ReadBatch {
   std::span<const std::byte> bytes;
   std::size_t failedAt = 0;
@@ -55,9 +64,9 @@ struct ReadBatch {
 };
 
 // Reads the batches of a rebuild on up to `threads` threads, a few blocks
-// ahead of the writer, which takes them in order on its own thread. Each row
-// is opened, its file's identity taken from the open file (into
-// `sourceIds[index]` for a row read from its own file) and its bytes read,
+// ahead of the writer, which takes them in order on its own thread; the
+// pieces of one row are read by one thread, in order. Each row is opened, its file's identity taken
+// from the open file (into `sourceIds[index]` for a row read from its own file) and its bytes read,
 // just as a rebuild reading row after row does, so a file that changed since
 // it was added fails the same way. With fewer than two threads, or when the
 // system gives none, each batch is read on the writer's thread when taken.
@@ -86,7 +95,9 @@ class RowReadAhead {
     bool ready = false;
   };
 
-  void readBatch(std::size_t batch, Slot& slot);
+  void readBatch(std::size_t batch, Slot& slot, std::optional<RowSourceFile>& pieceSource);
+  // Waits until batch `batch` may be read into its slot; false when stopping.
+  bool waitForSlot(std::size_t batch);
   void work();
   void stop();
 
@@ -95,6 +106,7 @@ class RowReadAhead {
   std::span<const RowBatch> batches_;
   std::vector<std::optional<FileIdentity>>& sourceIds_;
   std::vector<Slot> slots_;
+  std::optional<RowSourceFile> writerPieceSource_;  // when reading on the writer's thread
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t nextToRead_ = 0;  // the next batch a thread takes up

@@ -20,3 +20,5 @@ inline constexpr const char* kNeedsFork = "the test runs the engine in a forked 
 inline constexpr const char* kNeedsFileSizeLimit =
     "a full disk is shown with a per-process file size limit (RLIMIT_FSIZE)";
 inline constexpr const char* kNeedsFifo = "a named pipe cannot stand in a folder on Windows";
+inline constexpr const char* kNeedsReplacingAnOpenFile =
+    "a file held open cannot be replaced by another under its name on Windows";

@@ -12,6 +12,7 @@
 #include "engine/block_copy.h"
 #include "engine/rebuild.h"
 #include "tests/engine/copy_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::engine {
 namespace {
@@ -129,8 +130,8 @@ using Spoil = RowSpec::Spoil;
 
 // Rows of these sizes fill several blocks, so that the reading threads work
 // side by side: rows that fill a block exactly, a row that does not fit the
-// block begun, empty rows, rows of a block and more, one of them a copy step
-// long, between small ones.
+// block begun, empty rows, a row of a block, rows read in pieces (one of
+// them a copy step long), between small ones.
 const std::vector<RowSpec> kManyBlocks = {
     {From::kArchive, 300 * kKiB},
     {From::kArchive, 0},
@@ -271,6 +272,36 @@ TEST(RowReadAhead, EveryThreadCountGivesTheSameBlocks) {
       }
     }
   }
+}
+
+// The pieces of a row read in pieces all come from the file opened for its
+// first piece, even when another file takes its name meanwhile.
+TEST(RowReadAhead, PiecesOfOneRowComeFromOneOpenFile) {
+  LUNDROVE_POSIX_ONLY(kNeedsReplacingAnOpenFile);
+  TempFolder folder;
+  auto state = emptyState();
+  const std::size_t size = 2 * kCopyBlockSize + 100;
+  (void)prepareTable(*state, folder, {{From::kFile, size}});
+  const std::vector<PlannedRow> rows = {{0, size}};
+  const std::vector<RowBatch> batches = {
+      {0, 1, 76, kCopyBlockSize, 0, true},
+      {0, 1, 76 + kCopyBlockSize, kCopyBlockSize, kCopyBlockSize, true},
+      {0, 1, 76 + 2 * kCopyBlockSize, 100, 2 * kCopyBlockSize, true},
+  };
+  std::vector<std::optional<FileIdentity>> ids(1);
+  RowReadAhead reader(*state, rows, batches, ids, 0);
+  std::vector<std::byte> got;
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    const ReadBatch& read = reader.take(b);
+    ASSERT_FALSE(read.failure.has_value());
+    got.insert(got.end(), read.bytes.begin(), read.bytes.end());
+    reader.release();
+    if (b == 0) {
+      writeFile(folder.file("other"), rowBytes(size, 99));
+      fs::rename(fsPath(folder.file("other")), fsPath(folder.file(rowName(0))));
+    }
+  }
+  EXPECT_EQ(got, rowBytes(size, 1));
 }
 
 // A writer that stops early (a failed write) leaves blocks taken up but not
