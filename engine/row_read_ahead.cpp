@@ -20,11 +20,11 @@ RowReadAhead::RowReadAhead(const ArchiveState& state, std::span<const PlannedRow
                            std::vector<std::optional<FileIdentity>>& sourceIds, unsigned threads)
     : state_(state), rows_(rows), batches_(batches), sourceIds_(sourceIds) {
   const std::size_t wanted = std::min<std::size_t>(threads, batches.size());
+  slotCount_ = wanted < 2 ? 1 : wanted * kBlocksPerReadAheadThread;
+  slots_ = std::make_unique<Slot[]>(slotCount_);
   if (wanted < 2) {
-    slots_.resize(1);
     return;
   }
-  slots_.resize(wanted * kBlocksPerReadAheadThread);
   threads_.reserve(wanted);
   for (std::size_t t = 0; t < wanted; ++t) {
     try {
@@ -46,7 +46,9 @@ void RowReadAhead::stop() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  for (std::size_t i = 0; i < slotCount_; ++i) {
+    slots_[i].changed.notify_all();
+  }
   for (std::thread& thread : threads_) {
     thread.join();
   }
@@ -54,13 +56,13 @@ void RowReadAhead::stop() {
 }
 
 const ReadBatch& RowReadAhead::take(std::size_t batch) {
-  Slot& slot = slots_[batch % slots_.size()];
+  Slot& slot = slotFor(batch);
   if (threads_.empty()) {
     readBatch(batch, slot, writerPieceSource_);
     return slot.read;
   }
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return slot.ready && slot.batch == batch; });
+  slot.changed.wait(lock, [&] { return slot.ready && slot.batch == batch; });
   return slot.read;
 }
 
@@ -68,17 +70,19 @@ void RowReadAhead::release() {
   if (threads_.empty()) {
     return;
   }
+  Slot* slot = nullptr;
   {
     const std::lock_guard lock(mutex_);
-    slots_[released_ % slots_.size()].ready = false;
+    slot = &slotFor(released_);
+    slot->ready = false;
     ++released_;
   }
-  changed_.notify_all();
+  slot->changed.notify_all();
 }
 
 bool RowReadAhead::waitForSlot(std::size_t batch) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || batch < released_ + slots_.size(); });
+  slotFor(batch).changed.wait(lock, [&] { return stopping_ || batch < released_ + slotCount_; });
   return !stopping_;
 }
 
@@ -105,14 +109,14 @@ void RowReadAhead::work() {
       if (!waitForSlot(batch)) {
         return;
       }
-      Slot& slot = slots_[batch % slots_.size()];
+      Slot& slot = slotFor(batch);
       readBatch(batch, slot, pieceSource);
       {
         const std::lock_guard lock(mutex_);
         slot.batch = batch;
         slot.ready = true;
       }
-      changed_.notify_all();
+      slot.changed.notify_all();
       if (slot.read.failure) {
         break;  // the writer stops there: the rest of the row is not needed
       }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -88,12 +89,17 @@ class RowReadAhead {
   void release();
 
  private:
+  // A block's memory and what was read into it. Its own condition tells the
+  // writer that its batch is ready and the thread that fills it next that it
+  // is free, so that each change wakes only who waits on it.
   struct Slot {
     CopyBuffer memory;
     ReadBatch read;
     std::size_t batch = 0;
     bool ready = false;
+    std::condition_variable changed;
   };
+  [[nodiscard]] Slot& slotFor(std::size_t batch) { return slots_[batch % slotCount_]; }
 
   void readBatch(std::size_t batch, Slot& slot, std::optional<RowSourceFile>& pieceSource);
   // Waits until batch `batch` may be read into its slot; false when stopping.
@@ -105,10 +111,10 @@ class RowReadAhead {
   std::span<const PlannedRow> rows_;
   std::span<const RowBatch> batches_;
   std::vector<std::optional<FileIdentity>>& sourceIds_;
-  std::vector<Slot> slots_;
+  std::unique_ptr<Slot[]> slots_;
+  std::size_t slotCount_ = 0;
   std::optional<RowSourceFile> writerPieceSource_;  // when reading on the writer's thread
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::size_t nextToRead_ = 0;  // the next batch a thread takes up
   std::size_t released_ = 0;    // the batches the writer is done with
   bool stopping_ = false;
