@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -203,12 +203,13 @@ class Run {
     expect(broken.empty(), broken);
   }
   void expectInputIntact(std::string_view after) {
-    const std::optional<Bytes> now = scratch_.readFile(inPath_);
-    expect(now && std::equal(now->begin(), now->end(), input_.begin(), input_.end()),
-           "the input archive changed in " + std::string(after));
+    const std::optional<std::span<const std::byte>> now = scratch_.readFile(inPath_);
+    if (!now || !same(*now, input_)) {
+      expect(false, "the input archive changed in " + std::string(after));
+    }
   }
   void expectEntry(const std::string& relative, ScratchSpace::Kind kind) {
-    expectedTree_[relative] = kind;
+    expectedTree_[relative] = {kind, false};
   }
   [[nodiscard]] std::string relative(const std::string& path) const {
     const std::string root = work_.substr(0, work_.size() - std::string_view("box/work").size());
@@ -341,15 +342,19 @@ class Run {
     return text + " ]";
   }
 
+  // One memcmp: no byte loop, and one comparison for libFuzzer to look at.
   static bool same(std::span<const std::byte> a, std::span<const std::byte> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
   }
 
   void expectFile(const std::string& path, std::span<const std::byte> bytes,
                   const std::string& what) {
-    const std::optional<Bytes> held = scratch_.readFile(path);
-    expect(held.has_value(), what + " is not there as a regular file");
-    expect(!held || same(*held, bytes), what + " does not hold its bytes");
+    const std::optional<std::span<const std::byte>> held = scratch_.readFile(path);
+    if (!held) {
+      expect(false, what + " is not there as a regular file");
+    } else if (!same(*held, bytes)) {
+      expect(false, what + " does not hold its bytes");
+    }
     expectEntry(relative(path), ScratchSpace::Kind::kFile);
   }
 
@@ -366,7 +371,7 @@ class Run {
     expectEntry(relative(folder), ScratchSpace::Kind::kFolder);
     const engine::ExtractionReport report = engine::extractAll(*state_, folder, progress_);
     std::vector<Reported> expected;
-    std::map<std::string, const ModelRow*> files;
+    std::unordered_map<std::string, const ModelRow*> files;
     std::uint64_t total = 0;
     std::uint64_t copied = 0;
     int written = 0;
@@ -424,14 +429,16 @@ class Run {
     expectProgress(total, total);
     expect(allWhole, "a rebuild of rows the input does not hold reported success");
     expect(state_->archivePath == target, "a rebuild did not take its target as the archive");
-    const std::optional<Bytes> rebuilt = scratch_.readFile(target);
-    if (!rebuilt) {
+    const std::optional<std::span<const std::byte>> read = scratch_.readFile(target);
+    if (!read) {
       expect(false, "the rebuilt archive is not there as a regular file");
       return;
     }
+    // Kept: the rebuild over itself below replaces the file.
+    const Bytes rebuilt(read->begin(), read->end());
     expectEntry(relative(target), ScratchSpace::Kind::kFile);
-    const ReferenceArchive written = readReferenceArchive(*rebuilt);
-    checkRebuilt(*rebuilt, written);
+    const ReferenceArchive written = readReferenceArchive(rebuilt);
+    checkRebuilt(rebuilt, written);
     checkTableAdopted(written);
     if (!broken_.empty()) {
       return;
@@ -441,7 +448,8 @@ class Run {
     const engine::Status again = engine::rebuildArchive(*state_, target, progress_);
     expectProgress(total, again.ok() ? total : 0);
     expect(again.ok(), "rebuilding the rebuilt archive over itself failed");
-    expect(scratch_.readFile(target) == rebuilt,
+    const std::optional<std::span<const std::byte>> rewritten = scratch_.readFile(target);
+    expect(rewritten && same(*rewritten, rebuilt),
            "rebuilding the rebuilt archive over itself changed it");
     checkReload(target);
     extractEveryRow("again", false);
@@ -552,18 +560,25 @@ class Run {
   }
 
   // The whole scratch tree, links not followed: exactly the entries expected.
+  // Each expected entry is marked when the walk meets it; a name is met
+  // once, so the entries met are all there when as many as expected were.
   void checkTree() {
-    std::set<std::string> seen;
-    for (const ScratchSpace::Entry& entry : scratch_.walk()) {
-      seen.insert(entry.path);
-      const auto found = expectedTree_.find(entry.path);
-      expect(found != expectedTree_.end(),
-             "something was written that no step made: " + entry.path);
-      expect(found == expectedTree_.end() || found->second == entry.kind,
-             "an output is not a regular file: " + entry.path);
+    std::size_t met = 0;
+    scratch_.walk([&](std::string_view path, ScratchSpace::Kind kind) {
+      const auto found = expectedTree_.find(std::string(path));
+      if (found == expectedTree_.end()) {
+        expect(false, "something was written that no step made: " + std::string(path));
+        return;
+      }
+      expect(found->second.kind == kind, "an output is not a regular file: " + std::string(path));
+      met += found->second.met ? 0u : 1u;
+      found->second.met = true;
+    });
+    if (met == expectedTree_.size()) {
+      return;
     }
-    for (const auto& [path, kind] : expectedTree_) {
-      expect(seen.count(path) == 1, "an expected output is missing from the tree: " + path);
+    for (const auto& [path, entry] : expectedTree_) {
+      expect(entry.met, "an expected output is missing from the tree: " + path);
     }
   }
 
@@ -573,7 +588,12 @@ class Run {
   std::string inPath_;
   ArchiveState* state_;
   std::vector<ModelRow> rows_;
-  std::map<std::string, ScratchSpace::Kind> expectedTree_;
+  // What the tree must hold, and whether the walk met it.
+  struct TreeEntry {
+    ScratchSpace::Kind kind = ScratchSpace::Kind::kOther;
+    bool met = false;
+  };
+  std::unordered_map<std::string, TreeEntry> expectedTree_;
   CheckingProgress progress_;
   std::string broken_;
 };

@@ -49,38 +49,36 @@ bool DiskScratch::makeFolder(const std::string& path) {
   return ::mkdir(path.c_str(), 0755) == 0;
 }
 
-std::optional<std::vector<std::byte>> DiskScratch::readFile(const std::string& path) const {
+std::optional<std::span<const std::byte>> DiskScratch::readFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return std::nullopt;
   }
   struct stat st {};
-  std::optional<std::vector<std::byte>> bytes;
+  std::optional<std::span<const std::byte>> bytes;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.emplace(static_cast<std::size_t>(st.st_size));
+    read_.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
-    while (done < bytes->size()) {
+    while (done < read_.size()) {
       const ssize_t n =
-          ::pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
+          ::pread(fd, read_.data() + done, read_.size() - done, static_cast<off_t>(done));
       if (n <= 0) {
         break;
       }
       done += static_cast<std::size_t>(n);
     }
-    bytes->resize(done);
+    bytes = std::span<const std::byte>(read_).first(done);
   }
   ::close(fd);
   return bytes;
 }
 
-std::vector<ScratchSpace::Entry> DiskScratch::walk() const {
-  std::vector<Entry> entries;
+void DiskScratch::walk(const std::function<void(std::string_view, Kind)>& visit) {
   std::error_code ec;
   const fs::path root(root_);
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    entries.push_back({it->path().lexically_relative(root).generic_string(), kindOf(*it)});
+    visit(it->path().lexically_relative(root).generic_string(), kindOf(*it));
   }
-  return entries;
 }
 
 void DiskScratch::empty() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/scratch_space.h"
 
@@ -16,13 +17,14 @@ class DiskScratch final : public ScratchSpace {
   [[nodiscard]] std::string workFolder() const override { return root_ + "/box/work"; }
   [[nodiscard]] bool writeFile(const std::string& path, std::span<const std::byte> bytes) override;
   [[nodiscard]] bool makeFolder(const std::string& path) override;
-  [[nodiscard]] std::optional<std::vector<std::byte>> readFile(
-      const std::string& path) const override;
-  [[nodiscard]] std::vector<Entry> walk() const override;
+  [[nodiscard]] std::optional<std::span<const std::byte>> readFile(
+      const std::string& path) override;
+  void walk(const std::function<void(std::string_view, Kind)>& visit) override;
   void empty() override;
 
  private:
   std::string root_;
+  std::vector<std::byte> read_;  // the bytes readFile() last gave
 };
 
 }  // namespace lundrove::fuzz

@@ -24,25 +24,27 @@ bool MemoryScratch::makeFolder(const std::string& path) {
   return fileSystem().makeFolder(path);
 }
 
-std::optional<std::vector<std::byte>> MemoryScratch::readFile(const std::string& path) const {
-  return fileSystem().readFile(path);
+std::optional<std::span<const std::byte>> MemoryScratch::readFile(const std::string& path) {
+  const std::vector<std::byte>* bytes = fileSystem().fileBytes(path);
+  if (bytes == nullptr) {
+    return std::nullopt;
+  }
+  return std::span<const std::byte>(*bytes);
 }
 
-std::vector<ScratchSpace::Entry> MemoryScratch::walk() const {
-  std::vector<Entry> entries;
-  for (const memfs::MemoryFileSystem::Entry& entry : fileSystem().walk("/scratch")) {
-    const Kind kind = entry.kind == memfs::Node::Kind::kFile     ? Kind::kFile
-                      : entry.kind == memfs::Node::Kind::kFolder ? Kind::kFolder
-                                                                 : Kind::kOther;
-    entries.push_back({entry.path, kind});
-  }
-  return entries;
+void MemoryScratch::walk(const std::function<void(std::string_view, Kind)>& visit) {
+  fileSystem().walk("/scratch", [&visit](std::string_view path, memfs::Node::Kind kind) {
+    visit(path, kind == memfs::Node::Kind::kFile     ? Kind::kFile
+                : kind == memfs::Node::Kind::kFolder ? Kind::kFolder
+                                                     : Kind::kOther);
+  });
 }
 
 void MemoryScratch::empty() {
   // Everything else in the memory file system goes too: the walk covers
-  // /scratch, and nothing may stand outside it.
-  fileSystem().emptyFolder("/");
+  // /scratch, and nothing may stand outside it. The memory of the files
+  // is kept for the next run.
+  fileSystem().clear();
   (void)fileSystem().makeFolder("/scratch");
   (void)fileSystem().makeFolder("/scratch/box");
   (void)fileSystem().makeFolder("/scratch/box/work");

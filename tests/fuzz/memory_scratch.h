@@ -15,9 +15,9 @@ class MemoryScratch final : public ScratchSpace {
   [[nodiscard]] std::string workFolder() const override { return "/scratch/box/work"; }
   [[nodiscard]] bool writeFile(const std::string& path, std::span<const std::byte> bytes) override;
   [[nodiscard]] bool makeFolder(const std::string& path) override;
-  [[nodiscard]] std::optional<std::vector<std::byte>> readFile(
-      const std::string& path) const override;
-  [[nodiscard]] std::vector<Entry> walk() const override;
+  [[nodiscard]] std::optional<std::span<const std::byte>> readFile(
+      const std::string& path) override;
+  void walk(const std::function<void(std::string_view, Kind)>& visit) override;
   void empty() override;
 };
 

@@ -5,10 +5,11 @@
 // that a file written at "work/out/../../NAME" still lands inside the walk.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace lundrove::fuzz {
 
@@ -17,11 +18,6 @@ class ScratchSpace {
   virtual ~ScratchSpace() = default;
 
   enum class Kind { kFile, kFolder, kOther };  // kOther: a link, a pipe, ...
-  struct Entry {
-    std::string path;  // relative to the root, "/" between parts
-    Kind kind = Kind::kOther;
-    friend bool operator<(const Entry& a, const Entry& b) { return a.path < b.path; }
-  };
 
   // The folder the run works in, as a path the engine is given; it exists
   // and is empty, and lies at "box/work" under the root.
@@ -30,11 +26,13 @@ class ScratchSpace {
                                        std::span<const std::byte> bytes) = 0;
   [[nodiscard]] virtual bool makeFolder(const std::string& path) = 0;
   // The bytes of the regular file at `path`; nothing for anything else, a
-  // link included.
-  [[nodiscard]] virtual std::optional<std::vector<std::byte>> readFile(
-      const std::string& path) const = 0;
-  // Everything under the root, recursively, links not followed.
-  [[nodiscard]] virtual std::vector<Entry> walk() const = 0;
+  // link included. They stay valid until the next call on the scratch space.
+  [[nodiscard]] virtual std::optional<std::span<const std::byte>> readFile(
+      const std::string& path) = 0;
+  // Calls `visit` with everything under the root, recursively, links not
+  // followed: its path relative to the root ("/" between parts) and its
+  // kind, in no particular order.
+  virtual void walk(const std::function<void(std::string_view, Kind)>& visit) = 0;
   // Removes everything but the work folder and the folders above it.
   virtual void empty() = 0;
 };

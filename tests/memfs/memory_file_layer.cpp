@@ -2,7 +2,6 @@
 // same errno values, no disk. Linked into test builds of the engine only.
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "engine/file.h"
@@ -17,15 +16,12 @@ using memfs::Node;
 // The device number every memory file has.
 constexpr std::uint64_t kDevice = 0x6D656D;
 
+// The engine calls it on one thread only (usableProcessorCount below), so
+// no call takes a lock; a call from a second one stops the process.
 MemoryFileSystem& fileSystem() {
-  return MemoryFileSystem::instance();
-}
-
-// The engine may copy on several threads: every call holds the one lock of
-// the memory file system for its whole length.
-std::unique_lock<std::recursive_mutex> held() {
-  static std::recursive_mutex mutex;
-  return std::unique_lock<std::recursive_mutex>(mutex);
+  MemoryFileSystem& fs = MemoryFileSystem::instance();
+  fs.checkThread();
+  return fs;
 }
 
 FileCallHook& callHook() {
@@ -39,7 +35,7 @@ int refusal(FileCall call) {
 }
 
 // The folder an open Folder's descriptor holds.
-std::shared_ptr<Node> folderNode(int descriptor) {
+Node* folderNode(int descriptor) {
   memfs::OpenNode* open = fileSystem().descriptor(descriptor);
   return open != nullptr ? open->node : nullptr;
 }
@@ -77,14 +73,13 @@ int createFound(const MemoryFileSystem::Lookup& at, int& fd) {
   if (at.node) {
     return EEXIST;
   }
-  const std::shared_ptr<Node> file = fileSystem().newNode(Node::Kind::kFile);
+  Node* file = fileSystem().newNode(Node::Kind::kFile);
   fileSystem().addName(at.folder, at.name, file);
   fd = fileSystem().open(file, true);
   return 0;
 }
 
-int renameIn(const std::shared_ptr<Node>& folder, const std::string& from, const std::string& to,
-             bool replace) {
+int renameIn(Node* folder, const std::string& from, const std::string& to, bool replace) {
   MemoryFileSystem& fs = fileSystem();
   const MemoryFileSystem::Lookup source = fs.lookupIn(folder, from, false);
   const MemoryFileSystem::Lookup target = fs.lookupIn(folder, to, false);
@@ -106,14 +101,13 @@ int renameIn(const std::shared_ptr<Node>& folder, const std::string& from, const
     }
     fs.removeName(target.folder, target.name);
   }
-  const std::shared_ptr<Node> moved = source.node;
+  Node* moved = source.node;
   fs.removeName(source.folder, source.name);
   fs.addName(target.folder, target.name, moved);
   return 0;
 }
 
-int linkIn(const std::shared_ptr<Node>& fromFolder, const std::string& from,
-           const std::shared_ptr<Node>& toFolder, const std::string& to) {
+int linkIn(Node* fromFolder, const std::string& from, Node* toFolder, const std::string& to) {
   MemoryFileSystem& fs = fileSystem();
   if (fs.refuseLinks) {
     return EPERM;
@@ -139,7 +133,6 @@ int linkIn(const std::shared_ptr<Node>& fromFolder, const std::string& from,
 }  // namespace
 
 void setFileCallHook(FileCallHook hook) {
-  const auto lock = held();
   callHook() = std::move(hook);
 }
 
@@ -160,7 +153,6 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 }
 
 int Folder::open(const std::string& path) {
-  const auto lock = held();
   close();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path.empty() ? "." : path, true);
   if (at.error != 0) {
@@ -177,9 +169,8 @@ int Folder::open(const std::string& path) {
 }
 
 int Folder::openInside(const Folder& parent, const std::string& name) {
-  const auto lock = held();
   close();
-  const std::shared_ptr<Node> within = folderNode(parent.fd_);
+  Node* within = folderNode(parent.fd_);
   if (!within) {
     return EBADF;
   }
@@ -202,7 +193,6 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
 }
 
 void Folder::close() {
-  const auto lock = held();
   if (fd_ >= 0) {
     fileSystem().close(fd_);
     fd_ = -1;
@@ -210,7 +200,6 @@ void Folder::close() {
 }
 
 int Folder::renameReplacing(const std::string& from, const std::string& to) const {
-  const auto lock = held();
   if (const int rc = refusal(FileCall::kRename); rc != 0) {
     return rc;
   }
@@ -218,7 +207,6 @@ int Folder::renameReplacing(const std::string& from, const std::string& to) cons
 }
 
 int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
-  const auto lock = held();
   int rc = refusal(FileCall::kRenameNoReplace);
   if (rc == 0 && fileSystem().refuseLinks) {
     rc = EINVAL;  // a volume without links has no such rename either
@@ -240,7 +228,6 @@ int Folder::renameNoReplace(const std::string& from, const std::string& to) cons
 }
 
 int Folder::link(const std::string& from, const std::string& to) const {
-  const auto lock = held();
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
@@ -248,7 +235,6 @@ int Folder::link(const std::string& from, const std::string& to) const {
 }
 
 int Folder::remove(const std::string& name) const {
-  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
   if (at.error != 0) {
     return at.error;
@@ -264,7 +250,6 @@ int Folder::remove(const std::string& name) const {
 }
 
 int Folder::identityOf(const std::string& name, FileIdentity& out) const {
-  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, true);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -274,7 +259,6 @@ int Folder::identityOf(const std::string& name, FileIdentity& out) const {
 }
 
 int Folder::regularFilePermissions(const std::string& name, Permissions& out) const {
-  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -287,20 +271,15 @@ int Folder::regularFilePermissions(const std::string& name, Permissions& out) co
 }
 
 int Folder::names(std::vector<std::string>& out) const {
-  const auto lock = held();
-  const std::shared_ptr<Node> folder = folderNode(fd_);
+  const Node* folder = folderNode(fd_);
   if (!folder) {
     return EBADF;
   }
-  out.clear();
-  for (const auto& [name, child] : folder->children) {
-    out.push_back(name);
-  }
+  fileSystem().namesIn(*folder, out);
   return 0;
 }
 
 int Folder::sync() const {
-  const auto lock = held();
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
@@ -324,7 +303,6 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::openRead(const std::string& path) {
-  const auto lock = held();
   close();
   return openFound(fileSystem().lookup(path, true), fd_);
 }
@@ -341,25 +319,21 @@ int File::openRead(const std::string& path, FileIdentity& identity) {
 }
 
 int File::openReadIn(const Folder& folder, const std::string& name) {
-  const auto lock = held();
   close();
   return openFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
 }
 
 int File::createExclusive(const std::string& path) {
-  const auto lock = held();
   close();
   return createFound(fileSystem().lookup(path, false), fd_);
 }
 
 int File::createExclusiveIn(const Folder& folder, const std::string& name) {
-  const auto lock = held();
   close();
   return createFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
 }
 
 int File::createUnnamedIn(const Folder& folder) {
-  const auto lock = held();
   close();
   if (const int rc = refusal(FileCall::kCreateUnnamed); rc != 0) {
     return rc;
@@ -375,12 +349,11 @@ int File::createUnnamedIn(const Folder& folder) {
 }
 
 int File::linkAs(const Folder& folder, const std::string& name) {
-  const auto lock = held();
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
-  const std::shared_ptr<Node> target = folderNode(folder.fd_);
+  Node* target = folderNode(folder.fd_);
   if (open == nullptr || !target) {
     return EBADF;
   }
@@ -399,7 +372,6 @@ int File::linkAs(const Folder& folder, const std::string& name) {
 }
 
 void File::close() {
-  const auto lock = held();
   if (fd_ >= 0) {
     fileSystem().close(fd_);
     fd_ = -1;
@@ -407,7 +379,6 @@ void File::close() {
 }
 
 IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return {0, EBADF};
@@ -426,7 +397,6 @@ IoResult File::copyTo(std::uint64_t, std::size_t, File&) const {
 }
 
 int File::writeAll(std::span<const std::byte> bytes) {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr || !open->writable) {
     return EBADF;
@@ -445,7 +415,6 @@ int File::writeAll(std::span<const std::byte> bytes) {
 }
 
 int File::size(std::uint64_t& out) const {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -455,7 +424,6 @@ int File::size(std::uint64_t& out) const {
 }
 
 int File::identity(FileIdentity& out) const {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -465,7 +433,6 @@ int File::identity(FileIdentity& out) const {
 }
 
 int File::linkCount(std::uint64_t& out) const {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -475,7 +442,6 @@ int File::linkCount(std::uint64_t& out) const {
 }
 
 int File::permissions(Permissions& out) const {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -485,7 +451,6 @@ int File::permissions(Permissions& out) const {
 }
 
 int File::setPermissions(Permissions permissions) {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -495,7 +460,6 @@ int File::setPermissions(Permissions permissions) {
 }
 
 int File::tryLock() {
-  const auto lock = held();
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
@@ -515,7 +479,6 @@ int File::renameReplacing(const Folder& folder, const std::string& from, const s
 }
 
 int File::sync() {
-  const auto lock = held();
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
@@ -523,7 +486,6 @@ int File::sync() {
 }
 
 int File::reserve(std::uint64_t) {
-  const auto lock = held();
   return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;  // memory needs no room kept
 }
 
@@ -549,7 +511,6 @@ int regularFileSize(const std::string& path, std::uint64_t& out) {
 }
 
 int removeFile(const std::string& path) {
-  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path, false);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -562,7 +523,6 @@ int removeFile(const std::string& path) {
 }
 
 int identityOf(const std::string& path, FileIdentity& out) {
-  const auto lock = held();
   const MemoryFileSystem::Lookup at = fileSystem().lookup(path, true);
   if (at.error != 0 || !at.node) {
     return at.error != 0 ? at.error : ENOENT;
@@ -572,7 +532,6 @@ int identityOf(const std::string& path, FileIdentity& out) {
 }
 
 int linkTarget(const std::string& path, std::string& out) {
-  const auto lock = held();
   constexpr int kMostLinks = 40;
   std::string current = path;
   for (int hop = 0; hop <= kMostLinks; ++hop) {
@@ -597,7 +556,6 @@ int linkTarget(const std::string& path, std::string& out) {
 }
 
 int absolutePath(const std::string& path, std::string& out) {
-  const auto lock = held();
   out = path.starts_with('/') ? path : "/" + path;  // the current folder is the root
   return 0;
 }

@@ -2,7 +2,9 @@
 #include "tests/memfs/memory_file_system.h"
 
 #include <cerrno>
-#include <deque>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace lundrove::memfs {
 namespace {
@@ -10,23 +12,36 @@ namespace {
 // As many links as Linux follows in one path before it gives up.
 constexpr int kMostLinks = 40;
 
-std::deque<std::string> partsOf(const std::string& path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t slash = path.find('/', start);
-    const std::size_t end = slash == std::string::npos ? path.size() : slash;
-    parts.emplace_back(path.substr(start, end - start));
-    if (slash == std::string::npos) {
+constexpr std::size_t kSmallestTable = 64;
+
+// FNV-1a over the folder and the name.
+std::uint64_t hashOf(const Node* folder, std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u ^ folder->id;
+  for (const char c : name) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  return hash;
+}
+
+// Pushes the parts of `path` on `parts` so that the first part is on top:
+// "a/b" gives "a", "b"; "/a/b" the same (the caller starts at the root);
+// "a/" gives "a", "" (the empty last part stands for the folder itself).
+void pushParts(std::string_view path, std::vector<std::string_view>& parts) {
+  const std::size_t before = parts.size();
+  std::size_t end = path.size();
+  for (;;) {
+    const std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+    if (end == 0 || slash == std::string_view::npos) {
+      parts.push_back(path.substr(0, end));
       break;
     }
-    start = slash + 1;
+    parts.push_back(path.substr(slash + 1, end - slash - 1));
+    end = slash;
   }
-  // "/a/b" gives "", "a", "b": the leading empty part stands for the root.
-  if (!parts.empty() && parts.front().empty() && parts.size() > 1) {
-    parts.pop_front();
+  // A leading "/" gives an empty first part, which stands for the root.
+  if (parts.size() - before > 1 && parts.back().empty()) {
+    parts.pop_back();
   }
-  return parts;
 }
 
 MemoryFileSystem::Lookup failedLookup(int error) {
@@ -47,116 +62,246 @@ MemoryFileSystem::MemoryFileSystem() {
 }
 
 void MemoryFileSystem::reset() {
-  descriptors_.clear();
-  root_ = newNode(Node::Kind::kFolder);
+  clear();
   refuseUnnamed = false;
   refuseLinks = false;
 }
 
-std::shared_ptr<Node> MemoryFileSystem::newNode(Node::Kind kind) {
-  auto node = std::make_shared<Node>();
-  node->kind = kind;
-  node->inode = nextInode_++;
-  node->mode = kind == Node::Kind::kFolder ? 0755 : 0644;
-  return node;
+void MemoryFileSystem::clear() {
+  // A descriptor kept open over a clear would later close or use another
+  // file's descriptor.
+  if (descriptors_.size() != freeDescriptors_.size()) {
+    std::fputs("memory file system: cleared while a file is open\n", stderr);
+    std::abort();
+  }
+  for (const std::size_t slot : slotsUsed_) {
+    table_[slot] = kEmptySlot;
+  }
+  slotsUsed_.clear();
+  slotsTaken_ = 0;
+  entries_.clear();
+  names_.clear();
+  descriptors_.clear();
+  freeDescriptors_.clear();
+  nodesUsed_ = 0;
+  root_ = newNode(Node::Kind::kFolder);
 }
 
-MemoryFileSystem::Lookup MemoryFileSystem::lookup(const std::string& path, bool followLast) const {
+void MemoryFileSystem::checkThread() {
+  const std::thread::id me = std::this_thread::get_id();
+  if (owner_ == std::thread::id{}) {
+    owner_ = me;
+  } else if (owner_ != me) {
+    std::fputs("memory file system: called from a second thread\n", stderr);
+    std::abort();
+  }
+}
+
+Node* MemoryFileSystem::newNode(Node::Kind kind) {
+  if (nodesUsed_ == pool_.size()) {
+    pool_.push_back(std::make_unique<Node>());
+  }
+  Node& node = *pool_[nodesUsed_];
+  node.id = static_cast<std::uint32_t>(nodesUsed_++);
+  node.kind = kind;
+  node.inode = nextInode_++;
+  node.mode = kind == Node::Kind::kFolder ? 0755 : 0644;
+  node.bytes.clear();
+  node.children.clear();
+  node.target.clear();
+  node.parent = nullptr;
+  node.names = 0;
+  node.lockedBy = -1;
+  return &node;
+}
+
+std::string_view MemoryFileSystem::nameOf(const NameEntry& entry) const {
+  return std::string_view(names_).substr(entry.nameAt, entry.nameLength);
+}
+
+std::size_t MemoryFileSystem::findSlot(const Node* folder, std::string_view name,
+                                       std::uint64_t hash) const {
+  if (table_.empty()) {
+    return 0;
+  }
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = table_[slot];
+    if (held == kEmptySlot) {
+      return table_.size();
+    }
+    if (held == kRemovedSlot) {
+      continue;
+    }
+    const NameEntry& entry = entries_[held - 1];
+    if (entry.hash == hash && entry.folder == folder && entry.nameLength == name.size() &&
+        std::memcmp(names_.data() + entry.nameAt, name.data(), name.size()) == 0) {
+      return slot;
+    }
+  }
+}
+
+Node* MemoryFileSystem::child(const Node* folder, std::string_view name) const {
+  const std::size_t slot = findSlot(folder, name, hashOf(folder, name));
+  return slot < table_.size() ? entries_[table_[slot] - 1].node : nullptr;
+}
+
+void MemoryFileSystem::placeInTable(std::uint32_t entry) {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t slot = entries_[entry].hash & mask;
+  while (table_[slot] != kEmptySlot && table_[slot] != kRemovedSlot) {
+    slot = (slot + 1) & mask;
+  }
+  if (table_[slot] == kEmptySlot) {
+    slotsUsed_.push_back(slot);
+    ++slotsTaken_;
+  }
+  table_[slot] = entry + 1;
+}
+
+// Room for one more name: at most half the slots taken, removed names
+// counted, so that every probe ends soon on an empty slot.
+void MemoryFileSystem::growTable() {
+  if ((slotsTaken_ + 1) * 2 <= table_.size()) {
+    return;
+  }
+  std::size_t live = 0;
+  for (const NameEntry& entry : entries_) {
+    live += entry.node != nullptr ? 1 : 0;
+  }
+  std::size_t size = kSmallestTable;
+  while (size < 4 * (live + 1)) {
+    size *= 2;
+  }
+  table_.assign(std::max(size, table_.size()), kEmptySlot);
+  slotsUsed_.clear();
+  slotsTaken_ = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].node != nullptr) {
+      placeInTable(static_cast<std::uint32_t>(i));
+    }
+  }
+}
+
+MemoryFileSystem::Lookup MemoryFileSystem::lookup(std::string_view path, bool followLast) {
   return lookupIn(root_, path, followLast);
 }
 
-MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(const std::shared_ptr<Node>& folder,
-                                                    const std::string& name,
-                                                    bool followLast) const {
-  std::vector<std::shared_ptr<Node>> stack;  // the folders walked, for ".."
-  if (name.starts_with('/')) {
-    stack.push_back(root_);
-  } else {
-    stack.push_back(folder);
-  }
-  std::deque<std::string> parts = partsOf(name);
+MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(Node* folder, std::string_view path,
+                                                    bool followLast) {
+  // The folders walked, for "..", and the parts still to walk, next on top.
+  folders_.assign(1, path.starts_with('/') ? root_ : folder);
+  parts_.clear();
+  pushParts(path, parts_);
   int links = 0;
-  while (!parts.empty()) {
-    const std::string part = parts.front();
-    parts.pop_front();
-    const bool last = parts.empty();
-    const std::shared_ptr<Node> here = stack.back();
+  while (!parts_.empty()) {
+    const std::string_view part = parts_.back();
+    parts_.pop_back();
+    const bool last = parts_.empty();
+    Node* here = folders_.back();
     if (here->kind != Node::Kind::kFolder) {
       return failedLookup(ENOTDIR);
     }
     if (part.empty() || part == "." || part == "..") {
-      if (part == ".." && stack.size() > 1) {
-        stack.pop_back();
+      if (part == ".." && folders_.size() > 1) {
+        folders_.pop_back();
       } else if (part == "..") {
         // Above the folder the walk started in: its own folder, the root's
         // being the root.
-        if (const std::shared_ptr<Node> up = here->parent.lock()) {
-          stack.back() = up;
+        if (here->parent != nullptr) {
+          folders_.back() = here->parent;
         }
       }
       if (last) {
-        return {stack.back(), ".", stack.back(), 0};
+        return {folders_.back(), ".", folders_.back(), 0};
       }
       continue;
     }
-    const auto found = here->children.find(part);
-    const std::shared_ptr<Node> child = found == here->children.end() ? nullptr : found->second;
-    if (child && child->kind == Node::Kind::kLink && (!last || followLast)) {
+    Node* found = child(here, part);
+    if (found != nullptr && found->kind == Node::Kind::kLink && (!last || followLast)) {
       if (++links > kMostLinks) {
         return failedLookup(ELOOP);
       }
-      std::deque<std::string> target = partsOf(child->target);
-      if (child->target.starts_with('/')) {
-        stack.assign(1, root_);
+      if (found->target.starts_with('/')) {
+        folders_.assign(1, root_);
       }
-      parts.insert(parts.begin(), target.begin(), target.end());
+      pushParts(found->target, parts_);
       continue;
     }
     if (last) {
-      return {here, part, child, 0};
+      return {here, part, found, 0};
     }
-    if (!child) {
+    if (found == nullptr) {
       return failedLookup(ENOENT);
     }
-    stack.push_back(child);
+    folders_.push_back(found);
   }
-  return {stack.back(), ".", stack.back(), 0};
+  return {folders_.back(), ".", folders_.back(), 0};
 }
 
-void MemoryFileSystem::addName(const std::shared_ptr<Node>& folder, const std::string& name,
-                               const std::shared_ptr<Node>& node) {
-  folder->children[name] = node;
+void MemoryFileSystem::addName(Node* folder, std::string_view name, Node* node) {
+  removeName(folder, name);
+  growTable();
+  NameEntry entry;
+  entry.hash = hashOf(folder, name);
+  entry.folder = folder;
+  entry.node = node;
+  entry.nameAt = static_cast<std::uint32_t>(names_.size());
+  entry.nameLength = static_cast<std::uint32_t>(name.size());
+  entry.placeInFolder = static_cast<std::uint32_t>(folder->children.size());
+  names_.append(name);
+  const auto id = static_cast<std::uint32_t>(entries_.size());
+  entries_.push_back(entry);
+  folder->children.push_back(id);
+  placeInTable(id);
   ++node->names;
   if (node->kind == Node::Kind::kFolder) {
     node->parent = folder;
   }
 }
 
-void MemoryFileSystem::removeName(const std::shared_ptr<Node>& folder, const std::string& name) {
-  const auto found = folder->children.find(name);
-  if (found != folder->children.end()) {
-    --found->second->names;
-    folder->children.erase(found);
+void MemoryFileSystem::removeName(Node* folder, std::string_view name) {
+  const std::size_t slot = findSlot(folder, name, hashOf(folder, name));
+  if (slot >= table_.size()) {
+    return;
+  }
+  const std::uint32_t id = table_[slot] - 1;
+  table_[slot] = kRemovedSlot;
+  NameEntry& entry = entries_[id];
+  --entry.node->names;
+  entry.node = nullptr;
+  // The folder's last name takes the removed one's place in its list.
+  const std::uint32_t moved = folder->children.back();
+  folder->children[entry.placeInFolder] = moved;
+  entries_[moved].placeInFolder = entry.placeInFolder;
+  folder->children.pop_back();
+}
+
+void MemoryFileSystem::namesIn(const Node& folder, std::vector<std::string>& out) const {
+  out.clear();
+  for (const std::uint32_t id : folder.children) {
+    out.emplace_back(nameOf(entries_[id]));
   }
 }
 
-int MemoryFileSystem::open(std::shared_ptr<Node> node, bool writable) {
-  for (std::size_t fd = 0; fd < descriptors_.size(); ++fd) {
-    if (!descriptors_[fd]) {
-      descriptors_[fd] = OpenNode{std::move(node), 0, writable};
-      return static_cast<int>(fd);
-    }
+int MemoryFileSystem::open(Node* node, bool writable) {
+  const OpenNode opened{node, 0, writable};
+  if (!freeDescriptors_.empty()) {
+    const int fd = freeDescriptors_.back();
+    freeDescriptors_.pop_back();
+    descriptors_[static_cast<std::size_t>(fd)] = opened;
+    return fd;
   }
-  descriptors_.push_back(OpenNode{std::move(node), 0, writable});
+  descriptors_.push_back(opened);
   return static_cast<int>(descriptors_.size() - 1);
 }
 
 OpenNode* MemoryFileSystem::descriptor(int fd) {
   if (fd < 0 || static_cast<std::size_t>(fd) >= descriptors_.size() ||
-      !descriptors_[static_cast<std::size_t>(fd)]) {
+      descriptors_[static_cast<std::size_t>(fd)].node == nullptr) {
     return nullptr;
   }
-  return &*descriptors_[static_cast<std::size_t>(fd)];
+  return &descriptors_[static_cast<std::size_t>(fd)];
 }
 
 void MemoryFileSystem::close(int fd) {
@@ -164,78 +309,74 @@ void MemoryFileSystem::close(int fd) {
     if (open->node->lockedBy == fd) {
       open->node->lockedBy = -1;
     }
-    descriptors_[static_cast<std::size_t>(fd)].reset();
+    *open = {};
+    freeDescriptors_.push_back(fd);
   }
 }
 
-bool MemoryFileSystem::makeFolder(const std::string& path) {
+bool MemoryFileSystem::makeFolder(std::string_view path) {
   const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node) {
+  if (at.error != 0 || at.node != nullptr) {
     return false;
   }
   addName(at.folder, at.name, newNode(Node::Kind::kFolder));
   return true;
 }
 
-bool MemoryFileSystem::writeFile(const std::string& path, std::span<const std::byte> bytes) {
+bool MemoryFileSystem::writeFile(std::string_view path, std::span<const std::byte> bytes) {
   const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node) {
+  if (at.error != 0 || at.node != nullptr) {
     return false;
   }
-  const std::shared_ptr<Node> file = newNode(Node::Kind::kFile);
+  Node* file = newNode(Node::Kind::kFile);
   file->bytes.assign(bytes.begin(), bytes.end());
   addName(at.folder, at.name, file);
   return true;
 }
 
-bool MemoryFileSystem::makeLink(const std::string& path, const std::string& target) {
+bool MemoryFileSystem::makeLink(std::string_view path, const std::string& target) {
   const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node) {
+  if (at.error != 0 || at.node != nullptr) {
     return false;
   }
-  const std::shared_ptr<Node> link = newNode(Node::Kind::kLink);
+  Node* link = newNode(Node::Kind::kLink);
   link->target = target;
   addName(at.folder, at.name, link);
   return true;
 }
 
-std::optional<std::vector<std::byte>> MemoryFileSystem::readFile(const std::string& path) const {
+const std::vector<std::byte>* MemoryFileSystem::fileBytes(std::string_view path) {
   const Lookup at = lookup(path, false);
-  if (at.error != 0 || !at.node || at.node->kind != Node::Kind::kFile) {
-    return std::nullopt;
+  if (at.error != 0 || at.node == nullptr || at.node->kind != Node::Kind::kFile) {
+    return nullptr;
   }
-  return at.node->bytes;
+  return &at.node->bytes;
 }
 
-std::vector<MemoryFileSystem::Entry> MemoryFileSystem::walk(const std::string& path) const {
-  std::vector<Entry> entries;
+void MemoryFileSystem::walk(std::string_view path,
+                            const std::function<void(std::string_view, Node::Kind)>& visit) {
   const Lookup at = lookup(path, true);
-  if (at.error != 0 || !at.node || at.node->kind != Node::Kind::kFolder) {
-    return entries;
+  if (at.error != 0 || at.node == nullptr || at.node->kind != Node::Kind::kFolder) {
+    return;
   }
-  // Depth first, names in order, as "part/part".
-  std::vector<std::pair<std::string, const Node*>> pending = {{"", at.node.get()}};
+  std::string relative;
+  // Depth first: the folders still to list, each with its own path.
+  std::vector<std::pair<std::string, const Node*>> pending = {{"", at.node}};
   while (!pending.empty()) {
-    const auto [prefix, folder] = pending.back();
+    auto [prefix, folder] = std::move(pending.back());
     pending.pop_back();
-    for (const auto& [name, child] : folder->children) {
-      const std::string relative = prefix.empty() ? name : prefix + "/" + name;
-      entries.push_back({relative, child->kind});
-      if (child->kind == Node::Kind::kFolder) {
-        pending.emplace_back(relative, child.get());
+    for (const std::uint32_t id : folder->children) {
+      const NameEntry& entry = entries_[id];
+      relative = prefix;
+      if (!relative.empty()) {
+        relative += '/';
+      }
+      relative += nameOf(entry);
+      visit(relative, entry.node->kind);
+      if (entry.node->kind == Node::Kind::kFolder) {
+        pending.emplace_back(relative, entry.node);
       }
     }
-  }
-  return entries;
-}
-
-void MemoryFileSystem::emptyFolder(const std::string& path) {
-  const Lookup at = lookup(path, true);
-  if (at.error == 0 && at.node && at.node->kind == Node::Kind::kFolder) {
-    for (auto& [name, child] : at.node->children) {
-      --child->names;
-    }
-    at.node->children.clear();
   }
 }
 

@@ -5,16 +5,22 @@
 // gives. The engine's file layer has a second implementation on it
 // (memory_file_layer.cpp), so that the engine can run without touching a
 // disk. It can refuse files without a name and links, as a FAT volume does.
-// The engine's calls on it hold one lock (see memory_file_layer.cpp); the
-// calls below are for tests, made while the engine does nothing.
+//
+// Made for a fuzzer that runs it hundreds of thousands of times a second:
+// nodes live in a pool and are only given back all at once by clear(), which
+// keeps their memory for the next run; names are found through one hash
+// table over every folder, without allocating; no call takes a lock. It is
+// for one thread (the engine copies on one here, see usableProcessorCount),
+// and stops the process when a second thread calls it.
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace lundrove::memfs {
@@ -22,19 +28,20 @@ namespace lundrove::memfs {
 struct Node {
   enum class Kind { kFile, kFolder, kLink };
   Kind kind = Kind::kFile;
+  std::uint32_t id = 0;  // its place in the pool
   std::uint64_t inode = 0;
   std::uint32_t mode = 0644;
-  std::vector<std::byte> bytes;                           // a file's data
-  std::map<std::string, std::shared_ptr<Node>> children;  // a folder's names
-  std::string target;                                     // where a link points
-  std::weak_ptr<Node> parent;                             // the folder holding a folder
-  std::uint64_t names = 0;                                // how many names a file has
-  int lockedBy = -1;                                      // the descriptor holding its lock
+  std::vector<std::byte> bytes;         // a file's data
+  std::vector<std::uint32_t> children;  // a folder's names, as name entries
+  std::string target;                   // where a link points
+  Node* parent = nullptr;               // the folder holding a folder
+  std::uint64_t names = 0;              // how many names a file has
+  int lockedBy = -1;                    // the descriptor holding its lock
 };
 
 // Everything one descriptor holds.
 struct OpenNode {
-  std::shared_ptr<Node> node;
+  Node* node = nullptr;
   std::uint64_t position = 0;
   bool writable = false;
 };
@@ -46,8 +53,12 @@ class MemoryFileSystem {
 
   MemoryFileSystem();
 
-  // An empty root folder; every descriptor closed; no refusals.
+  // clear(), and no refusals.
   void reset();
+  // An empty root folder; every node made so far is given back, its memory
+  // kept for the nodes made next. The refusals stay as they are. Stops the
+  // process when a descriptor is still open.
+  void clear();
 
   // What the volume cannot do, as FAT through FUSE: files without a name
   // (EOPNOTSUPP), links (EPERM) and renames that refuse to replace (EINVAL).
@@ -59,49 +70,82 @@ class MemoryFileSystem {
   // A path resolved up to its last part: the folder holding it, the last
   // part and what stands there (null when nothing does). `error` is the
   // errno of a failed walk. Links in the folders are followed; the last part
-  // is followed when `followLast` is set.
+  // is followed when `followLast` is set. `name` points into the path given
+  // or into a link's target, and lives as long as they do.
   struct Lookup {
-    std::shared_ptr<Node> folder;
-    std::string name;
-    std::shared_ptr<Node> node;
+    Node* folder = nullptr;
+    std::string_view name;
+    Node* node = nullptr;
     int error = 0;
   };
-  [[nodiscard]] Lookup lookup(const std::string& path, bool followLast) const;
-  [[nodiscard]] Lookup lookupIn(const std::shared_ptr<Node>& folder, const std::string& name,
-                                bool followLast) const;
+  [[nodiscard]] Lookup lookup(std::string_view path, bool followLast);
+  [[nodiscard]] Lookup lookupIn(Node* folder, std::string_view path, bool followLast);
 
-  [[nodiscard]] std::shared_ptr<Node> newNode(Node::Kind kind);
-  // Gives `node` the name `name` in `folder`.
-  void addName(const std::shared_ptr<Node>& folder, const std::string& name,
-               const std::shared_ptr<Node>& node);
-  void removeName(const std::shared_ptr<Node>& folder, const std::string& name);
+  [[nodiscard]] Node* newNode(Node::Kind kind);
+  // Gives `node` the name `name` in `folder`, where nothing stands yet.
+  void addName(Node* folder, std::string_view name, Node* node);
+  void removeName(Node* folder, std::string_view name);
+  // The names in `folder`, in no particular order.
+  void namesIn(const Node& folder, std::vector<std::string>& out) const;
 
   // --- Descriptors ---
 
-  [[nodiscard]] int open(std::shared_ptr<Node> node, bool writable);
+  [[nodiscard]] int open(Node* node, bool writable);
   [[nodiscard]] OpenNode* descriptor(int fd);
   void close(int fd);
 
+  // Stops the process when called from another thread than the first caller.
+  void checkThread();
+
   // --- For tests: building and reading the tree directly ---
 
-  [[nodiscard]] bool makeFolder(const std::string& path);
-  [[nodiscard]] bool writeFile(const std::string& path, std::span<const std::byte> bytes);
-  [[nodiscard]] bool makeLink(const std::string& path, const std::string& target);
-  // The bytes of the regular file at `path`, links not followed.
-  [[nodiscard]] std::optional<std::vector<std::byte>> readFile(const std::string& path) const;
-  // Every name under `path`, recursively, links not followed, with its kind.
-  struct Entry {
-    std::string path;  // relative to the folder walked
-    Node::Kind kind;
-  };
-  [[nodiscard]] std::vector<Entry> walk(const std::string& path) const;
-  // Removes everything inside the folder at `path`.
-  void emptyFolder(const std::string& path);
+  [[nodiscard]] bool makeFolder(std::string_view path);
+  [[nodiscard]] bool writeFile(std::string_view path, std::span<const std::byte> bytes);
+  [[nodiscard]] bool makeLink(std::string_view path, const std::string& target);
+  // The bytes of the regular file at `path`, links not followed; null for
+  // anything else. They stay valid until clear().
+  [[nodiscard]] const std::vector<std::byte>* fileBytes(std::string_view path);
+  // Calls `visit` with every name under the folder at `path`, recursively,
+  // links not followed, as a path relative to that folder ("part/part") and
+  // its kind; in no particular order.
+  void walk(std::string_view path, const std::function<void(std::string_view, Node::Kind)>& visit);
 
  private:
-  std::shared_ptr<Node> root_;
-  std::vector<std::optional<OpenNode>> descriptors_;
+  // One name in one folder.
+  struct NameEntry {
+    std::uint64_t hash = 0;
+    Node* folder = nullptr;
+    Node* node = nullptr;
+    std::uint32_t nameAt = 0;  // in names_
+    std::uint32_t nameLength = 0;
+    std::uint32_t placeInFolder = 0;  // in the folder's children
+  };
+  static constexpr std::uint32_t kEmptySlot = 0;
+  static constexpr std::uint32_t kRemovedSlot = 0xFFFFFFFFu;
+
+  [[nodiscard]] std::string_view nameOf(const NameEntry& entry) const;
+  // The slot of the table holding the name, or the table's size.
+  [[nodiscard]] std::size_t findSlot(const Node* folder, std::string_view name,
+                                     std::uint64_t hash) const;
+  [[nodiscard]] Node* child(const Node* folder, std::string_view name) const;
+  void growTable();
+  void placeInTable(std::uint32_t entry);
+
+  std::vector<std::unique_ptr<Node>> pool_;
+  std::size_t nodesUsed_ = 0;
+  Node* root_ = nullptr;
+  std::vector<NameEntry> entries_;
+  std::string names_;                   // the bytes of every name, one after another
+  std::vector<std::uint32_t> table_;    // entry + 1, kEmptySlot or kRemovedSlot
+  std::vector<std::size_t> slotsUsed_;  // slots that are not empty, to clear them
+  std::size_t slotsTaken_ = 0;          // names and removed names in the table
+  std::vector<OpenNode> descriptors_;
+  std::vector<int> freeDescriptors_;
   std::uint64_t nextInode_ = 1;
+  std::thread::id owner_;
+  // The walk's own memory, kept between calls.
+  std::vector<std::string_view> parts_;
+  std::vector<Node*> folders_;
 };
 
 }  // namespace lundrove::memfs
