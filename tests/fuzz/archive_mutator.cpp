@@ -21,6 +21,16 @@ constexpr std::int32_t kSmallest = std::numeric_limits<std::int32_t>::min();
 
 using Random = std::minstd_rand;
 
+// The rows a table holds at most.
+constexpr std::size_t kMostRows = 8000;
+// A directory of more records than this costs the harness many times what a
+// small one does (each row is extracted twice and rebuilt twice): one
+// mutation of such an input in kEditLargeOneIn edits it as it is, the others
+// cut its directory down to a run of records, so that large directories are
+// reached on purpose without taking most of the run.
+constexpr std::size_t kLargeDirectory = 64;
+constexpr unsigned kEditLargeOneIn = 32;
+
 std::int32_t readInt(const std::uint8_t* at) {
   std::uint32_t value = 0;
   for (int i = 3; i >= 0; --i) {
@@ -159,9 +169,18 @@ Record freshRecord(Random& random, const Parts& parts, std::size_t number, std::
 }
 
 std::int32_t interestingCount(Random& random, std::size_t now) {
-  static constexpr std::array<std::int64_t, 6> kCounts = {0, 1, 7999, 8000, 8001, 0x4000000};
-  const std::int64_t pick = oneIn(random, 2) ? static_cast<std::int64_t>(now + below(random, 3)) - 1
-                                             : kCounts[below(random, kCounts.size())];
+  std::int64_t pick = 0;
+  if (oneIn(random, 2)) {  // one more or one less
+    pick = static_cast<std::int64_t>(now + below(random, 3)) - 1;
+  } else if (oneIn(random, 8)) {
+    // The table's limit: beyond it a directory is refused at once, at it
+    // the whole table loads, which costs the harness a thousand small
+    // inputs; that one comes the least often.
+    static constexpr std::array<std::int64_t, 4> kLimits = {8001, 0x4000000, 7999, 8000};
+    pick = kLimits[below(random, oneIn(random, 8) ? kLimits.size() : 2)];
+  } else {
+    pick = static_cast<std::int64_t>(below(random, 2));
+  }
   return clampToInt(std::max<std::int64_t>(pick, 0) * static_cast<std::int64_t>(kRecord));
 }
 
@@ -240,6 +259,26 @@ void editName(Random& random, Record& record, const Parts& parts) {
       break;
   }
   setName(record, name);
+}
+
+// How many rows a load of the archive makes: its directory's records, when
+// the table can hold them.
+std::size_t rowsLoaded(const std::uint8_t* data) {
+  const std::size_t records = static_cast<std::uint32_t>(readInt(data + 8)) / kRecord;
+  return records <= kMostRows ? records : 0;
+}
+
+// Keeps a run of at most kLargeDirectory of the records.
+void cutDirectory(Random& random, Parts& parts) {
+  if (parts.records.size() <= kLargeDirectory) {
+    return;
+  }
+  const std::size_t keep = 1 + below(random, kLargeDirectory);
+  const std::size_t first = below(random, parts.records.size() - keep + 1);
+  parts.records.erase(parts.records.begin() + static_cast<std::ptrdiff_t>(first + keep),
+                      parts.records.end());
+  parts.records.erase(parts.records.begin(),
+                      parts.records.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 std::size_t editParts(Random& random, Parts& parts, std::uint8_t* data, std::size_t maxSize) {
@@ -350,6 +389,13 @@ std::size_t mutateArchive(std::uint8_t* data, std::size_t size, std::size_t maxS
                           ByteMutator fallback) {
   Random random(seed);
   const bool archive = size >= kHeader && std::memcmp(data, "PACK", 4) == 0;
+  if (archive && rowsLoaded(data) > kLargeDirectory && !oneIn(random, kEditLargeOneIn)) {
+    Parts parts = takeApart(data, size);
+    cutDirectory(random, parts);
+    if (const std::size_t result = putTogether(parts, data, maxSize); result != 0) {
+      return result;
+    }
+  }
   if (!archive || oneIn(random, 6)) {
     if (!archive && size < kHeader && maxSize >= kHeader && oneIn(random, 2)) {
       Parts empty;  // start again from an empty archive

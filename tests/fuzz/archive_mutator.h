@@ -14,8 +14,9 @@ using ByteMutator = std::size_t (*)(std::uint8_t* data, std::size_t size, std::s
 // grows and cuts the data, moves the directory, or, now and then, hands the
 // bytes to `fallback`. Directories of 7999 to 8001 records and positions and
 // lengths at the 2 GiB edges are among the edits, so that every limit of the
-// format is reached on purpose. Deterministic for a given seed. Returns the
-// new size (at most maxSize).
+// format is reached on purpose; most mutations of a large directory cut it
+// down again, so that such inputs stay a small share of a run.
+// Deterministic for a given seed. Returns the new size (at most maxSize).
 std::size_t mutateArchive(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed,
                           ByteMutator fallback);
 

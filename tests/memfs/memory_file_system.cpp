@@ -23,27 +23,6 @@ std::uint64_t hashOf(const Node* folder, std::string_view name) {
   return hash;
 }
 
-// Pushes the parts of `path` on `parts` so that the first part is on top:
-// "a/b" gives "a", "b"; "/a/b" the same (the caller starts at the root);
-// "a/" gives "a", "" (the empty last part stands for the folder itself).
-void pushParts(std::string_view path, std::vector<std::string_view>& parts) {
-  const std::size_t before = parts.size();
-  std::size_t end = path.size();
-  for (;;) {
-    const std::size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
-    if (end == 0 || slash == std::string_view::npos) {
-      parts.push_back(path.substr(0, end));
-      break;
-    }
-    parts.push_back(path.substr(slash + 1, end - slash - 1));
-    end = slash;
-  }
-  // A leading "/" gives an empty first part, which stands for the root.
-  if (parts.size() - before > 1 && parts.back().empty()) {
-    parts.pop_back();
-  }
-}
-
 MemoryFileSystem::Lookup failedLookup(int error) {
   MemoryFileSystem::Lookup lookup;
   lookup.error = error;
@@ -189,15 +168,19 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookup(std::string_view path, bool fo
 
 MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(Node* folder, std::string_view path,
                                                     bool followLast) {
-  // The folders walked, for "..", and the parts still to walk, next on top.
+  // The folders walked, for "..", and the paths still to walk: `rest` now,
+  // and behind it what followed each link being walked.
   folders_.assign(1, path.starts_with('/') ? root_ : folder);
-  parts_.clear();
-  pushParts(path, parts_);
+  pending_.clear();
+  PathParts rest(path);
   int links = 0;
-  while (!parts_.empty()) {
-    const std::string_view part = parts_.back();
-    parts_.pop_back();
-    const bool last = parts_.empty();
+  while (!rest.done()) {
+    const std::string_view part = rest.next();
+    if (rest.done() && !pending_.empty()) {
+      rest = pending_.back();
+      pending_.pop_back();
+    }
+    const bool last = rest.done();
     Node* here = folders_.back();
     if (here->kind != Node::Kind::kFolder) {
       return failedLookup(ENOTDIR);
@@ -225,7 +208,10 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(Node* folder, std::string_vi
       if (found->target.starts_with('/')) {
         folders_.assign(1, root_);
       }
-      pushParts(found->target, parts_);
+      if (!rest.done()) {
+        pending_.push_back(rest);
+      }
+      rest = PathParts(found->target);
       continue;
     }
     if (last) {

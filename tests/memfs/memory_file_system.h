@@ -143,9 +143,33 @@ class MemoryFileSystem {
   std::vector<int> freeDescriptors_;
   std::uint64_t nextInode_ = 1;
   std::thread::id owner_;
+  // The parts of a path, one at a time: "a/b" gives "a", "b"; "/a/b" the
+  // same (the walk starts at the root); "a/" gives "a", "" (an empty last
+  // part stands for the folder itself); "" gives "".
+  class PathParts {
+   public:
+    PathParts() = default;
+    explicit PathParts(std::string_view path)
+        : rest_(path.starts_with('/') ? path.substr(1) : path), done_(false) {}
+    [[nodiscard]] bool done() const { return done_; }
+    std::string_view next() {
+      const std::size_t slash = rest_.find('/');
+      if (slash == std::string_view::npos) {
+        done_ = true;
+        return rest_;
+      }
+      const std::string_view part = rest_.substr(0, slash);
+      rest_.remove_prefix(slash + 1);
+      return part;
+    }
+
+   private:
+    std::string_view rest_;
+    bool done_ = true;
+  };
   // The walk's own memory, kept between calls.
-  std::vector<std::string_view> parts_;
   std::vector<Node*> folders_;
+  std::vector<PathParts> pending_;
 };
 
 }  // namespace lundrove::memfs
