@@ -24,12 +24,15 @@ using Random = std::minstd_rand;
 // The rows a table holds at most.
 constexpr std::size_t kMostRows = 8000;
 // A directory of more records than this costs the harness many times what a
-// small one does (each row is extracted twice and rebuilt twice): one
-// mutation of such an input in kEditLargeOneIn edits it as it is, the others
-// cut its directory down to a run of records, so that large directories are
-// reached on purpose without taking most of the run.
+// small one does (each row is extracted twice and rebuilt twice, some 5 to
+// 10 us a row against some 30 us for a whole small input): most mutations
+// of such an input cut its directory down to a run of records, and the
+// larger it is the fewer edit it whole, one in 4 times the square of its
+// size in kLargeDirectory (one in 16 at 128 rows, one in 1000 at 1000,
+// one in 60000 at 8000). Whole tables come mostly from the few edits that
+// make them on purpose.
 constexpr std::size_t kLargeDirectory = 64;
-constexpr unsigned kEditLargeOneIn = 32;
+constexpr std::size_t kEditLargeRarity = 4;
 
 std::int32_t readInt(const std::uint8_t* at) {
   std::uint32_t value = 0;
@@ -175,9 +178,9 @@ std::int32_t interestingCount(Random& random, std::size_t now) {
   } else if (oneIn(random, 8)) {
     // The table's limit: beyond it a directory is refused at once, at it
     // the whole table loads, which costs the harness a thousand small
-    // inputs; that one comes the least often.
+    // inputs: that one comes one time in 128.
     static constexpr std::array<std::int64_t, 4> kLimits = {8001, 0x4000000, 7999, 8000};
-    pick = kLimits[below(random, oneIn(random, 8) ? kLimits.size() : 2)];
+    pick = kLimits[below(random, oneIn(random, 64) ? kLimits.size() : 2)];
   } else {
     pick = static_cast<std::int64_t>(below(random, 2));
   }
@@ -287,7 +290,7 @@ std::size_t editParts(Random& random, Parts& parts, std::uint8_t* data, std::siz
   switch (below(random, 8)) {
     case 0: {  // add records: one, a few, or up to the table's limit
       std::size_t target = parts.records.size() + 1 + below(random, 4);
-      if (oneIn(random, 128)) {
+      if (oneIn(random, 1024)) {
         static constexpr std::array<std::size_t, 3> kLimits = {7999, 8000, 8001};
         target = kLimits[below(random, kLimits.size())];
       }
@@ -389,7 +392,11 @@ std::size_t mutateArchive(std::uint8_t* data, std::size_t size, std::size_t maxS
                           ByteMutator fallback) {
   Random random(seed);
   const bool archive = size >= kHeader && std::memcmp(data, "PACK", 4) == 0;
-  if (archive && rowsLoaded(data) > kLargeDirectory && !oneIn(random, kEditLargeOneIn)) {
+  // The rows a load makes, or those the structured edits below would make
+  // of the records the file holds under a refused header.
+  const std::size_t rows = archive ? std::max(rowsLoaded(data), placeOf(data, size).records) : 0;
+  if (rows > kLargeDirectory &&
+      below(random, rows * rows * kEditLargeRarity) >= kLargeDirectory * kLargeDirectory) {
     Parts parts = takeApart(data, size);
     cutDirectory(random, parts);
     if (const std::size_t result = putTogether(parts, data, maxSize); result != 0) {
