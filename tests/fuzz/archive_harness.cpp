@@ -565,7 +565,7 @@ class Run {
   void checkTree() {
     std::size_t met = 0;
     scratch_.walk([&](std::string_view path, ScratchSpace::Kind kind) {
-      const auto found = expectedTree_.find(std::string(path));
+      const auto found = expectedTree_.find(path);
       if (found == expectedTree_.end()) {
         expect(false, "something was written that no step made: " + std::string(path));
         return;
@@ -593,7 +593,14 @@ class Run {
     ScratchSpace::Kind kind = ScratchSpace::Kind::kOther;
     bool met = false;
   };
-  std::unordered_map<std::string, TreeEntry> expectedTree_;
+  // Looked up by the walk's views without making a string of each.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const {
+      return std::hash<std::string_view>{}(path);
+    }
+  };
+  std::unordered_map<std::string, TreeEntry, PathHash, std::equal_to<>> expectedTree_;
   CheckingProgress progress_;
   std::string broken_;
 };
