@@ -14,13 +14,21 @@ constexpr int kMostLinks = 40;
 
 constexpr std::size_t kSmallestTable = 64;
 
-// FNV-1a over the folder and the name.
+// The folder and the name, eight bytes at a time.
 std::uint64_t hashOf(const Node* folder, std::string_view name) {
-  std::uint64_t hash = 0xcbf29ce484222325u ^ folder->id;
-  for (const char c : name) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = (folder->id + 1) * kMultiplier ^ name.size();
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
   }
-  return hash;
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, name.data() + at, name.size() - at);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
 }
 
 MemoryFileSystem::Lookup failedLookup(int error) {
@@ -58,6 +66,7 @@ void MemoryFileSystem::clear() {
   }
   slotsUsed_.clear();
   slotsTaken_ = 0;
+  ++generation_;
   entries_.clear();
   names_.clear();
   descriptors_.clear();
@@ -66,14 +75,12 @@ void MemoryFileSystem::clear() {
   root_ = newNode(Node::Kind::kFolder);
 }
 
-void MemoryFileSystem::checkThread() {
-  const std::thread::id me = std::this_thread::get_id();
-  if (owner_ == std::thread::id{}) {
-    owner_ = me;
-  } else if (owner_ != me) {
+void MemoryFileSystem::claimThread() {
+  if (owner_ != std::thread::id{}) {
     std::fputs("memory file system: called from a second thread\n", stderr);
     std::abort();
   }
+  owner_ = std::this_thread::get_id();
 }
 
 Node* MemoryFileSystem::newNode(Node::Kind kind) {
@@ -163,16 +170,51 @@ void MemoryFileSystem::growTable() {
 }
 
 MemoryFileSystem::Lookup MemoryFileSystem::lookup(std::string_view path, bool followLast) {
-  return lookupIn(root_, path, followLast);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || !path.starts_with('/')) {
+    return lookupIn(root_, path, followLast);
+  }
+  // Paths in a row mostly name things in one folder: its walk is kept until
+  // a name is removed anywhere (an added name cannot change it).
+  const std::string_view prefix = path.substr(0, slash);
+  if (generation_ != prefixGeneration_ || prefix != prefix_) {
+    if (!walkPlainPrefix(prefix)) {
+      return lookupIn(root_, path, followLast);
+    }
+  }
+  folders_ = prefixFolders_;
+  return walkFrom(PathParts(path.substr(slash + 1), false), followLast);
+}
+
+bool MemoryFileSystem::walkPlainPrefix(std::string_view prefix) {
+  prefixFolders_.assign(1, root_);
+  PathParts parts(prefix);
+  while (!parts.done() && !prefix.empty()) {
+    const std::string_view part = parts.next();
+    Node* found =
+        part.empty() || part == "." || part == ".." ? nullptr : child(prefixFolders_.back(), part);
+    if (found == nullptr || found->kind != Node::Kind::kFolder) {
+      prefixGeneration_ = generation_ - 1;  // nothing kept
+      return false;
+    }
+    prefixFolders_.push_back(found);
+  }
+  prefix_.assign(prefix);
+  prefixGeneration_ = generation_;
+  return true;
 }
 
 MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(Node* folder, std::string_view path,
                                                     bool followLast) {
-  // The folders walked, for "..", and the paths still to walk: `rest` now,
+  folders_.clear();
+  folders_.push_back(path.starts_with('/') ? root_ : folder);
+  return walkFrom(PathParts(path), followLast);
+}
+
+MemoryFileSystem::Lookup MemoryFileSystem::walkFrom(PathParts rest, bool followLast) {
+  // The folders walked (for ".."), and the paths still to walk: `rest` now,
   // and behind it what followed each link being walked.
-  folders_.assign(1, path.starts_with('/') ? root_ : folder);
   pending_.clear();
-  PathParts rest(path);
   int links = 0;
   while (!rest.done()) {
     const std::string_view part = rest.next();
@@ -206,7 +248,8 @@ MemoryFileSystem::Lookup MemoryFileSystem::lookupIn(Node* folder, std::string_vi
         return failedLookup(ELOOP);
       }
       if (found->target.starts_with('/')) {
-        folders_.assign(1, root_);
+        folders_.clear();
+        folders_.push_back(root_);
       }
       if (!rest.done()) {
         pending_.push_back(rest);
@@ -253,6 +296,7 @@ void MemoryFileSystem::removeName(Node* folder, std::string_view name) {
   }
   const std::uint32_t id = table_[slot] - 1;
   table_[slot] = kRemovedSlot;
+  ++generation_;
   NameEntry& entry = entries_[id];
   --entry.node->names;
   entry.node = nullptr;

@@ -95,7 +95,11 @@ class MemoryFileSystem {
   void close(int fd);
 
   // Stops the process when called from another thread than the first caller.
-  void checkThread();
+  void checkThread() {
+    if (owner_ != std::this_thread::get_id()) [[unlikely]] {
+      claimThread();
+    }
+  }
 
   // --- For tests: building and reading the tree directly ---
 
@@ -128,6 +132,7 @@ class MemoryFileSystem {
   [[nodiscard]] std::size_t findSlot(const Node* folder, std::string_view name,
                                      std::uint64_t hash) const;
   [[nodiscard]] Node* child(const Node* folder, std::string_view name) const;
+  void claimThread();
   void growTable();
   void placeInTable(std::uint32_t entry);
 
@@ -149,8 +154,9 @@ class MemoryFileSystem {
   class PathParts {
    public:
     PathParts() = default;
-    explicit PathParts(std::string_view path)
-        : rest_(path.starts_with('/') ? path.substr(1) : path), done_(false) {}
+    // `fromRoot`: a leading "/" is the root, not an empty first part.
+    explicit PathParts(std::string_view path, bool fromRoot = true)
+        : rest_(fromRoot && path.starts_with('/') ? path.substr(1) : path), done_(false) {}
     [[nodiscard]] bool done() const { return done_; }
     std::string_view next() {
       const std::size_t slash = rest_.find('/');
@@ -167,9 +173,22 @@ class MemoryFileSystem {
     std::string_view rest_;
     bool done_ = true;
   };
+  // The rest of a walk, `folders_` holding the folders walked so far.
+  [[nodiscard]] Lookup walkFrom(PathParts rest, bool followLast);
+  // Walks an absolute folder path made only of folders' names (no link, no
+  // "." or ".."), kept in prefix_ and prefixFolders_; false for another.
+  bool walkPlainPrefix(std::string_view prefix);
+
   // The walk's own memory, kept between calls.
   std::vector<Node*> folders_;
   std::vector<PathParts> pending_;
+  // The last plain folder path walked, the folders on it from the root, and
+  // the generation of the tree it was walked in (one more on every removed
+  // name).
+  std::string prefix_;
+  std::vector<Node*> prefixFolders_;
+  std::uint64_t prefixGeneration_ = 0;
+  std::uint64_t generation_ = 1;
 };
 
 }  // namespace lundrove::memfs
