@@ -6,7 +6,7 @@
 // (memory_file_layer.cpp), so that the engine can run without touching a
 // disk. It can refuse files without a name and links, as a FAT volume does.
 //
-// Made for a fuzzer that runs it hundreds of thousands of times a second:
+// Made for a fuzzer that runs it tens of thousands of times a second:
 // nodes live in a pool and are only given back all at once by clear(), which
 // keeps their memory for the next run; names are found through one hash
 // table over every folder, without allocating; no call takes a lock. It is
