@@ -211,9 +211,10 @@ class Run {
   void expectEntry(const std::string& relative, ScratchSpace::Kind kind) {
     expectedTree_[relative] = {kind, false};
   }
+  // `path` from the scratch space's root, which lies two levels above the
+  // work folder.
   [[nodiscard]] std::string relative(const std::string& path) const {
-    const std::string root = work_.substr(0, work_.size() - std::string_view("box/work").size());
-    return path.substr(root.size());
+    return path.substr(work_.size() - std::string_view("box/work").size());
   }
 
   // The rows the loaded table must hold, from the harness's own reading.
@@ -348,12 +349,12 @@ class Run {
   }
 
   void expectFile(const std::string& path, std::span<const std::byte> bytes,
-                  const std::string& what) {
+                  std::string_view what) {
     const std::optional<std::span<const std::byte>> held = scratch_.readFile(path);
     if (!held) {
-      expect(false, what + " is not there as a regular file");
+      expect(false, std::string(what) + " is not there as a regular file");
     } else if (!same(*held, bytes)) {
-      expect(false, what + " does not hold its bytes");
+      expect(false, std::string(what) + " does not hold its bytes");
     }
     expectEntry(relative(path), ScratchSpace::Kind::kFile);
   }
@@ -570,7 +571,9 @@ class Run {
         expect(false, "something was written that no step made: " + std::string(path));
         return;
       }
-      expect(found->second.kind == kind, "an output is not a regular file: " + std::string(path));
+      if (found->second.kind != kind) {
+        expect(false, "an output is not a regular file: " + std::string(path));
+      }
       met += found->second.met ? 0u : 1u;
       found->second.met = true;
     });
@@ -578,7 +581,9 @@ class Run {
       return;
     }
     for (const auto& [path, entry] : expectedTree_) {
-      expect(entry.met, "an expected output is missing from the tree: " + path);
+      if (!entry.met) {
+        expect(false, "an expected output is missing from the tree: " + path);
+      }
     }
   }
 
