@@ -242,23 +242,10 @@ struct PlannedOutput {
 // nor trailing dots and spaces apart. Rows whose titles share this key are
 // written one after another on one thread, so that the later one remains.
 std::string sameFileKey(std::string_view title) {
-  std::string key(title);
-  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) {
-    key.pop_back();
+  while (!title.empty() && (title.back() == '.' || title.back() == ' ')) {
+    title.remove_suffix(1);
   }
-  for (char& c : key) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool upperAscii = byte >= 'A' && byte <= 'Z';
-    const bool upperLatin = byte >= 0xC0u && byte <= 0xDEu && byte != 0xD7u;
-    if (upperAscii || upperLatin) {
-      c = static_cast<char>(byte + 0x20u);
-    } else if (byte == 0x8Au || byte == 0x8Cu || byte == 0x8Eu) {
-      c = static_cast<char>(byte + 0x10u);  // Š, Œ, Ž
-    } else if (byte == 0x9Fu) {
-      c = static_cast<char>(0xFFu);  // Ÿ
-    }
-  }
-  return key;
+  return win1252Lower(title);
 }
 
 }  // namespace

@@ -238,26 +238,16 @@ struct TreeJob {
   std::map<std::string, int> written;
 };
 
-// The letters of Windows-1252 in lower case: ASCII, and on Windows the
-// accented ones too (UTF-8 "À"-"Þ" but "×", "Š", "Œ", "Ž", "Ÿ").
+// The key of an output path: ASCII letters in lower case, and on Windows,
+// which folds the accented letters too, the path's Windows-1252 letters.
 std::string folded(std::string path) {
+  if (kWindowsNames) {
+    if (const std::optional<std::string> win1252 = utf8ToWin1252(path)) {
+      return win1252Lower(*win1252);
+    }
+  }
   for (char& c : path) {
     c = asciiLower(c);
-  }
-  if (!kWindowsNames) {
-    return path;
-  }
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(path[i]);
-    const auto next = static_cast<unsigned char>(path[i + 1]);
-    if (lead == 0xC3u && next >= 0x80u && next <= 0x9Eu && next != 0x97u) {
-      path[i + 1] = static_cast<char>(next + 0x20u);
-    } else if (lead == 0xC5u && (next == 0xA0u || next == 0x92u || next == 0xBDu)) {
-      path[i + 1] = static_cast<char>(next + 1u);
-    } else if (lead == 0xC5u && next == 0xB8u) {
-      path[i] = static_cast<char>(0xC3u);
-      path[i + 1] = static_cast<char>(0xBFu);
-    }
   }
   return path;
 }

@@ -177,4 +177,21 @@ std::optional<std::string> nativePath(std::string_view win1252Path) {
   return win1252ToUtf8(win1252Path);
 }
 
+std::string win1252Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool upperAscii = byte >= 'A' && byte <= 'Z';
+    const bool upperLatin = byte >= 0xC0u && byte <= 0xDEu && byte != 0xD7u;
+    if (upperAscii || upperLatin) {
+      c = static_cast<char>(byte + 0x20u);
+    } else if (byte == 0x8Au || byte == 0x8Cu || byte == 0x8Eu) {
+      c = static_cast<char>(byte + 0x10u);  // Š, Œ, Ž
+    } else if (byte == 0x9Fu) {
+      c = static_cast<char>(0xFFu);  // Ÿ
+    }
+  }
+  return lower;
+}
+
 }  // namespace lundrove::engine

@@ -24,6 +24,11 @@ namespace lundrove::engine {
 // The Windows-1252 byte of a code point; nullopt when there is none.
 [[nodiscard]] std::optional<unsigned char> codePointToWin1252(char32_t codePoint);
 
+// Windows-1252 letters in lower case, the way Windows compares file names:
+// ASCII, the accented capitals 0xC0-0xDE but 0xD7 (the multiplication
+// sign), and Š, Œ, Ž, Ÿ.
+[[nodiscard]] std::string win1252Lower(std::string_view text);
+
 // UTF-8 to UTF-16 and back, for the system calls that take wide-character
 // texts; nullopt for invalid input (a malformed sequence, a lone surrogate).
 [[nodiscard]] std::optional<std::u16string> utf8ToUtf16(std::string_view text);

@@ -120,5 +120,33 @@ TEST(Win1252, NativePathIsUtf8AndRefusesUndefinedBytesAndNul) {
   EXPECT_FALSE(nativePath(std::string("/tmp/a\0b", 8)).has_value());
 }
 
+// Every capital of the character set has its small letter, through the
+// code points: the fold must agree with Unicode on every byte, and leave
+// alone what has no small letter (×, ß, digits, undefined bytes).
+TEST(Win1252, LowerCaseAgreesWithTheCodePointsOnEveryByte) {
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    const std::string lower = win1252Lower(std::string(1, static_cast<char>(byte)));
+    ASSERT_EQ(lower.size(), 1u);
+    const std::optional<char32_t> from = win1252ToCodePoint(byte);
+    const std::optional<char32_t> to = win1252ToCodePoint(static_cast<unsigned char>(lower[0]));
+    if (!from) {
+      EXPECT_EQ(lower[0], static_cast<char>(byte)) << "undefined byte " << b;
+      continue;
+    }
+    ASSERT_TRUE(to.has_value()) << b;
+    // The capitals of Windows-1252 and their small letters in Unicode.
+    const bool capital = (*from >= U'A' && *from <= U'Z') ||
+                         (*from >= 0xC0 && *from <= 0xDE && *from != 0xD7) || *from == 0x160 ||
+                         *from == 0x152 || *from == 0x17D || *from == 0x178;
+    char32_t expected = *from;
+    if (capital) {
+      expected = *from == 0x178 ? char32_t{0xFF} : (*from < 0x100 ? *from + 0x20 : *from + 1);
+    }
+    EXPECT_EQ(*to, expected) << "byte " << b;
+  }
+  EXPECT_EQ(win1252Lower("Maps\\\xC9T\xC9.BSP"), "maps\\\xe9t\xe9.bsp");
+}
+
 }  // namespace
 }  // namespace lundrove::engine
