@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -77,14 +78,23 @@ inline std::unique_ptr<ArchiveState> emptyState() {
   return state;
 }
 
-inline std::vector<std::byte> readBytes(const std::string& path) {
+// The bytes of a file, or nothing when it cannot be opened.
+inline std::optional<std::vector<std::byte>> bytesIfItOpens(const std::string& path) {
   std::ifstream in(fsPath(path), std::ios::binary);
+  if (!in.is_open()) {
+    return std::nullopt;
+  }
   const std::vector<char> chars{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
   std::vector<std::byte> bytes(chars.size());
   std::transform(chars.begin(), chars.end(), bytes.begin(),
                  [](char c) { return static_cast<std::byte>(c); });
   return bytes;
+}
+
+// The bytes of a file; none when it cannot be opened.
+inline std::vector<std::byte> readBytes(const std::string& path) {
+  return bytesIfItOpens(path).value_or(std::vector<std::byte>{});
 }
 
 // `count` bytes counting up from `seed`, so that misplaced data shows.

@@ -461,7 +461,10 @@ TEST(ExtractOutput, FailedCopyLeavesNoHalfWrittenFile) {
 }
 
 // Watches the output names while the copy runs: after every block, each must
-// be absent, hold its old bytes or all of its new ones, never a part.
+// be absent, hold its old bytes or all of its new ones, never a part. A name
+// that cannot be opened at that instant shows no bytes at all: on Windows an
+// open made while the extraction's own handles are on the new file (as it
+// gets its name) is refused by the sharing rules.
 class OutputWatcher final : public ProgressReporter {
  public:
   struct Watched {
@@ -475,11 +478,8 @@ class OutputWatcher final : public ProgressReporter {
       return;
     }
     for (const Watched& w : watched_) {
-      if (!fs::exists(w.path)) {
-        continue;
-      }
-      const std::vector<std::byte> now = readBytes(w.path);
-      if (now != old_ && now != w.complete) {
+      const std::optional<std::vector<std::byte>> now = bytesIfItOpens(w.path);
+      if (now && *now != old_ && *now != w.complete) {
         ++partialSightings;
       }
     }
