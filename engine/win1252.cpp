@@ -1,6 +1,7 @@
 // Conversions between Windows-1252 texts and Unicode.
 #include "engine/win1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -100,9 +101,15 @@ std::optional<unsigned char> codePointToWin1252(char32_t codePoint) {
 }
 
 std::optional<std::string> win1252ToUtf8(std::string_view text) {
+  // Paths are mostly ASCII, the same bytes in both: the run before the first
+  // other byte is taken whole, the rest byte by byte.
+  const auto* const firstHigh = std::find_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80u; });
+  const auto asciiLength = static_cast<std::size_t>(firstHigh - text.begin());
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
+  out.reserve(asciiLength + 3 * (text.size() - asciiLength));
+  out.append(text.substr(0, asciiLength));
+  for (const char c : text.substr(asciiLength)) {
     const auto cp = win1252ToCodePoint(static_cast<unsigned char>(c));
     if (!cp) {
       return std::nullopt;

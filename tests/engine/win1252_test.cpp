@@ -60,6 +60,13 @@ TEST(Win1252, TextConversionsBothWays) {
             "Cr\xE9"
             "er \x93");
   EXPECT_EQ(win1252ToUtf8(""), "");
+  // A byte outside ASCII at either end of a run of ASCII, and an undefined
+  // byte after a long one.
+  EXPECT_EQ(win1252ToUtf8("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(win1252ToUtf8("out/data/file.bin\xFF"), "out/data/file.bin\xC3\xBF");
+  EXPECT_EQ(win1252ToUtf8("out/data/file.bin"), "out/data/file.bin");
+  EXPECT_FALSE(win1252ToUtf8("out/data/file.bin\x81").has_value());
+  EXPECT_FALSE(win1252ToUtf8("\x9D/ok").has_value());
 }
 
 TEST(Win1252, Utf8ThatIsInvalidOrOutsideTheCharacterSetIsRefused) {
