@@ -144,9 +144,25 @@ struct RowPlan {
   std::vector<RowBatch> batches;
 };
 
+// The most batches the live rows can form: one per row, or one per block of
+// a larger row.
+std::size_t mostBatches(const EntryTable& table, const Layout& layout) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
+    if (table.rows[i].inUse == 1) {
+      const auto length = static_cast<std::uint64_t>(table.rows[i].entry.fileLen);
+      count += length > kCopyBlockSize
+                   ? static_cast<std::size_t>((length + kCopyBlockSize - 1) / kCopyBlockSize)
+                   : 1;
+    }
+  }
+  return count;
+}
+
 RowPlan planRows(const EntryTable& table, const Layout& layout) {
   RowPlan plan;
   plan.rows.reserve(static_cast<std::size_t>(layout.liveCount));
+  plan.batches.reserve(mostBatches(table, layout));
   bool batchOpen = false;
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
     if (table.rows[i].inUse != 1) {
