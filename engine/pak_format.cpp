@@ -2,6 +2,7 @@
 #include "engine/pak_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lundrove::engine {
 namespace {
@@ -55,9 +56,7 @@ HeaderBytes encodeHeader(const PakHeader& header) {
 
 PakDirEntry decodeDirEntry(std::span<const std::byte, kDirEntrySize> bytes) {
   PakDirEntry entry;
-  for (std::size_t i = 0; i < kNameSize; ++i) {
-    entry.name[i] = static_cast<char>(bytes[i]);
-  }
+  std::memcpy(entry.name.data(), bytes.data(), kNameSize);
   entry.filePos = readInt32(bytes, kEntryFilePosAt);
   entry.fileLen = readInt32(bytes, kEntryFileLenAt);
   return entry;
@@ -65,9 +64,7 @@ PakDirEntry decodeDirEntry(std::span<const std::byte, kDirEntrySize> bytes) {
 
 DirEntryBytes encodeDirEntry(const PakDirEntry& entry) {
   DirEntryBytes bytes{};
-  for (std::size_t i = 0; i < kNameSize; ++i) {
-    bytes[i] = static_cast<std::byte>(entry.name[i]);
-  }
+  std::memcpy(bytes.data(), entry.name.data(), kNameSize);
   writeInt32(bytes, kEntryFilePosAt, entry.filePos);
   writeInt32(bytes, kEntryFileLenAt, entry.fileLen);
   return bytes;
