@@ -95,8 +95,25 @@ listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | t
 # The display and the windows.
 
 # Starts an X server of its own (a free display number, chosen by the
-# server) at the size of a small screen, and exports DISPLAY.
+# server) at the size of a small screen, and exports DISPLAY. A server no
+# client can reach is replaced by another: when another check's server on
+# the same number is ending just as this one starts, the ending one can
+# remove the socket this one has just made (seen with several checks at
+# once on a loaded machine).
 start_xvfb() {
+  local attempt
+  for attempt in 1 2 3; do
+    start_one_xvfb
+    if display_answers_within 10; then
+      return 0
+    fi
+    echo "display $DISPLAY does not answer (try $attempt); starting another server"
+    kill "${smoke_pids[-1]}" 2>/dev/null || true
+  done
+  fail "no client could reach the X server: $(cat "$work/xvfb.log")"
+}
+
+start_one_xvfb() {
   exec 3>"$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   smoke_pids+=($!)
@@ -109,6 +126,15 @@ start_xvfb() {
   DISPLAY=":$(head -n1 "$work/display")"
   export DISPLAY
   echo "display $DISPLAY"
+}
+
+# display_answers_within SECONDS: whether a client connects to DISPLAY.
+display_answers_within() {
+  local deadline=$((SECONDS + $1))
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
 }
 
 # wait_until SECONDS MESSAGE COMMAND...: polls the command until it succeeds;
