@@ -233,6 +233,12 @@ Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
 // more read ahead on other threads.
 Status writeArchive(RebuildJob& job, const Layout& layout) {
   const std::vector<std::byte> head = headerAndDirectory(job.state.table, layout);
+  // Room for a large archive reserved before it is written, as for a long
+  // extracted row: the copies then fill blocks found beforehand. A refusal
+  // costs only speed; a build that fails discards the file with its room.
+  if (const std::uint64_t total = head.size() + layout.dataBytes; total >= kKernelCopyStep) {
+    (void)job.out.reserve(total);
+  }
   if (const int rc = job.out.writeAll(head); rc != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
   }
