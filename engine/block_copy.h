@@ -43,6 +43,8 @@ class ProgressCounter final : public CopyProgress {
   void advance(std::uint64_t bytes) override;
   // Reports `done` bytes done in all when that is more than reported so far.
   void advanceTo(std::uint64_t done);
+  // The bytes done so far.
+  [[nodiscard]] std::uint64_t done() const { return done_; }
   // End; also done by the destructor when begin() was called and end() not.
   void end();
 

@@ -81,6 +81,8 @@ void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
     return;
   }
   PreparePass preparePass(count, prepare);
+  // The jobs' bytes come on top of what the counter had done before them.
+  const std::uint64_t before = progress.done();
   std::atomic<std::size_t> next{0};
   std::atomic<std::uint64_t> done{0};
   std::mutex mutex;
@@ -117,14 +119,14 @@ void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
   while (running > 0) {
     ended.wait_for(lock, kReportInterval);
     lock.unlock();
-    progress.advanceTo(done.load(std::memory_order_relaxed));
+    progress.advanceTo(before + done.load(std::memory_order_relaxed));
     lock.lock();
   }
   lock.unlock();
   for (std::thread& t : pool) {
     t.join();
   }
-  progress.advanceTo(done.load());
+  progress.advanceTo(before + done.load());
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ inline constexpr unsigned kMaxCopyThreads = 16;
 // Runs job(i, buffer, progress) for every i below `count`, each on one of up
 // to `threads` threads with that thread's buffer; jobs tell the bytes they
 // copy to the progress they are given. Meanwhile the calling thread alone
-// reports the bytes done by all of them to `progress`, as they grow, so that
-// the reporter is only ever called from the thread that called this. With
-// one thread or one job, the jobs run on the calling thread and report
-// directly. Returns when every job has ended.
+// reports the bytes done by all of them to `progress`, on top of what it had
+// done before, as they grow, so that the reporter is only ever called from
+// the thread that called this. With one thread or one job, the jobs run on
+// the calling thread and report directly. Returns when every job has ended.
 using CopyJob = std::function<void(std::size_t, CopyBuffer&, CopyProgress&)>;
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const CopyJob& job);

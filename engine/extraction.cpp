@@ -134,20 +134,6 @@ std::optional<Failure> replaceExisting(ExtractionJob& job, int index, const Outp
   return std::nullopt;
 }
 
-// Reserves the room of a long row in its output before the copy, when its
-// source holds all of it: the system's copy then fills blocks found
-// beforehand instead of finding them as it goes (one 1 GiB row: a fifth
-// faster on ext4). A row that may come short is not reserved for, so that
-// no reserved room stays past the end of its file. Where the file system
-// cannot reserve, nothing changes but the speed, so a refusal is no failure.
-void reserveRoom(const RowSourceFile& source, std::uint64_t length, File& out) {
-  std::uint64_t sourceSize = 0;
-  if (length >= kKernelCopyStep && source.file->size(sourceSize) == 0 &&
-      sourceSize >= source.offset && sourceSize - source.offset >= length) {
-    (void)out.reserve(length);
-  }
-}
-
 // Copies one row to its output place. Returns the failure, if any; a damaged
 // row is written and still reported. `takenAtStart` says that something stood
 // at the output when the extraction looked, so that the new file goes
@@ -238,16 +224,6 @@ struct PlannedOutput {
   std::string name;
 };
 
-// Titles that may name the same file: some file systems tell neither case
-// nor trailing dots and spaces apart. Rows whose titles share this key are
-// written one after another on one thread, so that the later one remains.
-std::string sameFileKey(std::string_view title) {
-  while (!title.empty() && (title.back() == '.' || title.back() == ' ')) {
-    title.remove_suffix(1);
-  }
-  return win1252Lower(title);
-}
-
 }  // namespace
 
 ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
@@ -307,6 +283,8 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   std::vector<std::optional<Failure>> failures(rowCount);
   std::vector<std::optional<Replacement>> replacements(rowCount);
   std::vector<PlannedOutput> outputs(rowCount);
+  // Rows whose titles may name one file, by their same-file key: they are
+  // written one after another on one thread, so that the later one remains.
   std::vector<std::vector<int>> groups;
   std::unordered_map<std::string, std::size_t> groupOfKey;
   std::string title;

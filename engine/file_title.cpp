@@ -1,6 +1,8 @@
 // The file title of a name.
 #include "engine/file_title.h"
 
+#include "engine/win1252.h"
+
 namespace lundrove::engine {
 
 std::string fileTitle(std::string_view name) {
@@ -9,6 +11,13 @@ std::string fileTitle(std::string_view name) {
     return std::string(name);
   }
   return std::string(name.substr(lastSeparator + 1));
+}
+
+std::string sameFileKey(std::string_view title) {
+  while (!title.empty() && (title.back() == '.' || title.back() == ' ')) {
+    title.remove_suffix(1);
+  }
+  return win1252Lower(title);
 }
 
 }  // namespace lundrove::engine

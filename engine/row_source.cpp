@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/block_copy.h"
 #include "engine/win1252.h"
 
 namespace lundrove::engine {
@@ -46,6 +47,14 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
   }
   source.file = &source.external;
   return std::nullopt;
+}
+
+void reserveRoom(const RowSourceFile& source, std::uint64_t length, File& out) {
+  std::uint64_t sourceSize = 0;
+  if (length >= kKernelCopyStep && source.file->size(sourceSize) == 0 &&
+      sourceSize >= source.offset && sourceSize - source.offset >= length) {
+    (void)out.reserve(length);
+  }
 }
 
 }  // namespace lundrove::engine

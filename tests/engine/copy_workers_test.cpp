@@ -56,6 +56,25 @@ TEST(CopyJobs, EveryJobRunsOnceAndProgressComesFromTheCallingThread) {
   }
 }
 
+// A run of jobs on a counter that has bytes done already (one batch of many)
+// carries on from them: the figures keep growing and end on the sum.
+TEST(CopyJobs, ProgressCarriesOnFromBytesDoneBefore) {
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    constexpr std::size_t kJobs = 50;
+    constexpr std::uint64_t kBefore = 1000;
+    RecordingProgress recorder;
+    {
+      ProgressCounter progress(recorder);
+      progress.begin(kBefore + kJobs);
+      progress.advance(kBefore);
+      runCopyJobs(kJobs, threads, progress,
+                  [](std::size_t, CopyBuffer&, CopyProgress& p) { p.advance(1); });
+    }
+    expectStepsUpTo(recorder.calls, kBefore + kJobs, kBefore + kJobs);
+  }
+}
+
 // The first pass runs once for every index, spread over the threads too, and
 // has ended for every index before the first job starts.
 TEST(CopyJobs, EveryPrepareEndsBeforeTheFirstJob) {
