@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/block_copy.h"
+#include "engine/copy_workers.h"
 #include "engine/file.h"
 #include "engine/file_title.h"
 #include "engine/kernel_copy.h"
@@ -178,11 +181,21 @@ class TreeOutput {
   std::string tempName_;
 };
 
-// The folder of the previous output, kept open: entries of one folder
-// mostly follow each other.
-class FolderWalk {
+// The most folders one batch of rows holds open: every folder a batch's
+// rows go to stays open while its copies run.
+constexpr std::size_t kMaxOpenFolders = 256;
+
+// The folders of one batch of rows, made and opened on the calling thread
+// in row order, each walked from the root once.
+class BatchFolders {
  public:
-  explicit FolderWalk(const Folder& root) : root_(root) {}
+  explicit BatchFolders(const Folder& root) : root_(root) {}
+
+  [[nodiscard]] bool holds(const std::vector<std::string>& parts) const {
+    return parts.empty() || open_.contains(parts);
+  }
+  [[nodiscard]] std::size_t size() const { return open_.size(); }
+  void clear() { open_.clear(); }
 
   // The open folder for `parts` below the root, made as needed; on failure
   // `failedAt` is the relative folder that could not be opened or made.
@@ -192,12 +205,10 @@ class FolderWalk {
       out = &root_;
       return 0;
     }
-    if (last_.isOpen() && parts == lastParts_) {
-      out = &last_;
+    if (const auto found = open_.find(parts); found != open_.end()) {
+      out = &found->second;
       return 0;
     }
-    last_.close();
-    lastParts_.clear();
     Folder current;
     const Folder* parent = &root_;
     failedAt.clear();
@@ -210,32 +221,51 @@ class FolderWalk {
       current = std::move(child);
       parent = &current;
     }
-    last_ = std::move(current);
-    lastParts_ = parts;
-    out = &last_;
+    out = &open_.emplace(parts, std::move(current)).first->second;
     return 0;
   }
 
  private:
   const Folder& root_;
-  Folder last_;
-  std::vector<std::string> lastParts_;
+  std::map<std::vector<std::string>, Folder> open_;
 };
 
-// Everything one tree extraction works with.
-struct TreeJob {
-  const ArchiveState& state;
-  const TreeExtractionOptions& options;
-  FolderWalk& walk;
-  CopyBuffer& buffer;
-  ProgressCounter& progress;
-  TreeExtractionReport& report;
-  std::optional<FileIdentity> archive;
+// The rows of a run whose outputs may be one file: they are written one
+// after another in row order, on one thread, so that each meets what the
+// earlier ones left exactly as it would one row at a time.
+struct OutputGroup {
   // Output path, letters folded to lower case -> row that wrote it. Where
   // names that differ only in case give one file (FAT), what stands at a
   // later output is still known as this run's; a file's identity would not
   // tell, FUSE volumes give one file new ones.
   std::map<std::string, int> written;
+  int filesWritten = 0;
+};
+
+// One row as the calling thread planned it: where its output goes.
+struct PlannedRow {
+  std::size_t position = 0;  // in the rows asked for
+  int index = -1;
+  std::string file;      // the output's name in its folder
+  std::string relative;  // the output, relative to the root
+  const Folder* folder = nullptr;
+};
+
+// What the threads of a run share.
+struct RunContext {
+  const ArchiveState& state;
+  const TreeExtractionOptions& options;
+  std::optional<FileIdentity> archive;
+};
+
+// What one row's copy works with: its group, its thread's buffer and
+// progress, and where it tells that it met an earlier row's output.
+struct TreeJob {
+  const RunContext& run;
+  OutputGroup& group;
+  CopyBuffer& buffer;
+  CopyProgress& progress;
+  std::optional<SameOutput>& sameOutput;
 };
 
 // The key of an output path: ASCII letters in lower case, and on Windows,
@@ -254,7 +284,8 @@ std::string folded(std::string path) {
 
 // The row of this run that wrote what stands at `relative`, if any.
 std::optional<int> earlierWriter(const TreeJob& job, const std::string& relative) {
-  if (const auto found = job.written.find(folded(relative)); found != job.written.end()) {
+  const std::map<std::string, int>& written = job.group.written;
+  if (const auto found = written.find(folded(relative)); found != written.end()) {
     return found->second;
   }
   return std::nullopt;
@@ -306,15 +337,15 @@ std::optional<Failure> checkStanding(TreeJob& job, const Folder& folder, const s
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
   FileIdentity standing;
-  if (job.archive && folder.identityOf(name, standing) == 0 && standing == *job.archive) {
+  if (job.run.archive && folder.identityOf(name, standing) == 0 && standing == *job.run.archive) {
     return failure(FailureKind::kOutputIsSource, relative, index);
   }
   if (rc == 0 && !permissions.ownerMayWrite()) {
     return failure(FailureKind::kReadOnly, relative, index);
   }
   if (const std::optional<int> earlier = earlierWriter(job, relative)) {
-    job.report.sameOutputs.push_back({*earlier, index, relative});
-  } else if (job.options.keepOld) {
+    job.sameOutput = SameOutput{*earlier, index, relative};
+  } else if (job.run.options.keepOld) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
   if (rc == 0) {
@@ -323,35 +354,28 @@ std::optional<Failure> checkStanding(TreeJob& job, const Folder& folder, const s
   return std::nullopt;
 }
 
-std::optional<Failure> extractOneRow(TreeJob& job, int index) {
-  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
-  TreePath path;
-  if (const std::optional<FailureKind> kind =
-          treePathOf(entryName(row.entry), job.options.flat, path)) {
-    return failure(*kind, entryName(row.entry), index);
-  }
-  const std::string relative = joined(path);
-  const Folder* folder = nullptr;
-  std::string failedAt;
-  if (const int rc = job.walk.reach(path.folders, folder, failedAt); rc != 0) {
-    return failure(FailureKind::kCannotCreate, failedAt, index, rc);
-  }
-  if (job.options.keepOld && standsAt(*folder, path.file) && !earlierWriter(job, relative)) {
+std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
+  const int index = planned.index;
+  const std::string& relative = planned.relative;
+  const Folder& folder = *planned.folder;
+  if (job.run.options.keepOld && standsAt(folder, planned.file) && !earlierWriter(job, relative)) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
   RowSourceFile source;
-  if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
+  if (std::optional<Failure> f = openRowSource(job.run.state, index, source)) {
     return f;
   }
   // A negative length, or data at a negative position, lie in no file: such
   // a row is written empty and reported short. A row of no bytes needs none.
+  const EntryRow& row = job.run.state.table.rows[static_cast<std::size_t>(index)];
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
-  TreeOutput out(*folder, path.file);
+  TreeOutput out(folder, planned.file);
   if (const int rc = out.create(); rc != 0) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
+  reserveRoom(source, length, out.file());
   const CopyResult copy = copyRowData(*source.file, source.offset, length, out.file(), job);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, relative, index, copy.writeError);
@@ -362,7 +386,8 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   int rc = out.commitNew();
   if (rc == EEXIST) {
     std::optional<Permissions> keep;
-    if (std::optional<Failure> f = checkStanding(job, *folder, path.file, relative, index, keep)) {
+    if (std::optional<Failure> f =
+            checkStanding(job, folder, planned.file, relative, index, keep)) {
       return f;
     }
     rc = keep ? givePermissions(out.file(), *keep) : 0;
@@ -373,13 +398,128 @@ std::optional<Failure> extractOneRow(TreeJob& job, int index) {
   if (rc != 0) {
     return failure(FailureKind::kWriteFailed, relative, index, rc);
   }
-  ++job.report.filesWritten;
-  job.written[folded(relative)] = index;
+  ++job.group.filesWritten;
+  job.group.written[folded(relative)] = index;
   if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, source.path, index);
   }
   return std::nullopt;
 }
+
+// The key of one part of an output path under which every name a file
+// system may take for the same file meets (case and trailing dots and
+// spaces ignored, the accented letters of Windows-1252 included), so that
+// rows whose outputs may be one file are found whatever the volume.
+std::string partKey(const std::string& part) {
+  // Every part comes from a Windows-1252 name, so it converts back; were it
+  // not to, its bytes still make a key that only ever groups more rows.
+  const std::optional<std::string> win1252 = utf8ToWin1252(part);
+  return sameFileKey(win1252 ? *win1252 : part);
+}
+
+// A run of rows: planned in row order on the calling thread, batch after
+// batch; within a batch the groups of rows are spread over the threads.
+class TreeRun {
+ public:
+  TreeRun(const RunContext& context, const Folder& root, ProgressCounter& progress,
+          std::size_t rowCount)
+      : context_(context),
+        folders_(root),
+        progress_(progress),
+        threads_(context.options.threads != 0 ? context.options.threads : copyThreadCount()),
+        failures_(rowCount),
+        sameOutputs_(rowCount) {}
+
+  // Plans the row at `position`, after running the batch so far where the
+  // row must see its outputs in place: a folder of the row may be the output
+  // of a row of the batch, which comes first.
+  void add(std::size_t position, int index) {
+    const EntryRow& row = context_.state.table.rows[static_cast<std::size_t>(index)];
+    TreePath path;
+    if (const std::optional<FailureKind> kind =
+            treePathOf(entryName(row.entry), context_.options.flat, path)) {
+      failures_[position] = failure(*kind, entryName(row.entry), index);
+      return;
+    }
+    std::string key;
+    bool mustWait = folders_.size() >= kMaxOpenFolders && !folders_.holds(path.folders);
+    for (const std::string& part : path.folders) {
+      key += partKey(part);
+      mustWait = mustWait || batchOutputs_.contains(key);
+      key += '/';
+    }
+    key += partKey(path.file);
+    if (mustWait && !jobs_.empty()) {
+      runBatch();
+    }
+    std::string relative = joined(path);
+    PlannedRow planned{position, index, std::move(path.file), std::move(relative), nullptr};
+    std::string failedAt;
+    if (const int rc = folders_.reach(path.folders, planned.folder, failedAt); rc != 0) {
+      failures_[position] = failure(FailureKind::kCannotCreate, failedAt, index, rc);
+      return;
+    }
+    batchOutputs_.insert(key);
+    const auto [job, added] = jobOfGroup_.try_emplace(key, jobs_.size());
+    if (added) {
+      jobs_.push_back(BatchJob{&groups_[key], {}});
+    }
+    jobs_[job->second].rows.push_back(std::move(planned));
+  }
+
+  void fail(std::size_t position, Failure f) { failures_[position] = std::move(f); }
+
+  // Runs what is left, then gathers the report in row order.
+  void finish(TreeExtractionReport& report) {
+    runBatch();
+    for (std::size_t i = 0; i < failures_.size(); ++i) {
+      if (failures_[i]) {
+        report.failures.push_back(std::move(*failures_[i]));
+      }
+      if (sameOutputs_[i]) {
+        report.sameOutputs.push_back(std::move(*sameOutputs_[i]));
+      }
+    }
+    for (const auto& [key, group] : groups_) {
+      report.filesWritten += group.filesWritten;
+    }
+  }
+
+ private:
+  struct BatchJob {
+    OutputGroup* group;
+    std::vector<PlannedRow> rows;
+  };
+
+  void runBatch() {
+    runCopyJobs(jobs_.size(), threads_, progress_,
+                [this](std::size_t j, CopyBuffer& buffer, CopyProgress& progress) {
+                  const BatchJob& batchJob = jobs_[j];
+                  for (const PlannedRow& planned : batchJob.rows) {
+                    TreeJob job{context_, *batchJob.group, buffer, progress,
+                                sameOutputs_[planned.position]};
+                    failures_[planned.position] = extractOneRow(job, planned);
+                  }
+                });
+    jobs_.clear();
+    jobOfGroup_.clear();
+    batchOutputs_.clear();
+    folders_.clear();
+  }
+
+  const RunContext& context_;
+  BatchFolders folders_;
+  ProgressCounter& progress_;
+  unsigned threads_;
+  std::vector<std::optional<Failure>> failures_;
+  std::vector<std::optional<SameOutput>> sameOutputs_;
+  // Every group of the run, by key; a group's rows may fall in several
+  // batches.
+  std::unordered_map<std::string, OutputGroup> groups_;
+  std::vector<BatchJob> jobs_;
+  std::unordered_map<std::string, std::size_t> jobOfGroup_;
+  std::unordered_set<std::string> batchOutputs_;  // the keys of the batch's outputs
+};
 
 }  // namespace
 
@@ -459,26 +599,23 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
           std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0));
     }
   }
-  FolderWalk walk(root);
-  CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(total);
-  TreeJob job{state, options, walk, buffer, progress, report, std::nullopt, {}};
+  RunContext context{state, options, std::nullopt};
   FileIdentity archiveId;
   if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
-    job.archive = archiveId;
+    context.archive = archiveId;
   }
-  for (const int index : rows) {
-    std::optional<Failure> f;
+  TreeRun run(context, root, progress, rows.size());
+  for (std::size_t position = 0; position < rows.size(); ++position) {
+    const int index = rows[position];
     if (index < 0 || index >= state.table.rowCount) {
-      f = failure(FailureKind::kNoSuchRow, {}, index);
+      run.fail(position, failure(FailureKind::kNoSuchRow, {}, index));
     } else {
-      f = extractOneRow(job, index);
-    }
-    if (f) {
-      report.failures.push_back(std::move(*f));
+      run.add(position, index);
     }
   }
+  run.finish(report);
   progress.end();
   return report;
 }

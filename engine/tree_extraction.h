@@ -40,6 +40,7 @@ enum class WindowsNameProblem { kNone, kDeviceName, kTrailingDotOrSpace, kReserv
 struct TreeExtractionOptions {
   bool flat = false;     // every entry under its file title, no folders
   bool keepOld = false;  // an existing output is kept, and reported
+  unsigned threads = 0;  // the most threads the copies use; 0: copyThreadCount()
 };
 
 // Two entries that gave the same output: the later one is what stays. An
@@ -72,7 +73,11 @@ struct [[nodiscard]] TreeExtractionReport {
 // it gets its name: a new one is linked in, an existing file is replaced by
 // rename after a sync (unless keepOld: then it is kept and reported with
 // EEXIST). The open archive is never replaced. Rows that cannot be written
-// are reported and the others written.
+// are reported and the others written. Folders are made, and the rows
+// planned, in row order on the calling thread; the copies are spread over
+// threads, rows that may give one file one after another on one, and each
+// meets the outputs of the rows before it as it would one row at a time.
+// The reporter is called from the calling thread only.
 [[nodiscard]] TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
                                                const std::vector<int>& rows,
                                                const TreeExtractionOptions& options,

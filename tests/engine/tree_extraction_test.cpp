@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/copy_test_support.h"
@@ -268,6 +270,110 @@ TEST_F(TreeExtraction, EntriesWithTheSameOutputAreReportedAndTheLaterStays) {
     EXPECT_EQ(report.sameOutputs[1].path, "maps/a.bsp");
     EXPECT_EQ(readBytes(out_ + "/maps/a.bsp"), files_[3].data);
     EXPECT_EQ(folderNames(out_ + "/maps"), std::vector<std::string>{"a.bsp"});
+  }
+}
+
+// However many threads copy, each row meets what the rows before it left,
+// as one row at a time would: a file where a later row needs a folder stops
+// that row, and a folder made for an earlier row stops a later file of its
+// name. The rows of other names before them give the threads work.
+TEST_F(TreeExtraction, AFileAndAFolderOfOneNameMeetInRowOrder) {
+  const struct {
+    const char* label;
+    std::vector<std::string> names;
+    FailureKind kind;
+    int osError;
+    bool aIsFolder;
+  } cases[] = {
+      {"file first", {"a", "a/b"}, FailureKind::kCannotCreate, ENOTDIR, false},
+      {"folder first", {"a/b", "a"}, FailureKind::kWriteFailed, EISDIR, true},
+  };
+  constexpr int kOthers = 30;
+  for (const auto& c : cases) {
+    std::vector<StoredFile> files;
+    for (int i = 0; i < kOthers; ++i) {
+      files.push_back({"other" + std::to_string(i), patternBytes(100, static_cast<unsigned>(i))});
+    }
+    for (const std::string& name : c.names) {
+      files.push_back({name, patternBytes(50, static_cast<unsigned>(files.size()))});
+    }
+    openWith(files);
+    for (const unsigned threads : {1u, 8u}) {
+      SCOPED_TRACE(testing::Message() << c.label << ", " << threads << " threads");
+      fs::remove_all(out_);
+      fs::create_directory(out_);
+      TreeExtractionOptions options;
+      options.threads = threads;
+      const TreeExtractionReport report = extract(options);
+      ASSERT_EQ(report.failures.size(), 1u);
+      EXPECT_EQ(report.failures[0].row, kOthers + 1);
+      EXPECT_EQ(report.failures[0].kind, c.kind);
+      EXPECT_EQ(report.failures[0].osError, c.osError);
+      EXPECT_EQ(report.failures[0].path, "a");
+      EXPECT_EQ(report.filesWritten, kOthers + 1);
+      EXPECT_EQ(fs::is_directory(out_ + "/a"), c.aIsFolder);
+      EXPECT_EQ(readBytes(out_ + (c.aIsFolder ? "/a/b" : "/a")), files_[kOthers].data);
+    }
+  }
+}
+
+// More folders than a run holds open at once: the rows go out batch after
+// batch. An output met again in a later batch is still known as this run's,
+// the failures of the names and of the copies come in row order, and the
+// progress grows to the total, told from the calling thread alone.
+TEST_F(TreeExtraction, ManyFoldersGoOutBatchAfterBatchInRowOrder) {
+  constexpr int kFolders = 600;
+  std::vector<StoredFile> files;
+  std::uint32_t total = 0;
+  std::uint32_t copied = 0;  // the rows not written copy nothing
+  std::vector<int> failedRows;
+  for (int i = 0; i < kFolders; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, i % 50 == 7 ? "../d%03d/f" : "d%03d/f", i);
+    files.push_back(
+        {name, patternBytes(static_cast<std::size_t>(i % 13), static_cast<unsigned>(i))});
+    total += static_cast<std::uint32_t>(i % 13);
+    if (i % 50 == 7 || i == 13 || i == 413) {
+      failedRows.push_back(i);
+    } else {
+      copied += static_cast<std::uint32_t>(i % 13);
+    }
+  }
+  files.push_back({"d000/f", patternBytes(9, 999)});  // row 0's output again
+  total += 9;
+  copied += 9;
+  openWith(files);
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    for (const char* old : {"d013", "d413"}) {
+      fs::create_directory(out_ + "/" + old);
+      writeFile(out_ + "/" + old + "/f", textBytes("old"));
+    }
+    std::vector<int> rows(files_.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    TreeExtractionOptions options;
+    options.keepOld = true;
+    options.threads = threads;
+    RecordingProgress recorder;
+    const TreeExtractionReport report = extractTree(*state_, out_, rows, options, recorder);
+    std::vector<int> rowsReported;
+    for (const Failure& f : report.failures) {
+      rowsReported.push_back(f.row);
+    }
+    EXPECT_EQ(rowsReported, failedRows);
+    ASSERT_EQ(report.sameOutputs.size(), 1u);
+    EXPECT_EQ(report.sameOutputs[0].earlierRow, 0);
+    EXPECT_EQ(report.sameOutputs[0].laterRow, kFolders);
+    EXPECT_EQ(report.filesWritten, kFolders + 1 - static_cast<int>(failedRows.size()));
+    EXPECT_EQ(readBytes(out_ + "/d000/f"), files_[kFolders].data);
+    EXPECT_EQ(readBytes(out_ + "/d413/f"), textBytes("old"));
+    EXPECT_EQ(readBytes(out_ + "/d599/f"), files_[599].data);
+    expectStepsUpTo(recorder.calls, total, copied);
+    for (const std::thread::id id : recorder.threads) {
+      EXPECT_EQ(id, std::this_thread::get_id());
+    }
   }
 }
 
