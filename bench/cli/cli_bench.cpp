@@ -3,7 +3,11 @@
 // files of 4 KiB and on 200 files of 1 MiB. The two programs run in turn,
 // round after round; each round's ratio is tar's time over ours (the ratio
 // of throughputs: above 1 means faster) and the figure is the median of the
-// rounds. Prints one "name value" line per figure.
+// rounds, the lowest and highest round beside it. tar extracts as a user
+// would ask it to write plain files: without owners, permissions or times
+// (it restores owners by default when run as root). Prints one "name value"
+// line per figure. The program timed is the one built beside this, or the
+// one named by the first argument (an older build, to compare with).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -115,6 +119,10 @@ void compare(const std::string& name, const FileSet& set, const std::vector<std:
     }
   }
   std::printf("%s_%s %.2f\n", name.c_str(), set.label, median(ratios));
+  std::printf("%s_%s_min %.2f\n", name.c_str(), set.label,
+              *std::min_element(ratios.begin(), ratios.end()));
+  std::printf("%s_%s_max %.2f\n", name.c_str(), set.label,
+              *std::max_element(ratios.begin(), ratios.end()));
   std::printf("%s_%s_ours_ms %.1f\n", name.c_str(), set.label, median(ourTimes) * 1000);
   std::printf("%s_%s_tar_ms %.1f\n", name.c_str(), set.label, median(tarTimes) * 1000);
   std::fflush(stdout);
@@ -122,10 +130,10 @@ void compare(const std::string& name, const FileSet& set, const std::vector<std:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setProgramName("cli_bench");
   WorkFolder work("lundrove-cli-bench-");
-  const std::string pak = LUNDROVE_PAK_PROGRAM;
+  const std::string pak = argc > 1 ? argv[1] : LUNDROVE_PAK_PROGRAM;
   for (const FileSet& set : kSets) {
     const std::string base = work.path() + "/" + set.label;
     fs::create_directory(base);
@@ -139,7 +147,8 @@ int main() {
     compare("cli_create_vs_tar", set, {pak, "create", "--quiet", archive, "-C", tree, "."},
             {"tar", "-cf", tarball, "-C", tree, "."}, [] {});
     compare("cli_extract_vs_tar", set, {pak, "extract", "--quiet", archive, "-C", out},
-            {"tar", "-xf", tarball, "-C", out}, [&] { freshFolder(out); });
+            {"tar", "-xf", tarball, "--no-same-owner", "--no-same-permissions", "-m", "-C", out},
+            [&] { freshFolder(out); });
     compare("cli_list_vs_tar", set, {pak, "list", archive}, {"tar", "-tf", tarball}, [] {});
     fs::remove_all(base);
   }
