@@ -13,7 +13,6 @@
 #include "engine/copy_workers.h"
 #include "engine/file.h"
 #include "engine/file_title.h"
-#include "engine/kernel_copy.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
@@ -291,39 +290,6 @@ std::optional<int> earlierWriter(const TreeJob& job, const std::string& relative
   return std::nullopt;
 }
 
-// Copies a row's bytes: inside the kernel where the files allow it, a block
-// of at most kCopyBlockSize at a time so that progress still moves, else
-// through the buffer.
-CopyResult copyRowData(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
-                       TreeJob& job) {
-  CopyResult result;
-  while (result.copied < length) {
-    const std::uint64_t want = std::min<std::uint64_t>(kCopyBlockSize, length - result.copied);
-    const IoResult moved = copyInKernel(source, offset + result.copied, want, out);
-    if (kernelCopyRefused(moved)) {
-      job.buffer.refuseKernelCopies();
-      const CopyResult rest = copyBlocks(source, offset + result.copied, length - result.copied,
-                                         out, result.copied, job.buffer, job.progress);
-      return {result.copied + rest.copied, rest.readError, rest.writeError};
-    }
-    result.copied += moved.bytes;
-    job.progress.advance(moved.bytes);
-    if (moved.osError != 0) {
-      // The kernel does not say which side failed: a read of the source
-      // tells.
-      std::byte probe{};
-      const IoResult read = source.readAt(offset + result.copied, std::span(&probe, 1));
-      (read.osError != 0 ? result.readError : result.writeError) =
-          read.osError != 0 ? read.osError : moved.osError;
-      return result;
-    }
-    if (moved.bytes < want) {
-      return result;
-    }
-  }
-  return result;
-}
-
 // Decides about what stands at the output before it is replaced: the open
 // archive (through a link too) and a read-only file are left alone; a file
 // that is replaced passes its permissions on to the new one (`keep`). A
@@ -376,7 +342,8 @@ std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
   reserveRoom(source, length, out.file());
-  const CopyResult copy = copyRowData(*source.file, source.offset, length, out.file(), job);
+  const CopyResult copy =
+      copyBlocks(*source.file, source.offset, length, out.file(), 0, job.buffer, job.progress);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, relative, index, copy.writeError);
   }
