@@ -61,7 +61,8 @@ class Folder {
   // step, the check and the rename are two steps with a small window between.
   [[nodiscard]] int renameNoReplace(const std::string& from, const std::string& to) const;
   // Gives the file `from` the second name `to`; EEXIST when anything stands
-  // at `to`.
+  // at `to`, EOPNOTSUPP where no second names are made (FAT; Windows, whose
+  // callers rename instead).
   [[nodiscard]] int link(const std::string& from, const std::string& to) const;
   [[nodiscard]] int remove(const std::string& name) const;
   // The identity of the file at `name`, a link there followed.

@@ -453,31 +453,16 @@ int Folder::renameNoReplace(const std::string& from, const std::string& to) cons
   return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : lastErrno();
 }
 
-int Folder::link(const std::string& from, const std::string& to) const {
+int Folder::link(const std::string&, const std::string&) const {
   if (const int rc = refusal(FileCall::kLink); rc != 0) {
     return rc;
   }
-  // FAT and exFAT have no hard links, and say so: the caller then renames.
-  DWORD features = 0;
-  if (!GetVolumeInformationByHandleW(toHandle(fd_), nullptr, 0, nullptr, nullptr, &features,
-                                     nullptr, 0)) {
-    return lastErrno();
-  }
-  if ((features & FILE_SUPPORTS_HARD_LINKS) == 0) {
-    return EOPNOTSUPP;
-  }
-  std::string fromPath;
-  std::string toPath;
-  std::wstring wideFrom;
-  std::wstring wideTo;
-  int rc = pathIn(toHandle(fd_), from, fromPath);
-  rc = rc != 0 ? rc : pathIn(toHandle(fd_), to, toPath);
-  rc = rc != 0 ? rc : widePath(fromPath, wideFrom);
-  rc = rc != 0 ? rc : widePath(toPath, wideTo);
-  if (rc != 0) {
-    return rc;
-  }
-  return CreateHardLinkW(wideTo.c_str(), wideFrom.c_str(), nullptr) ? 0 : lastErrno();
+  // A finished file is named here by a rename that never replaces, in one
+  // step on every volume: the caller falls back to it on this answer. A
+  // second name would have to be followed by removing the first, which
+  // fails while another program (a virus scanner, an indexer) holds the new
+  // file without sharing its deletion, and the temporary name would stay.
+  return EOPNOTSUPP;
 }
 
 int Folder::remove(const std::string& name) const {
