@@ -158,17 +158,29 @@ int openHandle(const std::string& path, DWORD access, DWORD share, DWORD creatio
   return out == INVALID_HANDLE_VALUE ? lastErrno() : 0;
 }
 
+// The attributes of an open file, read by themselves: the fuller answer of
+// GetFileInformationByHandle also asks the volume for its serial number,
+// which is slow where that is a round trip (Wine: about half a millisecond).
+int attributesOf(HANDLE handle, DWORD& out) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) {
+    return lastErrno();
+  }
+  out = info.FileAttributes;
+  return 0;
+}
+
 // What a regular file must be here: a disk file, not a folder, a console, a
 // pipe or a device name such as "NUL" or "COM1".
 int checkDiskFile(HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     return EINVAL;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) {
-    return lastErrno();
+  DWORD attributes = 0;
+  if (const int rc = attributesOf(handle, attributes); rc != 0) {
+    return rc;
   }
-  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : 0;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : 0;
 }
 
 // Whether `path` names a folder (an open of it as a file was refused).
@@ -337,9 +349,9 @@ int Folder::open(const std::string& path) {
       rc != 0) {
     return rc;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  int rc = GetFileInformationByHandle(handle, &info) ? 0 : lastErrno();
-  if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  DWORD attributes = 0;
+  int rc = attributesOf(handle, attributes);
+  if (rc == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     rc = ENOTDIR;
   }
   if (rc != 0) {
@@ -371,11 +383,11 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
   if (handle == INVALID_HANDLE_VALUE) {
     return lastErrno();
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  rc = GetFileInformationByHandle(handle, &info) ? 0 : lastErrno();
-  if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  DWORD attributes = 0;
+  rc = attributesOf(handle, attributes);
+  if (rc == 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     rc = ELOOP;
-  } else if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  } else if (rc == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     rc = ENOTDIR;
   }
   if (rc != 0) {
@@ -626,9 +638,9 @@ int File::openReadIn(const Folder& folder, const std::string& name) {
       rc != 0) {
     return rc == EACCES && namesAFolder(path) ? EISDIR : rc;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  int rc = GetFileInformationByHandle(handle, &info) ? 0 : lastErrno();
-  if (rc == 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  DWORD attributes = 0;
+  int rc = attributesOf(handle, attributes);
+  if (rc == 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     rc = ELOOP;
   }
   rc = rc != 0 ? rc : checkDiskFile(handle);
@@ -801,32 +813,32 @@ int File::renameReplacing(const Folder& folder, const std::string&, const std::s
 }
 
 int File::linkCount(std::uint64_t& out) const {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(toHandle(fd_), &info)) {
+  FILE_STANDARD_INFO info{};
+  if (!GetFileInformationByHandleEx(toHandle(fd_), FileStandardInfo, &info, sizeof info)) {
     return lastErrno();
   }
-  out = info.nNumberOfLinks;
+  out = info.NumberOfLinks;
   return 0;
 }
 
 int File::permissions(Permissions& out) const {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(toHandle(fd_), &info)) {
-    return lastErrno();
+  DWORD attributes = 0;
+  if (const int rc = attributesOf(toHandle(fd_), attributes); rc != 0) {
+    return rc;
   }
-  out = permissionsFrom(info.dwFileAttributes);
+  out = permissionsFrom(attributes);
   return 0;
 }
 
 int File::setPermissions(Permissions permissions) {
   // Windows keeps one bit of them: the file is read-only when no one may
   // write it.
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(toHandle(fd_), &info)) {
-    return lastErrno();
+  DWORD attributes = 0;
+  if (const int rc = attributesOf(toHandle(fd_), attributes); rc != 0) {
+    return rc;
   }
   FILE_BASIC_INFO basic{};  // times left at 0: unchanged
-  basic.FileAttributes = info.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+  basic.FileAttributes = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
   if ((permissions.bits & 0222u) == 0) {
     basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
   }
