@@ -189,6 +189,7 @@ enum class FileCall {
   kRename,
   kSync,
   kKernelCopy,
+  kReserve,
 };
 
 // Test seam: when set, every call above of a kind in FileCall asks it first;

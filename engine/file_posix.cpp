@@ -423,7 +423,10 @@ int File::sync() {
 }
 
 int File::reserve(std::uint64_t length) {
-  int rc = 0;
+  int rc = refusal(FileCall::kReserve);
+  if (rc != 0) {
+    return rc;
+  }
   do {
     rc = errnoUnless(::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0);
   } while (rc == EINTR);

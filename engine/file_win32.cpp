@@ -873,7 +873,8 @@ int File::sync() {
 
 int File::reserve(std::uint64_t) {
   // Not asked of Windows: its files grow as they are written.
-  return EOPNOTSUPP;
+  const int rc = refusal(FileCall::kReserve);
+  return rc != 0 ? rc : EOPNOTSUPP;
 }
 
 int regularFileSize(const std::string& path, std::uint64_t& out) {

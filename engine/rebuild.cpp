@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_reader.h"
 #include "engine/block_copy.h"
 #include "engine/file.h"
 #include "engine/pak_format.h"
@@ -228,6 +229,31 @@ Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
   return {};
 }
 
+// Whether the live rows' bytes look all there, as far as can be told before
+// reading them: every row of the open archive lies inside it (added files
+// were measured when they were added). A build of rows that are not will
+// fail, and must not reserve the room they claim first.
+bool rowsLookWhole(const ArchiveState& state) {
+  std::optional<std::uint64_t> archiveSize;
+  for (int i = 0; i < state.table.rowCount; ++i) {
+    const EntryRow& row = state.table.rows[static_cast<std::size_t>(i)];
+    if (row.inUse != 1 || !isArchiveRow(row)) {
+      continue;
+    }
+    if (!archiveSize) {
+      std::uint64_t size = 0;
+      if (!state.archiveHandle.isOpen() || state.archiveHandle.size(size) != 0) {
+        return false;
+      }
+      archiveSize = size;
+    }
+    if (!rowDataInside(row.entry, *archiveSize)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes the whole new archive into `out`: the header and directory, then
 // every live row's bytes in row order, all but the rows of a copy step or
 // more read ahead on other threads.
@@ -236,7 +262,8 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
   // Room for a large archive reserved before it is written, as for a long
   // extracted row: the copies then fill blocks found beforehand. A refusal
   // costs only speed; a build that fails discards the file with its room.
-  if (const std::uint64_t total = head.size() + layout.dataBytes; total >= kKernelCopyStep) {
+  if (const std::uint64_t total = head.size() + layout.dataBytes;
+      total >= kKernelCopyStep && rowsLookWhole(job.state)) {
     (void)job.out.reserve(total);
   }
   if (const int rc = job.out.writeAll(head); rc != 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +148,42 @@ TEST(RebuildLayout, FiftySixByteNameIsWrittenWhole) {
   RecordingProgress progress;
   ASSERT_TRUE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("out.pak")), compactArchive({{name, patternBytes(4)}}));
+}
+
+// Room is reserved for a large archive only when its rows look all there: a
+// row of the open archive that claims more than the file holds makes the
+// build fail, and must not first reserve what it claims (up to 2 GiB, held
+// in memory on a tmpfs).
+TEST(RebuildRoom, ReservedOnlyForALargeArchiveWhoseRowsAreThere) {
+  const std::size_t large = kKernelCopyStep + 100;
+  const struct {
+    const char* label;
+    std::size_t held;     // bytes the archive's one row has in the file
+    std::int32_t claims;  // bytes its record says it has
+    bool builds;
+    bool reserved;
+  } cases[] = {
+      {"a large row held whole", large, static_cast<std::int32_t>(large), true, true},
+      {"a small row", 1000, 1000, true, false},
+      {"a large row the file lacks", 1000, static_cast<std::int32_t>(large), false, false},
+      {"a row claiming 2 GiB", 1000, 0x7FFFFF00, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    std::vector<std::byte> archive = headerBytes(12, 64);
+    append(archive, recordBytes("row.bin", 76, c.claims));
+    append(archive, patternBytes(c.held));
+    writeFile(folder.file("src.pak"), archive);
+    auto state = emptyState();
+    openArchive(*state, folder.file("src.pak"));
+    SilentProgress progress;
+    RefusedCalls calls({});
+    const Status built = rebuildArchive(*state, folder.file("out.pak"), progress);
+    EXPECT_EQ(built.ok(), c.builds);
+    EXPECT_EQ(std::count(calls.asked.begin(), calls.asked.end(), FileCall::kReserve),
+              c.reserved ? 1 : 0);
+  }
 }
 
 // A failed rebuild leaves the target, the state and the folder as they were.

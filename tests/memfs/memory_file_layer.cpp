@@ -486,6 +486,9 @@ int File::sync() {
 }
 
 int File::reserve(std::uint64_t) {
+  if (const int rc = refusal(FileCall::kReserve); rc != 0) {
+    return rc;
+  }
   return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;  // memory needs no room kept
 }
 
