@@ -47,6 +47,13 @@ int regularFileCheck(const struct stat& st) {
   return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
+// The status of the open `fd` in `st` when it is a regular file; else the
+// errno value that says what it is.
+int statusIfRegular(int fd, struct stat& st) {
+  const int rc = errnoUnless(::fstat(fd, &st) == 0);
+  return rc != 0 ? rc : regularFileCheck(st);
+}
+
 // Keeps `fd`, just opened non-blocking (-1 when the open failed), in `out`
 // when it is a regular file, else closes it. Opening without blocking lets a
 // pipe or a device open at once instead of waiting for a writer; the
@@ -58,10 +65,7 @@ int keepIfRegular(int fd, int& out, FileIdentity* identity = nullptr) {
     return errno;
   }
   struct stat st {};
-  int rc = errnoUnless(::fstat(fd, &st) == 0);
-  if (rc == 0) {
-    rc = regularFileCheck(st);
-  }
+  int rc = statusIfRegular(fd, st);
   if (rc == 0) {
     rc = errnoUnless(::fcntl(fd, F_SETFL, 0) == 0);
   }
@@ -451,10 +455,7 @@ int regularFileSize(const std::string& path, std::uint64_t& out) {
     return errno;
   }
   struct stat st {};
-  int rc = errnoUnless(::fstat(fd, &st) == 0);
-  if (rc == 0) {
-    rc = regularFileCheck(st);
-  }
+  const int rc = statusIfRegular(fd, st);
   ::close(fd);
   if (rc == 0) {
     out = static_cast<std::uint64_t>(st.st_size);
