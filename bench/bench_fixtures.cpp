@@ -19,7 +19,7 @@ namespace lundrove::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::File;
+using system::File;
 
 const char* programName = "bench";
 

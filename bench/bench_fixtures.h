@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/entry_table.h"
-#include "engine/file.h"
 #include "engine/table_view.h"
+#include "system/file.h"
 
 namespace lundrove::bench {
 
@@ -33,7 +33,7 @@ void setProgramName(const char* name);
 
 // Appends `size` bytes of a pattern to `out`, 1 MiB at a time so that the
 // set-up does not dominate the peak memory figure.
-void writeFiller(engine::File& out, std::size_t size, unsigned seed);
+void writeFiller(system::File& out, std::size_t size, unsigned seed);
 
 // A new file of `size` pattern bytes.
 void writeFillerFile(const std::string& path, std::size_t size, unsigned seed);

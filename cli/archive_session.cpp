@@ -8,12 +8,12 @@
 #include "cli/system_paths.h"
 #include "engine/archive_reader.h"
 #include "engine/pak_format.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 
 std::optional<std::string> enginePathOf(Console& console, const std::string& path) {
-  std::optional<std::string> converted = engine::utf8ToWin1252(path);
+  std::optional<std::string> converted = system::utf8ToWin1252(path);
   if (!converted) {
     complain(console, displayPath(path) +
                           ": the path is not representable in Windows-1252, which every path "
@@ -69,7 +69,7 @@ std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
   }
   std::vector<bool> chosen(static_cast<std::size_t>(rowCount), false);
   for (const std::string& operand : operands) {
-    std::optional<std::string> pattern = engine::utf8ToWin1252(operand);
+    std::optional<std::string> pattern = system::utf8ToWin1252(operand);
     if (pattern && kSystemPathRules.backslashSeparates) {
       // "maps\start.bsp" as a Windows user types it: folders in the archive
       // are separated by "/".

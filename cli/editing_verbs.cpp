@@ -18,15 +18,15 @@
 #include "engine/entry_edits.h"
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
 
 // The identity of the file at the archive's path, when there is one.
-std::optional<engine::FileIdentity> archiveIdentity(const std::string& userPath) {
-  engine::FileIdentity id;
-  if (engine::identityOf(userPath, id) != 0) {
+std::optional<system::FileIdentity> archiveIdentity(const std::string& userPath) {
+  system::FileIdentity id;
+  if (system::identityOf(userPath, id) != 0) {
     return std::nullopt;
   }
   return id;
@@ -97,7 +97,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   if (!session) {
     return kExitTrouble;
   }
-  const std::optional<engine::FileIdentity> archive = archiveIdentity(invocation.archive);
+  const std::optional<system::FileIdentity> archive = archiveIdentity(invocation.archive);
   WorkingFolder folder;
   if (invocation.folder) {
     if (const std::string why = folder.enter(*invocation.folder); !why.empty()) {

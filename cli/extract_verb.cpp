@@ -16,7 +16,7 @@
 #include "cli/verbs.h"
 #include "engine/failure.h"
 #include "engine/tree_extraction.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
@@ -36,7 +36,7 @@ std::string outputPath(const std::string& folder, const std::string& relative) {
 
 // Why Windows would not keep `part` (Windows-1252) as a file name.
 std::string windowsNameReason(std::string_view part) {
-  switch (engine::windowsNameProblem(*engine::win1252ToUtf8(part))) {
+  switch (engine::windowsNameProblem(*system::win1252ToUtf8(part))) {
     case engine::WindowsNameProblem::kDeviceName:
       return "\"" + displayName(part) + "\" is the name of a device on Windows";
     case engine::WindowsNameProblem::kTrailingDotOrSpace:

@@ -9,7 +9,7 @@
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/system_paths.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
@@ -40,12 +40,12 @@ bool isWindowsFolderLink(const std::string& disk) {
     return false;
   }
   std::string target;
-  return engine::linkTarget(disk, target) != 0 || target != disk;
+  return system::linkTarget(disk, target) != 0 || target != disk;
 }
 
 struct Gathering {
   Console& console;
-  const std::optional<engine::FileIdentity>& archive;
+  const std::optional<system::FileIdentity>& archive;
   fs::path archiveName;
   std::vector<FileToStore> files;
   bool refused = false;
@@ -64,8 +64,8 @@ struct Gathering {
   void addFile(const std::string& relative, const std::string& disk) {
     // Only a file of the archive's own name can be the archive: the others
     // need no look at their identity.
-    engine::FileIdentity id;
-    if (archive && fsPathOf(disk).filename() == archiveName && engine::identityOf(disk, id) == 0 &&
+    system::FileIdentity id;
+    if (archive && fsPathOf(disk).filename() == archiveName && system::identityOf(disk, id) == 0 &&
         id == *archive) {
       complain(console, displayPath(relative) + ": is the archive itself; not stored");
       return;
@@ -75,7 +75,7 @@ struct Gathering {
       refuse(relative, "cannot be stored: " + stored.refusal);
       return;
     }
-    const std::optional<std::string> source = engine::utf8ToWin1252(disk);
+    const std::optional<std::string> source = system::utf8ToWin1252(disk);
     if (!source) {
       refuse(disk, "the path is not representable in Windows-1252");
       return;
@@ -166,7 +166,7 @@ std::string relativeOperand(std::string_view operand, PathRules rules, std::stri
 
 std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
-    const std::optional<engine::FileIdentity>& archive, const std::string& archivePath) {
+    const std::optional<system::FileIdentity>& archive, const std::string& archivePath) {
   Gathering g{console, archive, fsPathOf(archivePath).filename(), {}, false};
   for (const std::string& operand : paths) {
     std::string relative;

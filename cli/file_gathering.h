@@ -7,7 +7,7 @@
 
 #include "cli/console.h"
 #include "cli/system_paths.h"
-#include "engine/file.h"
+#include "system/file.h"
 
 namespace lundrove::cli {
 
@@ -32,6 +32,6 @@ struct FileToStore {
 // the result is nullopt when there was any.
 [[nodiscard]] std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
-    const std::optional<engine::FileIdentity>& archive, const std::string& archivePath);
+    const std::optional<system::FileIdentity>& archive, const std::string& archivePath);
 
 }  // namespace lundrove::cli

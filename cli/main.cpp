@@ -7,8 +7,8 @@
 #include "cli/console.h"
 #include "cli/run.h"
 #include "cli/terminal_buffer.h"
-#include "engine/terminal.h"
-#include "engine/win1252.h"
+#include "system/terminal.h"
+#include "system/win1252.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-using lundrove::engine::StandardStream;
+using lundrove::system::StandardStream;
 
 // Runs the verb with the standard streams; on a terminal they go through a
 // buffer that hands the terminal whole characters, so that names show right
@@ -28,16 +28,16 @@ int runWithStandardStreams(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   const auto writerTo = [](StandardStream stream) {
     return
-        [stream](std::string_view text) { return lundrove::engine::writeToTerminal(stream, text); };
+        [stream](std::string_view text) { return lundrove::system::writeToTerminal(stream, text); };
   };
   std::optional<lundrove::cli::TerminalBuffer> outTerminal;
   std::optional<lundrove::cli::TerminalBuffer> errTerminal;
   std::streambuf* const outFile = std::cout.rdbuf();
   std::streambuf* const errFile = std::cerr.rdbuf();
-  if (lundrove::engine::isTerminal(StandardStream::kOutput)) {
+  if (lundrove::system::isTerminal(StandardStream::kOutput)) {
     std::cout.rdbuf(&outTerminal.emplace(writerTo(StandardStream::kOutput)));
   }
-  const bool errIsTerminal = lundrove::engine::isTerminal(StandardStream::kError);
+  const bool errIsTerminal = lundrove::system::isTerminal(StandardStream::kError);
   if (errIsTerminal) {
     std::cerr.rdbuf(&errTerminal.emplace(writerTo(StandardStream::kError)));
   }
@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::u16string word(argv[i], argv[i] + std::wcslen(argv[i]));
-    std::optional<std::string> utf8 = lundrove::engine::utf16ToUtf8(word);
+    std::optional<std::string> utf8 = lundrove::system::utf16ToUtf8(word);
     if (!utf8) {
       std::cerr << lundrove::cli::kProgramName << ": word " << i
                 << " of the command line is not valid Unicode\n";

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "engine/pak_format.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
 
-using engine::win1252ToCodePoint;
+using system::win1252ToCodePoint;
 
 constexpr std::size_t kLongestStoredName = engine::kNameSize - 1;
 
@@ -26,9 +26,9 @@ bool isControl(unsigned char byte) {
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
-  const std::optional<unsigned char> byte = engine::codePointToWin1252(cp);
+  const std::optional<unsigned char> byte = system::codePointToWin1252(cp);
   if (byte) {
-    out += *engine::win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(&*byte), 1));
+    out += *system::win1252ToUtf8(std::string_view(reinterpret_cast<const char*>(&*byte), 1));
     return;
   }
   // C1 code points stand for the bytes Windows-1252 lacks.
@@ -218,7 +218,7 @@ StoredName storedNameOf(std::string_view relative) {
     stored.refusal = "names no file";
     return stored;
   }
-  const std::optional<std::string> win1252 = engine::utf8ToWin1252(utf8);
+  const std::optional<std::string> win1252 = system::utf8ToWin1252(utf8);
   if (!win1252) {
     stored.refusal = "not representable in Windows-1252";
     return stored;

@@ -1,7 +1,7 @@
 // Paths typed on the command line, read as the system reads them.
 #include "cli/system_paths.h"
 
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::cli {
 
@@ -29,7 +29,7 @@ std::string utf8Of(const std::filesystem::path& path) {
 std::optional<std::string> utf8NameOf(const std::filesystem::path& name) {
 #ifdef _WIN32
   const std::wstring& wide = name.native();
-  return engine::utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+  return system::utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
 #else
   return name.native();
 #endif

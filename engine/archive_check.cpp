@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/pak_format.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -53,7 +53,7 @@ std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
     if (name.size() == kNameSize) {
       findings.push_back({row, RecordProblem::kNameUnterminated});
     }
-    if (!win1252ToUtf8(name)) {
+    if (!system::win1252ToUtf8(name)) {
       findings.push_back({row, RecordProblem::kNameNotRepresentable});
     }
     const auto [first, inserted] = firstWithName.emplace(name, row);

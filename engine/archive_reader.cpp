@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -59,16 +59,16 @@ bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize) {
 }
 
 Status checkArchive(ArchiveState& state, std::string_view path) {
-  const std::optional<std::string> native = nativePath(path);
+  const std::optional<std::string> native = system::nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
-  File file;
+  system::File file;
   if (const int rc = file.openRead(*native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
   HeaderBytes bytes{};  // a short file leaves the missing bytes zero
-  const IoResult read = file.readAt(0, bytes);
+  const system::IoResult read = file.readAt(0, bytes);
   if (read.osError != 0) {
     return failure(FailureKind::kReadFailed, path, read.osError);
   }
@@ -97,7 +97,7 @@ LoadResult loadDirectory(ArchiveState& state, TableView& view) {
   // The whole directory in one read, before anything is changed.
   const DirectorySpan inside = directoryInside(state.readHeader, records, fileSize);
   std::vector<std::byte> directory(inside.bytes);
-  const IoResult read = state.archiveHandle.readAt(inside.offset, directory);
+  const system::IoResult read = state.archiveHandle.readAt(inside.offset, directory);
   if (read.osError != 0) {
     return {failure(FailureKind::kReadFailed, state.archivePath, read.osError), 0};
   }

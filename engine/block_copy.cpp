@@ -21,11 +21,11 @@ struct BlockOutcome {
   int writeError = 0;
 };
 
-BlockOutcome copyThroughMemory(const File& source, std::uint64_t offset, std::size_t want,
-                               File& out, std::uint64_t outPosition, CopyBuffer& buffer) {
+BlockOutcome copyThroughMemory(const system::File& source, std::uint64_t offset, std::size_t want,
+                               system::File& out, std::uint64_t outPosition, CopyBuffer& buffer) {
   BlockOutcome outcome;
   const std::span<std::byte> block = buffer.blockFor(outPosition).first(want);
-  const IoResult read = source.readAt(offset, block);
+  const system::IoResult read = source.readAt(offset, block);
   if (read.bytes > 0) {
     if (const int rc = out.writeAll(block.first(read.bytes)); rc != 0) {
       outcome.writeError = rc;
@@ -38,14 +38,15 @@ BlockOutcome copyThroughMemory(const File& source, std::uint64_t offset, std::si
 }
 
 // A row smaller than a block, read behind the bytes gathered before it.
-CopyResult gatherRow(const File& source, std::uint64_t offset, std::size_t length, File& out,
-                     std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
+CopyResult gatherRow(const system::File& source, std::uint64_t offset, std::size_t length,
+                     system::File& out, std::uint64_t outPosition, CopyBuffer& buffer,
+                     CopyProgress& progress) {
   CopyResult result;
   const std::span<std::byte> room = buffer.gatherRoom(out, outPosition, length, result.writeError);
   if (result.writeError != 0) {
     return result;
   }
-  const IoResult read = source.readAt(offset, room);
+  const system::IoResult read = source.readAt(offset, room);
   buffer.keep(read.bytes);
   result.copied = read.bytes;
   result.readError = read.osError;
@@ -98,8 +99,8 @@ std::span<std::byte> CopyBuffer::blockFor(std::uint64_t position) {
   return {bytes_.get() + skip, kCopyBlockSize};
 }
 
-std::span<std::byte> CopyBuffer::gatherRoom(File& out, std::uint64_t position, std::size_t length,
-                                            int& writeError) {
+std::span<std::byte> CopyBuffer::gatherRoom(system::File& out, std::uint64_t position,
+                                            std::size_t length, int& writeError) {
   if (gathered_ + length > kCopyBlockSize) {
     if (const int rc = flush(out); rc != 0) {
       writeError = rc;
@@ -112,7 +113,7 @@ std::span<std::byte> CopyBuffer::gatherRoom(File& out, std::uint64_t position, s
   return block_.subspan(gathered_, length);
 }
 
-int CopyBuffer::flush(File& out) {
+int CopyBuffer::flush(system::File& out) {
   if (gathered_ == 0) {
     return 0;
   }
@@ -126,8 +127,9 @@ bool kernelCopyFits(std::uint64_t length, std::uint64_t offset, std::uint64_t ou
   return length >= kKernelCopyStep && (outPlace == 0 || outPlace == offset % kPageSize);
 }
 
-CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length, File& out,
-                      std::uint64_t outPosition, CopyBuffer& buffer, CopyProgress& progress) {
+CopyResult copyBlocks(const system::File& source, std::uint64_t offset, std::uint64_t length,
+                      system::File& out, std::uint64_t outPosition, CopyBuffer& buffer,
+                      CopyProgress& progress) {
   CopyResult result;
   // The system's copy is the faster one for rows of a step or more that it
   // writes into the output's pages from their start, or from the same place
@@ -149,7 +151,7 @@ CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t le
     const std::uint64_t from = offset + result.copied;
     if (kernel && buffer.kernelCopies()) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kKernelCopyStep, left));
-      const IoResult moved = source.copyTo(from, want, out);
+      const system::IoResult moved = source.copyTo(from, want, out);
       result.copied += moved.bytes;
       progress.advance(moved.bytes);
       if (moved.osError == 0) {

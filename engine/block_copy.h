@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/file.h"
 #include "engine/progress_reporter.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -85,12 +85,12 @@ class CopyBuffer {
   // Room for `length` more gathered bytes bound for `position` (where the
   // gathered ones end), after writing the gathered ones to `out` when they
   // would not fit. Empty when the write failed (`writeError` then holds it).
-  [[nodiscard]] std::span<std::byte> gatherRoom(File& out, std::uint64_t position,
+  [[nodiscard]] std::span<std::byte> gatherRoom(system::File& out, std::uint64_t position,
                                                 std::size_t length, int& writeError);
   // Counts `bytes` of the room just given as gathered.
   void keep(std::size_t bytes) { gathered_ += bytes; }
   // Writes the gathered bytes to `out`. Returns 0 or the errno value.
-  [[nodiscard]] int flush(File& out);
+  [[nodiscard]] int flush(system::File& out);
 
  private:
   // Made on first use and left uninitialised: every byte handed out is
@@ -117,8 +117,9 @@ class CopyBuffer {
 // same place in its page as `offset`; else through memory, gathered there
 // when the buffer gathers and the row is smaller than a block. Stops at the
 // end of the source, on a read error or on a write error.
-[[nodiscard]] CopyResult copyBlocks(const File& source, std::uint64_t offset, std::uint64_t length,
-                                    File& out, std::uint64_t outPosition, CopyBuffer& buffer,
+[[nodiscard]] CopyResult copyBlocks(const system::File& source, std::uint64_t offset,
+                                    std::uint64_t length, system::File& out,
+                                    std::uint64_t outPosition, CopyBuffer& buffer,
                                     CopyProgress& progress);
 
 }  // namespace lundrove::engine

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/file.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 namespace {
@@ -132,7 +132,7 @@ void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
 }  // namespace
 
 unsigned copyThreadCount() {
-  return std::clamp(usableProcessorCount(), 1u, kMaxCopyThreads);
+  return std::clamp(system::usableProcessorCount(), 1u, kMaxCopyThreads);
 }
 
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -18,16 +18,16 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
 }  // namespace
 
 Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
-  const std::optional<std::string> native = nativePath(path);
+  const std::optional<std::string> native = system::nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
-  File file;
+  system::File file;
   if (const int rc = file.openRead(*native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
   HeaderBytes headerBytes{};  // a short file leaves the missing bytes zero
-  const IoResult head = file.readAt(0, headerBytes);
+  const system::IoResult head = file.readAt(0, headerBytes);
   if (head.osError != 0) {
     return failure(FailureKind::kReadFailed, path, head.osError);
   }
@@ -48,7 +48,7 @@ Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
         std::uint64_t{listing.announced} * kDirEntrySize, listing.fileSize - offset));
   }
   std::vector<std::byte> directory(inside);
-  const IoResult read =
+  const system::IoResult read =
       file.readAt(static_cast<std::uint64_t>(std::max(listing.header.dirOffset, 0)), directory);
   if (read.osError != 0) {
     return failure(FailureKind::kReadFailed, path, read.osError);

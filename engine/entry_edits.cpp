@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -17,7 +17,7 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
 
 // Measures the file at `native`; only a regular file is measured.
 Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
-  if (const int rc = regularFileSize(native, size); rc != 0) {
+  if (const int rc = system::regularFileSize(native, size); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
   return {};
@@ -26,19 +26,19 @@ Status measureFile(const std::string& native, std::string_view path, std::uint64
 // `path` (program text) made absolute, so that no stored source can be taken
 // for the archive marker.
 Status absoluteProgramPath(std::string_view path, std::string& out) {
-  const std::optional<std::string> native = nativePath(path);
+  const std::optional<std::string> native = system::nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
   std::string absolute;
-  if (const int rc = absolutePath(*native, absolute); rc != 0) {
+  if (const int rc = system::absolutePath(*native, absolute); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
   if (absolute == *native) {
     out = std::string(path);
     return {};
   }
-  std::optional<std::string> text = utf8ToWin1252(absolute);
+  std::optional<std::string> text = system::utf8ToWin1252(absolute);
   if (!text) {
     return failure(FailureKind::kNameNotRepresentable, absolute);
   }
@@ -82,7 +82,7 @@ Status addExternalFile(ArchiveState& state, TableView& view, std::string_view pa
   if (path.size() > kMaxPathLength) {
     return failure(FailureKind::kPathTooLong, path);
   }
-  const std::optional<std::string> native = nativePath(path);
+  const std::optional<std::string> native = system::nativePath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }

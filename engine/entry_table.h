@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file.h"
 #include "engine/pak_format.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -38,9 +38,9 @@ struct EntryTable {
 // The archive being edited; one for the whole run. Large (the fixed table):
 // allocate it once on the heap.
 struct ArchiveState {
-  std::string archivePath;   // Windows-1252, at most 259 characters
-  std::string archiveTitle;  // Windows-1252
-  File archiveHandle;        // the open archive, or none
+  std::string archivePath;     // Windows-1252, at most 259 characters
+  std::string archiveTitle;    // Windows-1252
+  system::File archiveHandle;  // the open archive, or none
   PakHeader readHeader;
   std::int32_t unsavedFlag = 0;
   EntryTable table;

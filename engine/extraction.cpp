@@ -13,13 +13,13 @@
 
 #include "engine/block_copy.h"
 #include "engine/copy_workers.h"
-#include "engine/file.h"
-#include "engine/file_title.h"
 #include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/file_title.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -37,18 +37,18 @@ class ProtectedFiles {
   ProtectedFiles(const ArchiveState& state, int alsoRow) : state_(state), alsoRow_(alsoRow) {}
 
   // True when `id` is the identity of one of the files.
-  [[nodiscard]] bool holds(const FileIdentity& id) {
+  [[nodiscard]] bool holds(const system::FileIdentity& id) {
     std::call_once(gathered_, [this] { gather(); });
     return std::binary_search(ids_.begin(), ids_.end(), id, less);
   }
 
  private:
-  static bool less(const FileIdentity& a, const FileIdentity& b) {
+  static bool less(const system::FileIdentity& a, const system::FileIdentity& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
   }
 
   void gather() {
-    FileIdentity id;
+    system::FileIdentity id;
     if (state_.archiveHandle.isOpen() && state_.archiveHandle.identity(id) == 0) {
       ids_.push_back(id);
     }
@@ -66,9 +66,9 @@ class ProtectedFiles {
     if (isArchiveRow(row) || rowHasNoData(row)) {
       return;
     }
-    const std::optional<std::string> native = nativePath(sourceText(row));
-    FileIdentity id;
-    if (native && identityOf(*native, id) == 0) {
+    const std::optional<std::string> native = system::nativePath(sourceText(row));
+    system::FileIdentity id;
+    if (native && system::identityOf(*native, id) == 0) {
       ids_.push_back(id);
     }
   }
@@ -76,15 +76,15 @@ class ProtectedFiles {
   const ArchiveState& state_;
   int alsoRow_;
   std::once_flag gathered_;
-  std::vector<FileIdentity> ids_;
+  std::vector<system::FileIdentity> ids_;
 };
 
 // The identities an extraction needs for its list of replaced rows, asked
 // only for rows that share their group with others: the file a row wrote,
 // and the one it replaced.
 struct OutputIdentities {
-  std::optional<FileIdentity> written;
-  std::optional<FileIdentity> replaced;
+  std::optional<system::FileIdentity> written;
+  std::optional<system::FileIdentity> replaced;
 };
 
 // Everything one thread of an extraction works with.
@@ -100,7 +100,7 @@ struct ExtractionJob {
 // holds it, open, and its name there.
 struct OutputPlace {
   std::string_view text;
-  const Folder& folder;
+  const system::Folder& folder;
   const std::string& name;
 };
 
@@ -111,12 +111,12 @@ std::optional<Failure> replaceExisting(ExtractionJob& job, int index, const Outp
                                        OutputFile& out, OutputIdentities* ids) {
   // What stands there, a link followed; nothing when it is gone meanwhile or
   // is a link that leads nowhere.
-  FileIdentity standing;
+  system::FileIdentity standing;
   const bool stands = place.folder.identityOf(place.name, standing) == 0;
   if (stands && job.protectedFiles.holds(standing)) {
     return failure(FailureKind::kOutputIsSource, place.text, index);
   }
-  Permissions old;
+  system::Permissions old;
   if (place.folder.regularFilePermissions(place.name, old) == 0) {
     if (!old.ownerMayWrite()) {
       return failure(FailureKind::kReadOnly, place.text, index);
@@ -165,7 +165,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
   if (copy.readError != 0) {
     return failure(FailureKind::kReadFailed, source.path, index, copy.readError);
   }
-  FileIdentity written;
+  system::FileIdentity written;
   const bool identified = ids != nullptr && out.file().identity(written) == 0;
   const int rc = takenAtStart ? EEXIST : out.commit();
   if (rc == EEXIST) {
@@ -192,7 +192,7 @@ std::optional<Failure> checkOutPath(std::string_view outText, int index, std::st
   if (outText.size() > kMaxPathLength) {
     return failure(FailureKind::kPathTooLong, outText, index);
   }
-  std::optional<std::string> converted = nativePath(outText);
+  std::optional<std::string> converted = system::nativePath(outText);
   if (!converted) {
     return failure(FailureKind::kNameNotRepresentable, outText, index);
   }
@@ -209,7 +209,7 @@ bool hasControlCharacter(std::string_view text) {
 
 // The title a row is extracted under, or why it has none.
 std::optional<Failure> rowTitle(const EntryRow& row, int index, std::string& title) {
-  title = fileTitle(entryName(row.entry));
+  title = system::fileTitle(entryName(row.entry));
   if (title.empty() || title == "." || title == ".." || hasControlCharacter(title)) {
     return failure(FailureKind::kUnusableTitle, title, index);
   }
@@ -245,7 +245,7 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
       std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0)));
   ExtractionJob job{state, protectedFiles, buffer, progress, report.filesWritten};
   std::optional<Failure> f;
-  Folder folder;
+  system::Folder folder;
   const std::string name = lastPartOf(native);
   if (const int rc = folder.open(folderOf(native)); rc != 0) {
     f = failure(FailureKind::kCannotCreate, outPath, index, rc);
@@ -265,8 +265,8 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                             ProgressReporter& reporter) {
   ExtractionReport report;
   std::string folderText(folder);
-  if (!folderText.empty() && lastPartStart(folderText) != folderText.size()) {
-    folderText += kPathSeparator;
+  if (!folderText.empty() && system::lastPartStart(folderText) != folderText.size()) {
+    folderText += system::kPathSeparator;
   }
   std::string folderNative;
   if (std::optional<Failure> f = checkOutPath(folderText, -1, folderNative)) {
@@ -276,7 +276,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   // The folder is opened once: every output lands in the folder chosen, even
   // when its path is renamed or replaced by a link while the files are
   // written.
-  Folder outFolder;
+  system::Folder outFolder;
   const int folderError = outFolder.open(folderNative);
   const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
   std::uint64_t total = 0;
@@ -307,7 +307,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     }
     if (!f) {
       out.name = lastPartOf(out.native);
-      const auto [it, added] = groupOfKey.try_emplace(sameFileKey(title), groups.size());
+      const auto [it, added] = groupOfKey.try_emplace(system::sameFileKey(title), groups.size());
       if (added) {
         groups.emplace_back();
       }
@@ -330,7 +330,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
         // linking the file in later finds it there instead of searching the
         // folder while holding the folder's lock, which every file made in
         // the folder waits for.
-        Permissions ignored;
+        system::Permissions ignored;
         const int rc = outFolder.regularFilePermissions(
             outputs[static_cast<std::size_t>(groups[g].front())].name, ignored);
         takenAtStart[g] = rc == 0 || rc == EINVAL;
@@ -347,7 +347,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
         }
         // Rows that may name one file: the file each wrote, so that a row
         // replacing one of them is listed with the row it replaced.
-        std::vector<std::pair<FileIdentity, int>> writtenHere;
+        std::vector<std::pair<system::FileIdentity, int>> writtenHere;
         for (const int index : rows) {
           const auto i = static_cast<std::size_t>(index);
           const PlannedOutput& out = outputs[i];

@@ -19,7 +19,7 @@ OutputFile::~OutputFile() {
   discard();
 }
 
-int OutputFile::create(const Folder& folder, const std::string& name, Naming naming) {
+int OutputFile::create(const system::Folder& folder, const std::string& name, Naming naming) {
   discard();
   folder_ = &folder;
   finalName_ = name;

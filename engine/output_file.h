@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/file.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -26,10 +26,10 @@ class OutputFile {
 
   // Prepares the file that is to stand at `name` in `folder`. Returns 0 or
   // the errno value.
-  [[nodiscard]] int create(const Folder& folder, const std::string& name,
+  [[nodiscard]] int create(const system::Folder& folder, const std::string& name,
                            Naming naming = Naming::kUnnamedWhereSupported);
 
-  [[nodiscard]] File& file() { return file_; }
+  [[nodiscard]] system::File& file() { return file_; }
 
   // Gives the complete file its final name when nothing stands there;
   // EEXIST when something does (the file is kept for commitReplacing). Where
@@ -47,8 +47,8 @@ class OutputFile {
   // Links the unnamed file under a fresh temporary name beside the output.
   [[nodiscard]] int nameTemporarily();
 
-  File file_;
-  const Folder* folder_ = nullptr;
+  system::File file_;
+  const system::Folder* folder_ = nullptr;
   std::string finalName_;
   std::string tempName_;  // empty while the file has no name
 };

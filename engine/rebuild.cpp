@@ -10,12 +10,12 @@
 
 #include "engine/archive_reader.h"
 #include "engine/block_copy.h"
-#include "engine/file.h"
 #include "engine/pak_format.h"
 #include "engine/row_read_ahead.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -96,9 +96,9 @@ std::vector<std::byte> headerAndDirectory(const EntryTable& table, const Layout&
 struct RebuildJob {
   const ArchiveState& state;
   std::string_view pathText;
-  File& out;
+  system::File& out;
   // By row: the file each live added row was read from.
-  std::vector<std::optional<FileIdentity>>& sourceIds;
+  std::vector<std::optional<system::FileIdentity>>& sourceIds;
   CopyBuffer& buffer;
   ProgressCounter& progress;
 };
@@ -202,7 +202,7 @@ RowPlan planRows(const EntryTable& table, const Layout& layout) {
 // The threads that read rows ahead: one per processor this process may run
 // on, at most kMaxReadAheadThreads; none where only one is free.
 unsigned readAheadThreads() {
-  const unsigned usable = usableProcessorCount();
+  const unsigned usable = system::usableProcessorCount();
   return usable < 2 ? 0 : std::min(usable, kMaxReadAheadThreads);
 }
 
@@ -303,14 +303,14 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
 // deleted ones are looked up by path. Taken before the new archive is
 // renamed into place.
 void identifyDeletedSources(const EntryTable& table,
-                            std::vector<std::optional<FileIdentity>>& ids) {
+                            std::vector<std::optional<system::FileIdentity>>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const EntryRow& row = table.rows[i];
     if (row.inUse == 1 || isArchiveRow(row) || rowHasNoData(row)) {
       continue;
     }
-    const std::optional<std::string> native = nativePath(sourceText(row));
-    if (FileIdentity id; native && identityOf(*native, id) == 0) {
+    const std::optional<std::string> native = system::nativePath(sourceText(row));
+    if (system::FileIdentity id; native && system::identityOf(*native, id) == 0) {
       ids[i] = id;
     }
   }
@@ -321,8 +321,8 @@ void identifyDeletedSources(const EntryTable& table,
 // or the target chosen at an added file's path) has its bytes only in the
 // new archive, so it becomes an archive row there.
 void adoptNewLayout(EntryTable& table, const Layout& layout,
-                    const std::optional<FileIdentity>& replaced,
-                    const std::vector<std::optional<FileIdentity>>& sourceIds) {
+                    const std::optional<system::FileIdentity>& replaced,
+                    const std::vector<std::optional<system::FileIdentity>>& sourceIds) {
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
     EntryRow& row = table.rows[i];
     if (replaced && !isArchiveRow(row) && sourceIds[i] == replaced) {
@@ -344,7 +344,7 @@ void adoptNewLayout(EntryTable& table, const Layout& layout,
 // that a private archive stays private; an archive its owner may not write
 // is not replaced at all.
 Status keepPermissionsOfOld(TempFile& temp, std::string_view pathText) {
-  Permissions old;
+  system::Permissions old;
   if (temp.folder().regularFilePermissions(temp.finalName(), old) != 0) {
     return {};  // nothing there yet, or something that the rename refuses
   }
@@ -363,7 +363,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (pathText.size() > kMaxPathLength) {
     return failed(FailureKind::kPathTooLong, pathText);
   }
-  const std::optional<std::string> target = nativePath(pathText);
+  const std::optional<std::string> target = system::nativePath(pathText);
   if (!target || target->empty()) {
     return failed(FailureKind::kNameNotRepresentable, pathText);
   }
@@ -374,7 +374,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   // Through a link, the file it names is rebuilt, in its own folder, and the
   // link stays.
   std::string targetFile;
-  if (const int rc = linkTarget(*target, targetFile); rc != 0) {
+  if (const int rc = system::linkTarget(*target, targetFile); rc != 0) {
     return failed(FailureKind::kCannotCreate, pathText, -1, rc);
   }
   TempFile temp;
@@ -387,14 +387,14 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
   progress.begin(layout.dataBytes);
-  std::vector<std::optional<FileIdentity>> sourceIds(layout.positions.size());
+  std::vector<std::optional<system::FileIdentity>> sourceIds(layout.positions.size());
   RebuildJob job{state, pathText, temp.file(), sourceIds, buffer, progress};
   if (Status status = writeArchive(job, layout); !status.ok()) {
     return status;
   }
   identifyDeletedSources(state.table, sourceIds);
-  std::optional<FileIdentity> replaced;
-  if (FileIdentity id; temp.folder().identityOf(temp.finalName(), id) == 0) {
+  std::optional<system::FileIdentity> replaced;
+  if (system::FileIdentity id; temp.folder().identityOf(temp.finalName(), id) == 0) {
     replaced = id;
   }
   // The open archive may be the file replaced: on systems that cannot

@@ -17,7 +17,8 @@ Failure rowFailure(FailureKind kind, std::string_view path, int row, int osError
 
 RowReadAhead::RowReadAhead(const ArchiveState& state, std::span<const PlannedRow> rows,
                            std::span<const RowBatch> batches,
-                           std::vector<std::optional<FileIdentity>>& sourceIds, unsigned threads)
+                           std::vector<std::optional<system::FileIdentity>>& sourceIds,
+                           unsigned threads)
     : state_(state), rows_(rows), batches_(batches), sourceIds_(sourceIds) {
   const std::size_t wanted = std::min<std::size_t>(threads, batches.size());
   slotCount_ = wanted < 2 ? 1 : wanted * kBlocksPerReadAheadThread;
@@ -165,7 +166,7 @@ void RowReadAhead::readBatch(std::size_t batch, Slot& slot,
     const RowSourceFile& source = *pieceSource;
     const std::size_t length =
         planned.piece ? planned.bytes : static_cast<std::size_t>(planRow.length);
-    const IoResult got =
+    const system::IoResult got =
         source.file->readAt(source.offset + planned.rowOffset, block.subspan(filled, length));
     if (got.osError != 0) {
       stopAt(k, rowFailure(FailureKind::kReadFailed, source.path, planRow.index, got.osError),

@@ -13,8 +13,8 @@
 #include "engine/block_copy.h"
 #include "engine/entry_table.h"
 #include "engine/failure.h"
-#include "engine/file.h"
 #include "engine/row_source.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -76,7 +76,7 @@ class RowReadAhead {
  public:
   RowReadAhead(const ArchiveState& state, std::span<const PlannedRow> rows,
                std::span<const RowBatch> batches,
-               std::vector<std::optional<FileIdentity>>& sourceIds, unsigned threads);
+               std::vector<std::optional<system::FileIdentity>>& sourceIds, unsigned threads);
   // Stops the reading threads and waits for them.
   ~RowReadAhead();
   RowReadAhead(const RowReadAhead&) = delete;
@@ -110,7 +110,7 @@ class RowReadAhead {
   const ArchiveState& state_;
   std::span<const PlannedRow> rows_;
   std::span<const RowBatch> batches_;
-  std::vector<std::optional<FileIdentity>>& sourceIds_;
+  std::vector<std::optional<system::FileIdentity>>& sourceIds_;
   std::unique_ptr<Slot[]> slots_;
   std::size_t slotCount_ = 0;
   std::optional<RowSourceFile> writerPieceSource_;  // when reading on the writer's thread

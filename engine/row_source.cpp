@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/block_copy.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 
@@ -38,7 +38,7 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
     return std::nullopt;
   }
   source.path = sourceText(row);
-  const std::optional<std::string> native = nativePath(source.path);
+  const std::optional<std::string> native = system::nativePath(source.path);
   if (!native) {
     return Failure{FailureKind::kNameNotRepresentable, std::string(source.path), index};
   }
@@ -49,7 +49,7 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
   return std::nullopt;
 }
 
-void reserveRoom(const RowSourceFile& source, std::uint64_t length, File& out) {
+void reserveRoom(const RowSourceFile& source, std::uint64_t length, system::File& out) {
   std::uint64_t sourceSize = 0;
   if (length >= kKernelCopyStep && source.file->size(sourceSize) == 0 &&
       sourceSize >= source.offset && sourceSize - source.offset >= length) {

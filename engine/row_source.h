@@ -6,7 +6,7 @@
 
 #include "engine/entry_table.h"
 #include "engine/failure.h"
-#include "engine/file.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -31,11 +31,11 @@ struct RowSourceFile {
   RowSourceFile(const RowSourceFile&) = delete;
   RowSourceFile& operator=(const RowSourceFile&) = delete;
 
-  File external;               // the row's own file, for a row that is not "@"
-  FileIdentity identity;       // the identity of `external` once it is open
-  const File* file = nullptr;  // the open archive or `external`
-  std::uint64_t offset = 0;    // where the row's bytes start in *file
-  std::string_view path;       // the file's program path, for failures
+  system::File external;               // the row's own file, for a row that is not "@"
+  system::FileIdentity identity;       // the identity of `external` once it is open
+  const system::File* file = nullptr;  // the open archive or `external`
+  std::uint64_t offset = 0;            // where the row's bytes start in *file
+  std::string_view path;               // the file's program path, for failures
 };
 
 // Opens the file that holds the bytes of row `index`: the open archive for an
@@ -52,6 +52,6 @@ struct RowSourceFile {
 // faster on ext4). A row that may come short is not reserved for, so that
 // no reserved room stays past the end of its file. Where the file system
 // cannot reserve, nothing changes but the speed, so a refusal is no failure.
-void reserveRoom(const RowSourceFile& source, std::uint64_t length, File& out);
+void reserveRoom(const RowSourceFile& source, std::uint64_t length, system::File& out);
 
 }  // namespace lundrove::engine

@@ -53,8 +53,8 @@ bool isTempNameFor(std::string_view name, std::string_view prefixName) {
 
 // Removes the leftover at `name` when no running program holds it: the lock
 // is taken on the file itself, and kept while its name is removed.
-void removeUnlessHeld(const Folder& folder, const std::string& name) {
-  File leftover;
+void removeUnlessHeld(const system::Folder& folder, const std::string& name) {
+  system::File leftover;
   if (leftover.openReadIn(folder, name) != 0 || leftover.tryLock() != 0) {
     return;
   }
@@ -64,7 +64,7 @@ void removeUnlessHeld(const Folder& folder, const std::string& name) {
 }  // namespace
 
 std::string folderOf(const std::string& path) {
-  const std::size_t start = lastPartStart(path);
+  const std::size_t start = system::lastPartStart(path);
   std::string folder = path.substr(0, start);
   // The separator before the name goes, unless it is all there is of the
   // folder ("/", "C:\"); a drive's ":" stays.
@@ -78,11 +78,11 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string lastPartOf(const std::string& path) {
-  return path.substr(lastPartStart(path));
+  return path.substr(system::lastPartStart(path));
 }
 
 std::string tempPrefixFor(const std::string& finalPath) {
-  const std::size_t start = lastPartStart(finalPath);
+  const std::size_t start = system::lastPartStart(finalPath);
   std::string prefix = finalPath.substr(0, start);
   prefix += '.';
   prefix += shortenedName(finalPath.substr(start));
@@ -90,7 +90,7 @@ std::string tempPrefixFor(const std::string& finalPath) {
   return prefix;
 }
 
-void removeLeftoverTemps(const Folder& folder, const std::string& finalName) {
+void removeLeftoverTemps(const system::Folder& folder, const std::string& finalName) {
   const std::string prefixName = tempPrefixFor(finalName);
   std::vector<std::string> names;
   if (folder.names(names) != 0) {
@@ -117,7 +117,7 @@ int claimTempName(const std::string& finalName, const std::function<int(const st
   return rc;
 }
 
-int createLockedTemp(const Folder& folder, const std::string& name, File& file) {
+int createLockedTemp(const system::Folder& folder, const std::string& name, system::File& file) {
   if (const int rc = file.createExclusiveIn(folder, name); rc != 0) {
     return rc;
   }
@@ -134,8 +134,8 @@ int createLockedTemp(const Folder& folder, const std::string& name, File& file) 
   return 0;
 }
 
-int givePermissions(File& file, Permissions wanted) {
-  Permissions now;
+int givePermissions(system::File& file, system::Permissions wanted) {
+  system::Permissions now;
   if (const int rc = file.permissions(now); rc != 0) {
     return rc;
   }
@@ -156,7 +156,7 @@ int TempFile::create(const std::string& finalPath) {
   if (name.empty() || name == "." || name == "..") {
     return EISDIR;
   }
-  folderPart_ = finalPath.substr(0, lastPartStart(finalPath));
+  folderPart_ = finalPath.substr(0, system::lastPartStart(finalPath));
   if (const int rc = folder_.open(folderOf(finalPath)); rc != 0) {
     return rc;
   }
@@ -171,7 +171,7 @@ int TempFile::create(const std::string& finalPath) {
   return rc;
 }
 
-int TempFile::commit(bool durable, File* heldAtFinal) {
+int TempFile::commit(bool durable, system::File* heldAtFinal) {
   if (!file_.isOpen() || committed_) {
     return EBADF;
   }

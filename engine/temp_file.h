@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/file.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -26,8 +26,8 @@ class TempFile {
   // Creates the temporary file for `finalPath`. Returns 0 or the errno value.
   [[nodiscard]] int create(const std::string& finalPath);
 
-  [[nodiscard]] File& file() { return file_; }
-  [[nodiscard]] const Folder& folder() const { return folder_; }
+  [[nodiscard]] system::File& file() { return file_; }
+  [[nodiscard]] const system::Folder& folder() const { return folder_; }
   [[nodiscard]] const std::string& finalName() const { return finalName_; }
   // The temporary's path: the final path's folder part and the temporary name.
   [[nodiscard]] std::string tempPath() const;
@@ -39,7 +39,7 @@ class TempFile {
   // The file stays open for reading and writing at its new name.
   // `heldAtFinal` is a file the program holds open that may be the one at
   // the final path (the archive being rebuilt): see File::renameReplacing().
-  [[nodiscard]] int commit(bool durable, File* heldAtFinal = nullptr);
+  [[nodiscard]] int commit(bool durable, system::File* heldAtFinal = nullptr);
 
   // Removes the temporary file now (nothing happens after a commit).
   void discard();
@@ -48,8 +48,8 @@ class TempFile {
   [[nodiscard]] bool committed() const { return committed_; }
 
  private:
-  File file_;
-  Folder folder_;
+  system::File file_;
+  system::Folder folder_;
   std::string folderPart_;  // the final path up to its last '/', or ""
   std::string tempName_;
   std::string finalName_;
@@ -76,18 +76,19 @@ class TempFile {
 // Creates a new temporary for `finalName` in `folder` into `file` and locks
 // it; the claim for claimTempName. A name that another run's clean-up holds
 // or has just removed counts as taken.
-[[nodiscard]] int createLockedTemp(const Folder& folder, const std::string& name, File& file);
+[[nodiscard]] int createLockedTemp(const system::Folder& folder, const std::string& name,
+                                   system::File& file);
 
 // Removes the temporary files for `finalName` that an interrupted earlier
 // run left in `folder` (regular files named exactly like the ones create()
 // makes, which no running program holds locked). Called once the final file
 // is in place; a leftover that cannot be removed is left as it is, since it
 // hides nothing the user needs.
-void removeLeftoverTemps(const Folder& folder, const std::string& finalName);
+void removeLeftoverTemps(const system::Folder& folder, const std::string& finalName);
 
 // Gives `file` the permission bits `wanted`, asking the system only when they
 // differ, so that a file system without permission bits (FAT), where they
 // always agree, is never asked to change them.
-[[nodiscard]] int givePermissions(File& file, Permissions wanted);
+[[nodiscard]] int givePermissions(system::File& file, system::Permissions wanted);
 
 }  // namespace lundrove::engine

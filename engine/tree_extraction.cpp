@@ -11,12 +11,12 @@
 
 #include "engine/block_copy.h"
 #include "engine/copy_workers.h"
-#include "engine/file.h"
-#include "engine/file_title.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_file.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/file_title.h"
+#include "system/win1252.h"
 
 namespace lundrove::engine {
 namespace {
@@ -82,8 +82,8 @@ std::string joined(const TreePath& path) {
 }
 
 // True when anything, a link or a folder included, stands at `name`.
-bool standsAt(const Folder& folder, const std::string& name) {
-  Permissions ignored;
+bool standsAt(const system::Folder& folder, const std::string& name) {
+  system::Permissions ignored;
   return folder.regularFilePermissions(name, ignored) != ENOENT;
 }
 
@@ -91,7 +91,8 @@ bool standsAt(const Folder& folder, const std::string& name) {
 // allows it, else under a temporary name beside its final name.
 class TreeOutput {
  public:
-  TreeOutput(const Folder& folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+  TreeOutput(const system::Folder& folder, std::string name)
+      : folder_(folder), name_(std::move(name)) {}
   ~TreeOutput() { discard(); }
   TreeOutput(const TreeOutput&) = delete;
   TreeOutput& operator=(const TreeOutput&) = delete;
@@ -106,7 +107,7 @@ class TreeOutput {
         tempName_);
   }
 
-  [[nodiscard]] File& file() { return file_; }
+  [[nodiscard]] system::File& file() { return file_; }
 
   // Names the complete file when nothing stands at its name; EEXIST when
   // something does.
@@ -174,9 +175,9 @@ class TreeOutput {
     return rc;
   }
 
-  const Folder& folder_;
+  const system::Folder& folder_;
   std::string name_;
-  File file_;
+  system::File file_;
   std::string tempName_;
 };
 
@@ -188,7 +189,7 @@ constexpr std::size_t kMaxOpenFolders = 256;
 // in row order, each walked from the root once.
 class BatchFolders {
  public:
-  explicit BatchFolders(const Folder& root) : root_(root) {}
+  explicit BatchFolders(const system::Folder& root) : root_(root) {}
 
   [[nodiscard]] bool holds(const std::vector<std::string>& parts) const {
     return parts.empty() || open_.contains(parts);
@@ -198,7 +199,7 @@ class BatchFolders {
 
   // The open folder for `parts` below the root, made as needed; on failure
   // `failedAt` is the relative folder that could not be opened or made.
-  [[nodiscard]] int reach(const std::vector<std::string>& parts, const Folder*& out,
+  [[nodiscard]] int reach(const std::vector<std::string>& parts, const system::Folder*& out,
                           std::string& failedAt) {
     if (parts.empty()) {
       out = &root_;
@@ -208,12 +209,12 @@ class BatchFolders {
       out = &found->second;
       return 0;
     }
-    Folder current;
-    const Folder* parent = &root_;
+    system::Folder current;
+    const system::Folder* parent = &root_;
     failedAt.clear();
     for (const std::string& part : parts) {
       failedAt += failedAt.empty() ? part : "/" + part;
-      Folder child;
+      system::Folder child;
       if (const int rc = child.openInside(*parent, part); rc != 0) {
         return rc;
       }
@@ -225,8 +226,8 @@ class BatchFolders {
   }
 
  private:
-  const Folder& root_;
-  std::map<std::vector<std::string>, Folder> open_;
+  const system::Folder& root_;
+  std::map<std::vector<std::string>, system::Folder> open_;
 };
 
 // The rows of a run whose outputs may be one file: they are written one
@@ -247,14 +248,14 @@ struct PlannedRow {
   int index = -1;
   std::string file;      // the output's name in its folder
   std::string relative;  // the output, relative to the root
-  const Folder* folder = nullptr;
+  const system::Folder* folder = nullptr;
 };
 
 // What the threads of a run share.
 struct RunContext {
   const ArchiveState& state;
   const TreeExtractionOptions& options;
-  std::optional<FileIdentity> archive;
+  std::optional<system::FileIdentity> archive;
 };
 
 // What one row's copy works with: its group, its thread's buffer and
@@ -271,8 +272,8 @@ struct TreeJob {
 // which folds the accented letters too, the path's Windows-1252 letters.
 std::string folded(std::string path) {
   if (kWindowsNames) {
-    if (const std::optional<std::string> win1252 = utf8ToWin1252(path)) {
-      return win1252Lower(*win1252);
+    if (const std::optional<std::string> win1252 = system::utf8ToWin1252(path)) {
+      return system::win1252Lower(*win1252);
     }
   }
   for (char& c : path) {
@@ -294,15 +295,15 @@ std::optional<int> earlierWriter(const TreeJob& job, const std::string& relative
 // archive (through a link too) and a read-only file are left alone; a file
 // that is replaced passes its permissions on to the new one (`keep`). A
 // folder there makes the rename fail, and is reported then.
-std::optional<Failure> checkStanding(TreeJob& job, const Folder& folder, const std::string& name,
-                                     const std::string& relative, int index,
-                                     std::optional<Permissions>& keep) {
-  Permissions permissions;
+std::optional<Failure> checkStanding(TreeJob& job, const system::Folder& folder,
+                                     const std::string& name, const std::string& relative,
+                                     int index, std::optional<system::Permissions>& keep) {
+  system::Permissions permissions;
   const int rc = folder.regularFilePermissions(name, permissions);
   if (rc != 0 && rc != ENOENT && rc != EINVAL) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
-  FileIdentity standing;
+  system::FileIdentity standing;
   if (job.run.archive && folder.identityOf(name, standing) == 0 && standing == *job.run.archive) {
     return failure(FailureKind::kOutputIsSource, relative, index);
   }
@@ -323,7 +324,7 @@ std::optional<Failure> checkStanding(TreeJob& job, const Folder& folder, const s
 std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
   const int index = planned.index;
   const std::string& relative = planned.relative;
-  const Folder& folder = *planned.folder;
+  const system::Folder& folder = *planned.folder;
   if (job.run.options.keepOld && standsAt(folder, planned.file) && !earlierWriter(job, relative)) {
     return failure(FailureKind::kCannotCreate, relative, index, EEXIST);
   }
@@ -352,7 +353,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
   }
   int rc = out.commitNew();
   if (rc == EEXIST) {
-    std::optional<Permissions> keep;
+    std::optional<system::Permissions> keep;
     if (std::optional<Failure> f =
             checkStanding(job, folder, planned.file, relative, index, keep)) {
       return f;
@@ -380,15 +381,15 @@ std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
 std::string partKey(const std::string& part) {
   // Every part comes from a Windows-1252 name, so it converts back; were it
   // not to, its bytes still make a key that only ever groups more rows.
-  const std::optional<std::string> win1252 = utf8ToWin1252(part);
-  return sameFileKey(win1252 ? *win1252 : part);
+  const std::optional<std::string> win1252 = system::utf8ToWin1252(part);
+  return system::sameFileKey(win1252 ? *win1252 : part);
 }
 
 // A run of rows: planned in row order on the calling thread, batch after
 // batch; within a batch the groups of rows are spread over the threads.
 class TreeRun {
  public:
-  TreeRun(const RunContext& context, const Folder& root, ProgressCounter& progress,
+  TreeRun(const RunContext& context, const system::Folder& root, ProgressCounter& progress,
           std::size_t rowCount)
       : context_(context),
         folders_(root),
@@ -519,7 +520,7 @@ WindowsNameProblem windowsNameProblem(std::string_view part) {
 
 std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath& out) {
   out = TreePath{};
-  const std::optional<std::string> utf8 = win1252ToUtf8(name);
+  const std::optional<std::string> utf8 = system::win1252ToUtf8(name);
   if (!utf8) {
     return FailureKind::kNameNotRepresentable;
   }
@@ -531,7 +532,7 @@ std::optional<FailureKind> treePathOf(std::string_view name, bool flat, TreePath
     return kWindowsNames && windowsNameProblem(part) != WindowsNameProblem::kNone;
   };
   if (flat) {
-    out.file = *win1252ToUtf8(fileTitle(name));
+    out.file = *system::win1252ToUtf8(system::fileTitle(name));
     return out.file == "." || out.file == ".." || unusableOnWindows(out.file)
                ? std::optional(FailureKind::kUnusableTitle)
                : std::nullopt;
@@ -565,7 +566,7 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
                                  const std::vector<int>& rows, const TreeExtractionOptions& options,
                                  ProgressReporter& reporter) {
   TreeExtractionReport report;
-  Folder root;
+  system::Folder root;
   if (const int rc = root.open(folder); rc != 0) {
     report.failures.push_back(failure(FailureKind::kCannotCreate, folder, -1, rc));
     return report;
@@ -580,7 +581,7 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
   ProgressCounter progress(reporter);
   progress.begin(total);
   RunContext context{state, options, std::nullopt};
-  FileIdentity archiveId;
+  system::FileIdentity archiveId;
   if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
     context.archive = archiveId;
   }

@@ -4,12 +4,12 @@
 
 #include "engine/archive_reader.h"
 #include "engine/entry_edits.h"
-#include "engine/file_title.h"
 #include "engine/pak_format.h"
 #include "shell/command_steps.h"
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
 #include "shell/work_screen.h"
+#include "system/file_title.h"
 
 namespace lundrove::shell {
 namespace {
@@ -84,7 +84,7 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
   // open below then fails with its box.
   (void)shell.platform.setCurrentFolderOf(handed.path);
   shell.state->archivePath = handed.path;
-  shell.state->archiveTitle = engine::fileTitle(handed.path);
+  shell.state->archiveTitle = system::fileTitle(handed.path);
   openChosenArchive(shell);
 }
 

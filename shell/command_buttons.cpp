@@ -7,13 +7,13 @@
 #include "display/progress_window.h"
 #include "engine/entry_edits.h"
 #include "engine/extraction.h"
-#include "engine/file_title.h"
 #include "engine/rebuild.h"
 #include "shell/command_steps.h"
 #include "shell/extract_to_dialog.h"
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
 #include "shell/work_screen.h"
+#include "system/file_title.h"
 
 namespace lundrove::shell {
 namespace {
@@ -72,7 +72,7 @@ void buildArchiveCommand(Shell& shell) {
     return;
   }
   // The archive now open is the file just written.
-  state.archiveTitle = engine::fileTitle(state.archivePath);
+  state.archiveTitle = system::fileTitle(state.archivePath);
 }
 
 void addFileCommand(Shell& shell) {
@@ -97,7 +97,7 @@ void addHandedFile(Shell& shell, const platform::HandedPath& handed) {
     showError(shell, unusablePathText(handed.shown));
     return;
   }
-  addChosenFile(shell, handed.path, engine::fileTitle(handed.path));
+  addChosenFile(shell, handed.path, system::fileTitle(handed.path));
 }
 
 void deleteFileCommand(Shell& shell) {

@@ -1,9 +1,9 @@
 // The extract-to dialog and its procedure.
 #include "shell/extract_to_dialog.h"
 
-#include "engine/file.h"
 #include "shell/command_steps.h"
 #include "shell/messages.h"
+#include "system/file.h"
 
 namespace lundrove::shell {
 namespace {
@@ -28,8 +28,8 @@ void confirm(Shell& shell, platform::WindowHandle dialog) {
 
 std::string withFolderSeparator(std::string_view folder) {
   std::string text(folder);
-  if (!text.empty() && engine::lastPartStart(text) != text.size()) {
-    text.push_back(engine::kPathSeparator);
+  if (!text.empty() && system::lastPartStart(text) != text.size()) {
+    text.push_back(system::kPathSeparator);
   }
   return text;
 }

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "engine/pak_format.h"
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 #ifndef LUNDROVE_CONTACT_ADDRESS
 #define LUNDROVE_CONTACT_ADDRESS "lundrove@example.org"
@@ -195,7 +195,7 @@ std::string shownPath(std::string_view path) {
   std::string shown;
   shown.reserve(path.size());
   for (const char c : path) {
-    const bool defined = engine::win1252ToCodePoint(static_cast<unsigned char>(c)).has_value();
+    const bool defined = system::win1252ToCodePoint(static_cast<unsigned char>(c)).has_value();
     shown.push_back(defined && c != '\0' ? c : '?');
   }
   return shown;

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "engine/file.h"
 #include "shell/messages.h"
+#include "system/file.h"
 
 namespace lundrove::shell {
 
@@ -16,12 +16,12 @@ NotesFile prepareNotesFile() {
   const std::string name(kNotesFileName);
   // Only a regular file opens (a folder, a pipe or a device is refused
   // without waiting on it); what is missing is created below.
-  engine::File file;
+  system::File file;
   int openError = file.openRead(name);
   if (openError == 0) {
     // Only a readable file counts.
     std::array<std::byte, 1> probe{};
-    const engine::IoResult read = file.readAt(0, probe);
+    const system::IoResult read = file.readAt(0, probe);
     file.close();
     if (read.osError == 0) {
       return {true, 0};
@@ -42,7 +42,7 @@ NotesFile prepareNotesFile() {
   }
   file.close();
   if (writeError != 0) {
-    (void)engine::removeFile(name);
+    (void)system::removeFile(name);
     return {false, writeError};
   }
   return {true, 0};

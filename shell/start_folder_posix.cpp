@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/win1252.h"
 #include "shell/extract_to_dialog.h"
+#include "system/win1252.h"
 
 namespace lundrove::shell {
 namespace {
@@ -26,7 +26,7 @@ std::string homeFolder() {
 }  // namespace
 
 std::string startFolderText() {
-  const std::optional<std::string> home = engine::utf8ToWin1252(homeFolder());
+  const std::optional<std::string> home = system::utf8ToWin1252(homeFolder());
   if (!home || home->empty()) {
     return {};
   }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 
 // The device and inode of a file: two paths name the same file exactly when
 // their identities are equal.
@@ -201,4 +201,4 @@ void setFileCallHook(FileCallHook hook);
 // The processors this process may run on, at least 1.
 [[nodiscard]] unsigned usableProcessorCount();
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

@@ -15,10 +15,10 @@
 #include <thread>
 #include <utility>
 
-#include "engine/file.h"
-#include "engine/terminal.h"
+#include "system/file.h"
+#include "system/terminal.h"
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 FileCallHook& callHook() {
@@ -558,4 +558,4 @@ int absolutePath(const std::string& path, std::string& out) {
   return 0;
 }
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

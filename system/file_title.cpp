@@ -1,9 +1,9 @@
 // The file title of a name.
-#include "engine/file_title.h"
+#include "system/file_title.h"
 
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
-namespace lundrove::engine {
+namespace lundrove::system {
 
 std::string fileTitle(std::string_view name) {
   const std::size_t lastSeparator = name.find_last_of("/\\");
@@ -20,4 +20,4 @@ std::string sameFileKey(std::string_view title) {
   return win1252Lower(title);
 }
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 
 // The file title of a name: the part after its last "/" or "\", extension
 // included; empty when the name ends in a separator.
@@ -14,4 +14,4 @@ namespace lundrove::engine {
 // titles with one key can name one file.
 [[nodiscard]] std::string sameFileKey(std::string_view title);
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

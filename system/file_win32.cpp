@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/file.h"
-#include "engine/terminal.h"
-#include "engine/win1252.h"
+#include "system/file.h"
+#include "system/terminal.h"
+#include "system/win1252.h"
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 // A HANDLE kept in the object's int: Windows gives out handles whose upper
@@ -490,7 +490,7 @@ int Folder::identityOf(const std::string& name, FileIdentity& out) const {
   if (const int rc = pathIn(toHandle(fd_), name, path); rc != 0) {
     return rc;
   }
-  return engine::identityOf(path, out);
+  return system::identityOf(path, out);
 }
 
 int Folder::regularFilePermissions(const std::string& name, Permissions& out) const {
@@ -1036,4 +1036,4 @@ int absolutePath(const std::string& path, std::string& out) {
   return 0;
 }
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

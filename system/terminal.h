@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 
 // The standard streams a command-line program speaks on.
 enum class StandardStream { kOutput, kError };
@@ -17,4 +17,4 @@ enum class StandardStream { kOutput, kError };
 // value of the failure (EILSEQ for text that is not UTF-8).
 [[nodiscard]] int writeToTerminal(StandardStream stream, std::string_view utf8);
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

@@ -1,11 +1,11 @@
 // Conversions between Windows-1252 texts and Unicode.
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 // Code points of the bytes 0x80-0x9F; 0 marks the five undefined bytes.
@@ -201,4 +201,4 @@ std::string win1252Lower(std::string_view text) {
   return lower;
 }
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

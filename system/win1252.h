@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 
 // Windows-1252 is the character set of every text inside the program: entry
 // names, paths, window texts. The five bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
@@ -38,4 +38,4 @@ namespace lundrove::engine {
 // path holds an undefined byte or a NUL, which no file name can carry.
 [[nodiscard]] std::optional<std::string> nativePath(std::string_view win1252Path);
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

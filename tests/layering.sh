@@ -4,23 +4,25 @@
 #
 #   shell/         the program: everything below, one backend in main.cpp
 #   display/       the contract and the engine
-#   cli/           the engine only
-#   platform/qt/   the contract, the resource reader and the engine
+#   cli/           the engine and the system layer
+#   platform/qt/   the contract, the resource reader, the engine and the
+#                  system layer
 #   platform/win32/ as the Qt backend
-#   platform/res/  the contract and the engine's character set only
+#   platform/res/  the contract and the system layer's character set only
 #   platform/      (the contract) nothing but itself
-#   engine/        nothing but itself
+#   engine/        the system layer
+#   system/        nothing but itself
 #
 # and, for the headers between angle brackets:
-# - the engine, the resource reader, the contract and the progress-line logic
-#   use the standard library only; the system's file calls stand in the
-#   engine's files named *_posix.cpp and *_win32.cpp;
+# - the system layer, the engine, the resource reader, the contract and the
+#   progress-line logic use the standard library only; the system's own
+#   calls stand in the system layer's files named *_posix.cpp and *_win32.cpp;
 # - cli/ uses the standard library only; its main.cpp alone includes the
 #   C runtime's <io.h> and <fcntl.h> on Windows (standard output in binary
-#   mode); terminals and the wide command line come through the engine;
+#   mode); terminals and the wide command line come through the system layer;
 # - Qt is included only in platform/qt/ and its tests;
-# - windows.h only in platform/win32/, the engine's Windows file layer and
-#   their tests, and the tests that run the Windows lundrove-pak.
+# - windows.h only in platform/win32/, the system layer's Windows files and
+#   the tests of both, and the tests that run the Windows lundrove-pak.
 #   bash tests/layering.sh <repository root>
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -72,8 +74,9 @@ standard_only() {
   done < <(includes "$@")
 }
 
-mapfile -t engine < <(sources engine | grep -v -E '^engine/[a-z_]+_(posix|win32)\.cpp$')
-mapfile -t engine_files < <(sources engine)
+mapfile -t system < <(sources system | grep -v -E '^system/[a-z_]+_(posix|win32)\.cpp$')
+mapfile -t system_files < <(sources system)
+mapfile -t engine < <(sources engine)
 mapfile -t contract < <(sources 'platform/*.h' | grep -E '^platform/[^/]+$')
 mapfile -t res < <(sources platform/res)
 mapfile -t backends < <(sources platform/qt platform/win32)
@@ -82,14 +85,15 @@ mapfile -t display < <(sources display)
 mapfile -t cli < <(sources cli)
 mapfile -t cli_pure < <(sources cli | grep -v -E '^cli/main\.cpp$')
 
-wall engine 'engine/' "${engine_files[@]}"
+wall system 'system/' "${system_files[@]}"
+wall engine 'engine/|system/' "${engine[@]}"
 wall contract 'platform/(platform|win32_constants)\.h' "${contract[@]}"
-wall 'resource reader' 'platform/res/|platform/(platform|win32_constants)\.h|engine/win1252\.h' \
+wall 'resource reader' 'platform/res/|platform/(platform|win32_constants)\.h|system/win1252\.h' \
   "${res[@]}"
-wall backend 'platform/|engine/' "${backends[@]}"
-wall display 'display/|platform/(platform|win32_constants)\.h|engine/' "${display[@]}"
-wall cli 'cli/|engine/' "${cli[@]}"
-standard_only "${engine[@]}" "${contract[@]}" "${res[@]}" "${progress_text[@]}" "${cli_pure[@]}"
+wall backend 'platform/|engine/|system/' "${backends[@]}"
+wall display 'display/|platform/(platform|win32_constants)\.h|engine/|system/' "${display[@]}"
+wall cli 'cli/|engine/|system/' "${cli[@]}"
+standard_only "${system[@]}" "${engine[@]}" "${contract[@]}" "${res[@]}" "${progress_text[@]}" "${cli_pure[@]}"
 
 while IFS= read -r line; do
   fault "${line%%:*} includes Qt outside platform/qt/: ${line#*:}"
@@ -97,7 +101,7 @@ done < <(includes $(sources . | grep -v -E '^(platform/qt/|tests/platform/qt/)')
 
 while IFS= read -r line; do
   fault "${line%%:*} includes windows.h outside the Windows layers: ${line#*:}"
-done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|engine/file_win32\.cpp|tests/engine/win32/|tests/cli/win32/)') |
+done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|system/[a-z_]+_win32\.cpp|tests/engine/win32/|tests/cli/win32/)') |
   grep -i -E ':<windows\.h>')
 
 if ((faults > 0)); then

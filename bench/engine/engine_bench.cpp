@@ -29,9 +29,9 @@
 #include "bench/engine/tool_process.h"
 #include "engine/entry_table.h"
 #include "engine/extraction.h"
-#include "engine/file.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
+#include "system/file.h"
 
 namespace {
 
@@ -121,12 +121,12 @@ WorkloadFiles writeWorkload(const Workload& w, const std::string& root) {
 void readInputs(const WorkloadFiles& f) {
   std::vector<std::byte> block(kMiB);
   auto readAll = [&block](const std::string& path) {
-    File in;
+    lundrove::system::File in;
     if (in.openRead(path) != 0) {
       fail("cannot read " + path);
     }
     for (std::uint64_t offset = 0;; offset += block.size()) {
-      const IoResult r = in.readAt(offset, block);
+      const lundrove::system::IoResult r = in.readAt(offset, block);
       if (r.osError != 0) {
         fail("cannot read " + path);
       }

@@ -9,9 +9,9 @@
 #include <QLocale>
 #include <QMessageBox>
 
-#include "engine/file_title.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_text.h"
+#include "system/file_title.h"
 
 namespace lundrove::platform::qt {
 namespace {
@@ -157,7 +157,7 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
   }
   FileDialogResult result{FileDialogOutcome::Confirmed, *path, {}};
   if (request.wantTitle) {
-    result.title = engine::fileTitle(*path);
+    result.title = system::fileTitle(*path);
   }
   return result;
 }

@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::platform::qt {
 
@@ -12,7 +12,7 @@ QString toQString(std::string_view win1252) {
   out.reserve(static_cast<qsizetype>(win1252.size()));
   for (const char c : win1252) {
     const auto byte = static_cast<unsigned char>(c);
-    const char32_t cp = engine::win1252ToCodePoint(byte).value_or(byte);
+    const char32_t cp = system::win1252ToCodePoint(byte).value_or(byte);
     // Every Windows-1252 character lies in the Basic Multilingual Plane.
     out.append(QChar(static_cast<char16_t>(cp)));
   }
@@ -24,10 +24,10 @@ std::optional<std::string> fromQString(const QString& text) {
   out.reserve(static_cast<std::size_t>(text.size()));
   for (const QChar ch : text) {
     const char16_t unit = ch.unicode();
-    if (const auto byte = engine::codePointToWin1252(unit)) {
+    if (const auto byte = system::codePointToWin1252(unit)) {
       out.push_back(static_cast<char>(*byte));
     } else if (unit >= 0x80 && unit < 0xA0 &&
-               !engine::win1252ToCodePoint(static_cast<unsigned char>(unit))) {
+               !system::win1252ToCodePoint(static_cast<unsigned char>(unit))) {
       out.push_back(static_cast<char>(unit));  // an undefined byte shown as itself
     } else {
       return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::string> fromQString(const QString& text) {
 }
 
 std::optional<std::string> pathFromQString(const QString& path) {
-  return engine::utf8ToWin1252(path.toStdString());
+  return system::utf8ToWin1252(path.toStdString());
 }
 
 HandedPath handedPath(const QString& absolutePath) {
@@ -46,7 +46,7 @@ HandedPath handedPath(const QString& absolutePath) {
     std::string shown;
     for (const char32_t cp : absolutePath.toUcs4()) {
       shown.push_back(static_cast<char>(
-          engine::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
+          system::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
     }
     return {PathStatus::NotRepresentable, {}, shown};
   }
@@ -57,7 +57,7 @@ HandedPath handedPath(const QString& absolutePath) {
 }
 
 std::optional<QString> pathToQString(std::string_view win1252Path) {
-  const auto native = engine::nativePath(win1252Path);
+  const auto native = system::nativePath(win1252Path);
   if (!native) {
     return std::nullopt;
   }

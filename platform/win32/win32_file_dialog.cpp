@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_title.h"
 #include "platform/win32/win32_backend.h"
 #include "platform/win32/win32_text.h"
+#include "system/file_title.h"
 
 namespace lundrove::platform::win32 {
 namespace {
@@ -96,7 +96,7 @@ FileDialogResult Win32Platform::runFileDialog(const FileDialogRequest& request, 
   }
   FileDialogResult result{FileDialogOutcome::Confirmed, *path, {}};
   if (request.wantTitle) {
-    result.title = engine::fileTitle(*path);
+    result.title = system::fileTitle(*path);
   }
   return result;
 }

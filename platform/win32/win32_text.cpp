@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 namespace lundrove::platform::win32 {
 namespace {
 
 bool undefinedByte(char32_t unit) {
   return unit >= 0x80 && unit < 0xA0 &&
-         !engine::win1252ToCodePoint(static_cast<unsigned char>(unit));
+         !system::win1252ToCodePoint(static_cast<unsigned char>(unit));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ std::wstring toWide(std::string_view win1252) {
     const auto byte = static_cast<unsigned char>(c);
     // Every Windows-1252 character lies in the Basic Multilingual Plane:
     // one UTF-16 unit each.
-    out.push_back(static_cast<wchar_t>(engine::win1252ToCodePoint(byte).value_or(byte)));
+    out.push_back(static_cast<wchar_t>(system::win1252ToCodePoint(byte).value_or(byte)));
   }
   return out;
 }
@@ -32,7 +32,7 @@ std::optional<std::string> fromWide(std::wstring_view text) {
   out.reserve(text.size());
   for (const wchar_t unit : text) {
     const auto value = static_cast<char32_t>(static_cast<std::uint16_t>(unit));
-    if (const auto byte = engine::codePointToWin1252(value)) {
+    if (const auto byte = system::codePointToWin1252(value)) {
       out.push_back(static_cast<char>(*byte));
     } else if (undefinedByte(value)) {
       out.push_back(static_cast<char>(value));  // an undefined byte shown as itself
@@ -46,7 +46,7 @@ std::optional<std::string> fromWide(std::wstring_view text) {
 std::optional<std::wstring> pathToWide(std::string_view win1252Path) {
   for (const char c : win1252Path) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0 || !engine::win1252ToCodePoint(byte)) {
+    if (byte == 0 || !system::win1252ToCodePoint(byte)) {
       return std::nullopt;
     }
   }

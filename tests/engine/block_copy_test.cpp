@@ -47,7 +47,7 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
   };
   TempFolder folder;
   writeFile(folder.file("in"), data);
-  File source;
+  system::File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
   for (const bool kernel : {true, false}) {
 #if defined(_WIN32)
@@ -66,7 +66,7 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
       const std::string outPath = folder.file(std::string("out-") + c.label);
       std::error_code ec;
       fs::remove(outPath, ec);
-      File out;
+      system::File out;
       ASSERT_EQ(out.createExclusive(outPath), 0);
       RecordingProgress recorder;
       CopyResult result;
@@ -104,7 +104,7 @@ TEST(CopyBuffer, GatheredRowsReachTheOutputInOrder) {
   TempFolder folder;
   const std::vector<std::byte> data = patternBytes(3 * kCopyBlockSize);
   writeFile(folder.file("in"), data);
-  File source;
+  system::File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
   // offset, length: small rows, one that fills the block past its end, a
   // block-sized one, and one the system may copy (same place in its page).
@@ -113,7 +113,7 @@ TEST(CopyBuffer, GatheredRowsReachTheOutputInOrder) {
   for (const bool kernel : {true, false}) {
     SCOPED_TRACE(kernel ? "system copies allowed" : "memory only");
     const std::string outPath = folder.file(kernel ? "out-kernel" : "out-memory");
-    File out;
+    system::File out;
     ASSERT_EQ(out.createExclusive(outPath), 0);
     CopyBuffer buffer(CopyBuffer::Writes::kGathered);
     if (!kernel) {
@@ -156,11 +156,11 @@ TEST(CopyBuffer, BlocksShareTheOutputPositionsPlaceInAPage) {
 TEST(CopyBlocks, ReportsReadAndWriteErrors) {
   TempFolder folder;
   writeFile(folder.file("in"), patternBytes(10));
-  File source;
+  system::File source;
   ASSERT_EQ(source.openRead(folder.file("in")), 0);
-  File out;
+  system::File out;
   ASSERT_EQ(out.createExclusive(folder.file("out")), 0);
-  File closed;
+  system::File closed;
   CopyBuffer buffer;
   RecordingProgress recorder;
   ProgressCounter progress(recorder);

@@ -27,8 +27,8 @@
 #include "engine/archive_reader.h"
 #include "engine/entry_edits.h"
 #include "engine/entry_table.h"
-#include "engine/file.h"
 #include "engine/progress_reporter.h"
+#include "system/file.h"
 #include "tests/engine/archive_fixture.h"
 #include "tests/engine/recording_table_view.h"
 
@@ -181,23 +181,23 @@ inline std::vector<std::string> folderNames(const std::string& folder) {
 // about, refused or not; all calls go ahead again when the object goes.
 class RefusedCalls {
  public:
-  explicit RefusedCalls(std::map<FileCall, int> refused) : refused_(std::move(refused)) {
-    setFileCallHook([this](FileCall call) {
+  explicit RefusedCalls(std::map<system::FileCall, int> refused) : refused_(std::move(refused)) {
+    system::setFileCallHook([this](system::FileCall call) {
       const std::lock_guard lock(mutex_);  // extractions ask from several threads
       asked.push_back(call);
       const auto it = refused_.find(call);
       return it == refused_.end() ? 0 : it->second;
     });
   }
-  ~RefusedCalls() { setFileCallHook({}); }
+  ~RefusedCalls() { system::setFileCallHook({}); }
   RefusedCalls(const RefusedCalls&) = delete;
   RefusedCalls& operator=(const RefusedCalls&) = delete;
 
-  std::vector<FileCall> asked;
+  std::vector<system::FileCall> asked;
 
  private:
   std::mutex mutex_;
-  std::map<FileCall, int> refused_;
+  std::map<system::FileCall, int> refused_;
 };
 
 #if !defined(_WIN32)

@@ -51,17 +51,17 @@ std::uint32_t permissionBits(const std::string& path) {
 // through FUSE, the rename that never replaces): every row is still written,
 // through a rename that replaces nothing it should not.
 TEST(ExtractWithoutLinks, EveryRowIsWrittenAndNothingThroughALink) {
-  const std::map<FileCall, int> noLinks = {{FileCall::kCreateUnnamed, EOPNOTSUPP},
-                                           {FileCall::kLink, EPERM}};
-  std::map<FileCall, int> noLinksNoAtomicRename = noLinks;
-  noLinksNoAtomicRename[FileCall::kRenameNoReplace] = EINVAL;
+  const std::map<system::FileCall, int> noLinks = {{system::FileCall::kCreateUnnamed, EOPNOTSUPP},
+                                                   {system::FileCall::kLink, EPERM}};
+  std::map<system::FileCall, int> noLinksNoAtomicRename = noLinks;
+  noLinksNoAtomicRename[system::FileCall::kRenameNoReplace] = EINVAL;
   const struct {
     const char* label;
-    std::map<FileCall, int> refused;
+    std::map<system::FileCall, int> refused;
   } cases[] = {
       {"no unnamed files, no links", noLinks},
       {"no links, unnamed files unsupported as EISDIR",
-       {{FileCall::kCreateUnnamed, EISDIR}, {FileCall::kLink, EOPNOTSUPP}}},
+       {{system::FileCall::kCreateUnnamed, EISDIR}, {system::FileCall::kLink, EOPNOTSUPP}}},
       {"no links, no rename without replace", noLinksNoAtomicRename},
   };
   for (const auto& c : cases) {
@@ -108,8 +108,9 @@ TEST(ExtractWithoutKernelCopies, RowsGoThroughMemoryAndTheRefusalIsAskedOnce) {
     fs::create_directory(folder.file("out"));
 
     SilentProgress progress;
-    RefusedCalls refusals(refusal == 0 ? std::map<FileCall, int>{}
-                                       : std::map<FileCall, int>{{FileCall::kKernelCopy, refusal}});
+    RefusedCalls refusals(
+        refusal == 0 ? std::map<system::FileCall, int>{}
+                     : std::map<system::FileCall, int>{{system::FileCall::kKernelCopy, refusal}});
     const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
     const Status rebuilt = rebuildArchive(*state, folder.file("b.pak"), progress);
 
@@ -121,7 +122,7 @@ TEST(ExtractWithoutKernelCopies, RowsGoThroughMemoryAndTheRefusalIsAskedOnce) {
     EXPECT_EQ(readBytes(folder.file("b.pak")),
               compactArchive({{"big1", big1}, {"small", small}, {"big2", big2}}));
     const auto asked =
-        std::count(refusals.asked.begin(), refusals.asked.end(), FileCall::kKernelCopy);
+        std::count(refusals.asked.begin(), refusals.asked.end(), system::FileCall::kKernelCopy);
     if (refusal != 0) {
       // The extraction asks on each thread that meets a long row, until
       // refused; the rebuild writes both long rows into the middle of pages,
@@ -140,14 +141,14 @@ TEST(ExtractReplacing, TheCompleteFileIsSyncedBeforeItReplacesTheOldOne) {
        {OutputFile::Naming::kUnnamedWhereSupported, OutputFile::Naming::kTemporaryName}) {
     TempFolder folder;
     writeFile(folder.file("old.bin"), patternBytes(5, 9));
-    Folder open;
+    system::Folder open;
     ASSERT_EQ(open.open(folder.path()), 0);
     RefusedCalls recorder({});
     OutputFile fresh;
     ASSERT_EQ(fresh.create(open, "new.bin", naming), 0);
     ASSERT_EQ(fresh.file().writeAll(patternBytes(8)), 0);
     ASSERT_EQ(fresh.commit(), 0);
-    EXPECT_EQ(std::count(recorder.asked.begin(), recorder.asked.end(), FileCall::kSync), 0);
+    EXPECT_EQ(std::count(recorder.asked.begin(), recorder.asked.end(), system::FileCall::kSync), 0);
 
     recorder.asked.clear();
     OutputFile replacing;
@@ -155,8 +156,10 @@ TEST(ExtractReplacing, TheCompleteFileIsSyncedBeforeItReplacesTheOldOne) {
     ASSERT_EQ(replacing.file().writeAll(patternBytes(8)), 0);
     ASSERT_EQ(replacing.commit(), EEXIST);
     ASSERT_EQ(replacing.commitReplacing(), 0);
-    const auto sync = std::find(recorder.asked.begin(), recorder.asked.end(), FileCall::kSync);
-    const auto rename = std::find(recorder.asked.begin(), recorder.asked.end(), FileCall::kRename);
+    const auto sync =
+        std::find(recorder.asked.begin(), recorder.asked.end(), system::FileCall::kSync);
+    const auto rename =
+        std::find(recorder.asked.begin(), recorder.asked.end(), system::FileCall::kRename);
     ASSERT_NE(rename, recorder.asked.end());
     EXPECT_LT(sync, rename);
     EXPECT_EQ(readBytes(folder.file("old.bin")), patternBytes(8));
@@ -259,8 +262,8 @@ TEST(ExtractAll, OutputsChangedAfterTheLookAreMetAsTheyStand) {
     // The first file made for a row comes after every look: the change is
     // made then, once.
     bool changed = false;
-    setFileCallHook([&](FileCall call) {
-      if (call == FileCall::kCreateUnnamed && !std::exchange(changed, true)) {
+    system::setFileCallHook([&](system::FileCall call) {
+      if (call == system::FileCall::kCreateUnnamed && !std::exchange(changed, true)) {
         switch (c.change) {
           case Change::kFileAppears:
             writeFile(folder.file("out/x.bin"), patternBytes(5, 9));
@@ -277,7 +280,7 @@ TEST(ExtractAll, OutputsChangedAfterTheLookAreMetAsTheyStand) {
     });
     SilentProgress progress;
     const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
-    setFileCallHook({});
+    system::setFileCallHook({});
 
     EXPECT_TRUE(changed);
     EXPECT_TRUE(report.ok()) << report.failures.size();

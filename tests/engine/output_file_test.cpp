@@ -27,7 +27,7 @@ class OutputFileTest : public ::testing::TestWithParam<Naming> {
     ASSERT_EQ(out.file().writeAll(kBytes), 0);
   }
   TempFolder folder;
-  Folder open;
+  system::Folder open;
 };
 
 TEST_P(OutputFileTest, TheNameAppearsOnlyAtCommitAndHoldsEveryByte) {

@@ -120,7 +120,7 @@ TEST(RebuildTarget, TheCleanUpLeavesATemporaryThatAnotherRebuildIsWriting) {
   auto state = oneAddedFile(folder);
   writeFile(folder.file(".out.pak.lundrove-AAAAAA"), patternBytes(3));
   writeFile(folder.file(".out.pak.lundrove-BBBBBB"), patternBytes(3));
-  File held;
+  system::File held;
   ASSERT_EQ(held.openRead(folder.file(".out.pak.lundrove-BBBBBB")), 0);
   ASSERT_EQ(held.tryLock(), 0);
   SilentProgress progress;

@@ -26,7 +26,7 @@ using Code = RecordingProgress::Call;
 struct Snapshot {
   std::string archivePath;
   int descriptor = -1;
-  FileIdentity handle;
+  system::FileIdentity handle;
   std::int32_t rowCount = 0;
   std::int32_t deletedCount = 0;
   std::vector<std::byte> rows;
@@ -181,7 +181,7 @@ TEST(RebuildRoom, ReservedOnlyForALargeArchiveWhoseRowsAreThere) {
     RefusedCalls calls({});
     const Status built = rebuildArchive(*state, folder.file("out.pak"), progress);
     EXPECT_EQ(built.ok(), c.builds);
-    EXPECT_EQ(std::count(calls.asked.begin(), calls.asked.end(), FileCall::kReserve),
+    EXPECT_EQ(std::count(calls.asked.begin(), calls.asked.end(), system::FileCall::kReserve),
               c.reserved ? 1 : 0);
   }
 }

@@ -245,7 +245,7 @@ TEST(RowReadAhead, EveryThreadCountGivesTheSameBlocks) {
   };
   for (const unsigned threads : {0u, 1u, 2u, 5u}) {
     SCOPED_TRACE(threads);
-    std::vector<std::optional<FileIdentity>> ids(specs.size());
+    std::vector<std::optional<system::FileIdentity>> ids(specs.size());
     RowReadAhead reader(*state, rows, batches, ids, threads);
     for (std::size_t b = 0; b < batches.size(); ++b) {
       const ReadBatch& read = reader.take(b);
@@ -263,9 +263,9 @@ TEST(RowReadAhead, EveryThreadCountGivesTheSameBlocks) {
     }
     for (std::size_t i = 0; i < specs.size(); ++i) {
       SCOPED_TRACE(i);
-      FileIdentity id;
+      system::FileIdentity id;
       if (specs[i].from == From::kFile) {
-        ASSERT_EQ(identityOf(folder.file(rowName(i)), id), 0);
+        ASSERT_EQ(system::identityOf(folder.file(rowName(i)), id), 0);
         EXPECT_EQ(ids[i], id);
       } else {
         EXPECT_FALSE(ids[i].has_value());
@@ -288,7 +288,7 @@ TEST(RowReadAhead, PiecesOfOneRowComeFromOneOpenFile) {
       {0, 1, 76 + kCopyBlockSize, kCopyBlockSize, kCopyBlockSize, true},
       {0, 1, 76 + 2 * kCopyBlockSize, 100, 2 * kCopyBlockSize, true},
   };
-  std::vector<std::optional<FileIdentity>> ids(1);
+  std::vector<std::optional<system::FileIdentity>> ids(1);
   RowReadAhead reader(*state, rows, batches, ids, 0);
   std::vector<std::byte> got;
   for (std::size_t b = 0; b < batches.size(); ++b) {
@@ -319,7 +319,7 @@ TEST(RowReadAhead, EndsWithBlocksNeverTaken) {
   }
   for (const std::size_t taken : {std::size_t{0}, std::size_t{1}, std::size_t{7}}) {
     SCOPED_TRACE(taken);
-    std::vector<std::optional<FileIdentity>> ids(specs.size());
+    std::vector<std::optional<system::FileIdentity>> ids(specs.size());
     RowReadAhead reader(*state, rows, batches, ids, 4);
     for (std::size_t b = 0; b < taken; ++b) {
       EXPECT_EQ(reader.take(b).bytes.size(), specs[b].size);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/file.h"
+#include "system/file.h"
 #include "tests/memfs/memory_file_system.h"
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 using memfs::MemoryFileSystem;
@@ -563,4 +563,4 @@ int absolutePath(const std::string& path, std::string& out) {
   return 0;
 }
 
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

@@ -1,4 +1,4 @@
-#include "engine/file.h"
+#include "system/file.h"
 
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
@@ -20,10 +20,13 @@
 #include "tests/engine/copy_test_support.h"
 #include "tests/posix_only.h"
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 namespace fs = std::filesystem;
+using engine::makeFreshFolder;
+using engine::RefusedCalls;
+using engine::TempFolder;
 
 // A fresh folder that the test removes itself.
 std::string freshFolder() {
@@ -189,4 +192,4 @@ TEST(Folder, RenameNoReplaceNeverReplacesAndFallsBackWhereItIsMissing) {
 }
 
 }  // namespace
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

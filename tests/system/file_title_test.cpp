@@ -1,8 +1,8 @@
-#include "engine/file_title.h"
+#include "system/file_title.h"
 
 #include <gtest/gtest.h>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 TEST(FileTitle, IsTheLastPartAfterEitherSeparatorWithItsExtension) {
@@ -28,4 +28,4 @@ TEST(FileTitle, IsTheLastPartAfterEitherSeparatorWithItsExtension) {
 }
 
 }  // namespace
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

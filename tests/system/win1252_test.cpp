@@ -1,11 +1,11 @@
-#include "engine/win1252.h"
+#include "system/win1252.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace lundrove::engine {
+namespace lundrove::system {
 namespace {
 
 constexpr unsigned char kUndefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
@@ -156,4 +156,4 @@ TEST(Win1252, LowerCaseAgreesWithTheCodePointsOnEveryByte) {
 }
 
 }  // namespace
-}  // namespace lundrove::engine
+}  // namespace lundrove::system

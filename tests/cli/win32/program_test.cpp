@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/win1252.h"
+#include "system/win1252.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace lundrove::cli {
@@ -19,7 +19,7 @@ using engine::compactArchive;
 using engine::patternBytes;
 
 std::wstring wide(const std::string& utf8) {
-  const std::u16string text = *engine::utf8ToUtf16(utf8);
+  const std::u16string text = *system::utf8ToUtf16(utf8);
   return std::wstring(text.begin(), text.end());
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/extraction.h"
-#include "engine/file.h"
 #include "engine/rebuild.h"
 #include "engine/temp_file.h"
+#include "system/file.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -74,7 +74,7 @@ TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
     SCOPED_TRACE(c.path);
     DWORD handlesBefore = 0;
     ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesBefore));
-    File file;
+    system::File file;
     EXPECT_EQ(file.openRead(c.path), c.readError);
     EXPECT_EQ(file.createExclusive(c.path), c.createError);
     EXPECT_FALSE(file.isOpen());
@@ -163,7 +163,7 @@ TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
   ASSERT_TRUE(rebuildArchive(*state, folder.file("a.pak"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("a.pak")), both);
 
-  FileIdentity heldBefore;
+  system::FileIdentity heldBefore;
   ASSERT_EQ(state->archiveHandle.identity(heldBefore), 0);
   const HANDLE other = foreignHandle(folder.file("a.pak"), FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
@@ -173,7 +173,7 @@ TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
   EXPECT_EQ(status.failure().kind, FailureKind::kWriteFailed);
   EXPECT_EQ(readBytes(folder.file("a.pak")), both);
   ASSERT_TRUE(state->archiveHandle.isOpen());
-  FileIdentity heldAfter;
+  system::FileIdentity heldAfter;
   ASSERT_EQ(state->archiveHandle.identity(heldAfter), 0);
   EXPECT_EQ(heldAfter, heldBefore);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "b.bin"}));
