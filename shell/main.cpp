@@ -1,7 +1,8 @@
-// The program's entry point: the system's platform layer (Win32 on Windows,
-// Qt elsewhere), then start-up and the message loop. The platform layer
-// reads the first word after the program's name as a file to open; no other
-// word changes anything.
+// The program's entry point: the options --help and --version, then the
+// system's platform layer (Win32 on Windows, Qt elsewhere), start-up and the
+// message loop. Any other first word that begins with "-" is refused before
+// a window is made; the platform layer reads any other as a file to open. No
+// later word changes anything.
 //
 // LUNDROVE_REPORT_STARTUP (environment, for the benchmark only): when set,
 // the program starts up, paints its main window once, prints the line
@@ -16,6 +17,7 @@
 #else
 #include "platform/qt/qt_platform.h"
 #endif
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -44,6 +46,9 @@ int reportStartup(lundrove::platform::Platform& platform) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int status = lundrove::shell::answerStartWord(argc, argv); status >= 0) {
+    return status;
+  }
   auto platform = makePlatform(argc, argv);
   if (!platform) {
     std::fputs("lundrove: l'interface graphique ne peut pas d\xC3\xA9marrer\n", stderr);

@@ -12,8 +12,12 @@
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QUrl>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/qt/qt_accessible.h"
@@ -73,6 +77,32 @@ QPalette classicPalette() {
   return palette;
 }
 
+// While the application connects to the display: Qt ends the process with
+// an abort when no display can be reached. That end is turned into the
+// program's own: one clear line and status 1. Qt's warnings, which say why,
+// are shown as usual.
+QtMessageHandler previousHandler = nullptr;
+
+void noDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    // Its advice to reinstall the program does not apply to a missing display.
+    if (context.category != nullptr && std::string_view(context.category) == "qt.qpa.plugin") {
+      return;
+    }
+    if (previousHandler != nullptr) {
+      previousHandler(type, context, message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+    return;
+  }
+  std::fputs(
+      "lundrove: la fen\xC3\xAAtre ne peut pas s'ouvrir : aucun affichage n'est joignable "
+      "(variable DISPLAY ou WAYLAND_DISPLAY)\n",
+      stderr);
+  std::_Exit(1);
+}
+
 void startApplication(int& argc, char** argv) {
   if (QApplication::instance() != nullptr) {
     return;
@@ -89,7 +119,9 @@ void startApplication(int& argc, char** argv) {
   arguments.pointers.push_back(nullptr);
   arguments.count = static_cast<int>(arguments.strings.size());
   // Intentionally never deleted: it outlives every platform object.
+  previousHandler = qInstallMessageHandler(noDisplayHandler);
   auto* application = new QApplication(arguments.count, arguments.pointers.data());
+  qInstallMessageHandler(previousHandler);
   QApplication::setQuitOnLastWindowClosed(false);
 
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

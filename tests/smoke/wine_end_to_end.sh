@@ -5,7 +5,8 @@
 # extract-to dialog, build it under a new name typed into the path box,
 # answer the clear confirmation, and quit through the close confirmation;
 # then start it again with the built archive on its command line and quit
-# with the menu key Ctrl+Q.
+# with the menu key Ctrl+Q. Before all that, --help, --version and an unknown
+# option are answered on the terminal.
 # The Wine prefix is English, not French: the boxes must still say "Oui" and
 # "Non". The archive lies in a folder with accents and holds a name with
 # accents, so paths go through Windows-1252 and UTF-16 on their way.
@@ -183,6 +184,16 @@ timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$w
   fail "the prefix's settings could not be written"
 timeout 60 wineserver -w || true
 echo "prefix ready in $((SECONDS - start)) s"
+
+step "--help, --version and an unknown option: answered on the terminal, no window"
+for entry in "--help|0|Usage : lundrove" "--version|0|lundrove 1.0" "-x|2|option inconnue"; do
+  IFS='|' read -r word want_status want_text <<<"$entry"
+  got=0
+  timeout 60 wine "$program" "$word" >"$work/words.out" 2>"$work/words.err" </dev/null || got=$?
+  ((got == want_status)) || fail "$word ended with status $got, not $want_status"
+  grep -qF -- "$want_text" "$work/words.out" "$work/words.err" || fail "$word printed nothing expected"
+done
+[[ -z "$(titled_windows)" ]] || fail "an option opened a window"
 
 step "starting $program in the folder of the archive"
 cd "$data"
