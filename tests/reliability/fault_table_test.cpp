@@ -1,4 +1,4 @@
-// Faults of the README's reliability table that no engine test shows.
+// Faults of the reliability table (docs/reliability.md) that no engine test shows.
 #include <gtest/gtest.h>
 
 #include <cerrno>
