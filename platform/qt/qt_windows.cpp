@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,6 +93,14 @@ QString captionText(const QString& text) {
 // SS_NOPREFIX.
 QString staticText(std::uint32_t style, const QString& text) {
   return (style & SS_NOPREFIX) != 0 ? text : withoutMnemonics(text);
+}
+
+// A push button's text: "&x" underlines x, but no key presses the button.
+// Qt would make Alt+x a shortcut of it; the system's buttons of a window
+// (its main loop routes no dialog keys) have none.
+void setButtonText(QPushButton& button, const QString& text) {
+  button.setText(text);
+  button.setShortcut(QKeySequence());
 }
 
 std::string cutText(std::string text) {
@@ -331,7 +340,8 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
       break;
     }
     case WindowKind::Button: {
-      auto* button = new QPushButton(toQString(text), host);
+      auto* button = new QPushButton(host);
+      setButtonText(*button, toQString(text));
       button->setAutoDefault(false);
       button->setDefault((params.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
       control = button;
@@ -510,7 +520,7 @@ bool QtPlatform::setWindowText(WindowHandle window, std::string_view text) {
       static_cast<QLineEdit*>(entry->widget.data())->setCursorPosition(0);
       break;
     case WindowKind::Button:
-      static_cast<QPushButton*>(entry->widget.data())->setText(shown);
+      setButtonText(*static_cast<QPushButton*>(entry->widget.data()), shown);
       break;
     case WindowKind::ListBox:
       break;  // a list box shows no text of its own

@@ -75,6 +75,49 @@ TEST_F(DesktopTest, MenuKeysPressedInAnotherWindowAreNotTranslated) {
   EXPECT_EQ(received(WM_COMMAND)[0].wParam, makeWParam(504, kFromKey));
 }
 
+TEST_F(DesktopTest, ButtonLettersAreUnderlinedButNoAltKeyPressesAButton) {
+  // Regression: each "&" made Alt+letter a key of its button, so Alt+C
+  // rebuilt the archive without a question and Alt+V confirmed dialog 400.
+  const WindowHandle main = makeWindow();
+  ASSERT_TRUE(platform->setMenu(main, platform->loadMenu(501)));
+  ASSERT_TRUE(platform->setAccelerators(main, platform->loadAccelerators(501)));
+  const WindowHandle build = makeControl(main, "BUTTON", BS_PUSHBUTTON, 100,
+                                         "&Cr\xE9"
+                                         "er le fichier PAK");
+  const WindowHandle remove = makeControl(main, "BUTTON", BS_PUSHBUTTON, 105, "x");
+  ASSERT_TRUE(platform->setWindowText(remove, "&Supprimer le fichier..."));
+  const WindowHandle dialog = platform->createDialog(400, {}, recorder());
+  ASSERT_TRUE(build && remove && dialog);
+  platform->setFocus(build);
+
+  struct Case {
+    WindowHandle window;
+    const char* keys;
+  };
+  for (const Case c : {Case{main, "Alt+C"}, Case{main, "Alt+S"}, Case{build, "Alt+C"},
+                       Case{dialog, "Alt+V"}, Case{dialog, "Alt+A"}, Case{main, "Alt+V"}}) {
+    messages.clear();
+    ASSERT_TRUE(driver.pressKeys(c.window, c.keys)) << c.keys;
+    driver.processEvents(200);  // a button pressed by a key clicks a moment later
+    EXPECT_TRUE(received(WM_COMMAND).empty()) << c.keys;
+    EXPECT_TRUE(platform->isWindow(dialog)) << c.keys;
+  }
+  // The letters are still drawn underlined.
+  EXPECT_EQ(driver.shownText(build), "&Cr\u00e9er le fichier PAK");
+  EXPECT_EQ(driver.shownText(remove), "&Supprimer le fichier...");
+  EXPECT_EQ(driver.shownText(platform->dialogItem(dialog, 402)), "&Valider");
+
+  // The menu keeps its keys: Alt+F opens "Fichier", Ctrl+Q quits.
+  ASSERT_TRUE(driver.pressKeys(main, "Alt+F"));
+  driver.processEvents(50);
+  EXPECT_GT(driver.grabOpenMenu().width, 0);
+  driver.closeMenus();
+  messages.clear();
+  ASSERT_TRUE(driver.pressKeys(main, "Ctrl+Q"));
+  ASSERT_EQ(received(WM_COMMAND).size(), 1u);
+  EXPECT_EQ(received(WM_COMMAND)[0].wParam, makeWParam(505, kFromKey));
+}
+
 // A compiled resource file of one accelerator table 501 with these entries
 // (flags, key, command); the last one is marked as such.
 std::vector<std::byte> resourceFileWithKeys(const std::vector<std::array<std::uint16_t, 3>>& keys) {

@@ -13,16 +13,57 @@ namespace {
 
 using DesktopTest = Win32PlatformTest;
 
-// Presses the keys as the keyboard would: Ctrl held, the letter pressed.
-void pressControlAnd(WORD key) {
+// Presses the keys as the keyboard would: the modifier held, the letter
+// pressed.
+void pressWith(WORD modifier, WORD key) {
   INPUT inputs[4] = {};
-  const WORD keys[4] = {VK_CONTROL, key, key, VK_CONTROL};
+  const WORD keys[4] = {modifier, key, key, modifier};
   for (int i = 0; i < 4; ++i) {
     inputs[i].type = INPUT_KEYBOARD;
     inputs[i].ki.wVk = keys[i];
     inputs[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
   }
   SendInput(4, inputs, sizeof(INPUT));
+}
+
+void pressControlAnd(WORD key) {
+  pressWith(VK_CONTROL, key);
+}
+
+TEST_F(DesktopTest, ButtonLettersAreUnderlinedButNoAltKeyPressesAButton) {
+  // As in the Qt backend: Alt+C must not rebuild, Alt+V must not confirm
+  // dialog 400, Alt+A must not cancel it.
+  const WindowHandle main = makeWindow();
+  ASSERT_TRUE(platform->setMenu(main, platform->loadMenu(501)));
+  ASSERT_TRUE(platform->setAccelerators(main, platform->loadAccelerators(501)));
+  const WindowHandle build = makeControl(main, "BUTTON", BS_PUSHBUTTON, 100,
+                                         "&Cr\xE9"
+                                         "er le fichier PAK");
+  const WindowHandle dialog = platform->createDialog(400, {}, recorder());
+  ASSERT_TRUE(build && dialog);
+  whileOpen([&] {
+    SetForegroundWindow(backend.hwnd(main));
+    platform->setFocus(build);
+    pressWith(VK_MENU, 'C');
+    whileOpen([&] {
+      SetForegroundWindow(backend.hwnd(dialog));
+      platform->setFocus(platform->dialogItem(dialog, 402));
+      pressWith(VK_MENU, 'V');
+      pressWith(VK_MENU, 'A');
+      whileOpen([&] {
+        platform->postQuitMessage(0);
+        return true;
+      });
+      return true;
+    });
+    return true;
+  });
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+  EXPECT_TRUE(received(WM_COMMAND).empty());
+  EXPECT_TRUE(platform->isWindow(dialog));
+  EXPECT_EQ(platform->getWindowText(build).text,
+            "&Cr\xE9"
+            "er le fichier PAK");
 }
 
 // A drop of these files, as the shell hands it over: a DROPFILES block
