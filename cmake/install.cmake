@@ -42,8 +42,8 @@ install(FILES ${lundrove_package_dir}/org.example.lundrove.metainfo.xml
 
 # The manual page and the changelog go compressed, without a time stamp in
 # the gzip header, so that two builds give the same bytes.
-configure_file(${lundrove_package_dir}/changelog ${lundrove_package_build}/changelog @ONLY)
-configure_file(${lundrove_package_dir}/copyright ${lundrove_package_build}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/debian/changelog ${lundrove_package_build}/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/debian/copyright ${lundrove_package_build}/copyright @ONLY)
 find_program(LUNDROVE_GZIP gzip REQUIRED)
 set(lundrove_compressed)
 set(lundrove_pages "lundrove.1|${lundrove_package_dir}/lundrove.1"
