@@ -1,6 +1,8 @@
 // The screen reader's view of the layer's static controls: a text static is
 // read as its name (its text when it has no other) and a picture static as
-// a graphic; both carry the value the shell gives them.
+// a graphic; both carry the value the shell gives them. A value that is a
+// number (the file counter's) is also the number of a value interface: that
+// is what the desktop's accessibility bus hands a screen reader as a value.
 #include "platform/qt/qt_accessible.h"
 
 #include <QAccessible>
@@ -15,10 +17,24 @@ namespace {
 constexpr char kStaticKind[] = "lundroveStatic";  // "text" or "picture"
 constexpr char kStaticValue[] = "lundroveValue";
 
-class StaticAccessible final : public QAccessibleWidget {
+class StaticAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
   StaticAccessible(QWidget* label, bool picture)
       : QAccessibleWidget(label, picture ? QAccessible::Graphic : QAccessible::StaticText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface && number().isValid()) {
+      return static_cast<QAccessibleValueInterface*>(this);
+    }
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  // A value read, never set: the count is the program's.
+  QVariant currentValue() const override { return number(); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return number(); }
+  QVariant minimumValue() const override { return number(); }
+  QVariant minimumStepSize() const override { return 0; }
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) {
@@ -34,6 +50,14 @@ class StaticAccessible final : public QAccessibleWidget {
       }
     }
     return QAccessibleWidget::text(kind);
+  }
+
+ private:
+  // The value as a whole number; invalid when it is none.
+  QVariant number() const {
+    bool isNumber = false;
+    const qlonglong value = widget()->property(kStaticValue).toString().toLongLong(&isNumber);
+    return isNumber ? QVariant(value) : QVariant();
   }
 };
 

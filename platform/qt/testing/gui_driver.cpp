@@ -610,6 +610,13 @@ AccessibleInfo GuiDriver::accessibleOf(WindowHandle window) const {
   info.role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role());
   info.name = iface->text(QAccessible::Name).toStdString();
   info.value = iface->text(QAccessible::Value).toStdString();
+  if (const QAccessibleValueInterface* value = iface->valueInterface()) {
+    bool isNumber = false;
+    const double number = value->currentValue().toDouble(&isNumber);
+    if (isNumber) {
+      info.currentValue = number;
+    }
+  }
   return info;
 }
 

@@ -57,6 +57,9 @@ struct AccessibleInfo {
   std::string role;  // e.g. "EditableText", "List", "StaticText", "Graphic"
   std::string name;
   std::string value;
+  // The number of its value interface, which is what a screen reader on
+  // the desktop's accessibility bus reads as its value; none without one.
+  std::optional<double> currentValue;
 };
 
 // Where an open message box lies, in screen coordinates, and whether its

@@ -214,11 +214,20 @@ TEST_F(WorkScreenTest, AScreenReaderFindsTheCaptionsTheBackgroundDraws) {
       EXPECT_EQ(read.value, c.value);
     }
   }
-  // The count follows the table, and goes with the archive.
-  view.showCount(7);
-  EXPECT_EQ(driver.accessibleOf(shell.counterCells[3]).value, "7");
+  // The count follows the table, and goes with the archive. Regression: a
+  // screen reader found a picture with no value; the number is the value of
+  // the counter's value interface.
+  for (const int count : {42, 7, 8000, 0}) {
+    view.showCount(count);
+    const platform::qt::AccessibleInfo read = driver.accessibleOf(shell.counterCells[3]);
+    EXPECT_EQ(read.value, std::to_string(count));
+    EXPECT_EQ(read.currentValue, static_cast<double>(count)) << count;
+  }
+  // The path box and the list have no number.
+  EXPECT_FALSE(driver.accessibleOf(shell.work.list).currentValue);
   teardownWorkScreen(shell);
   EXPECT_EQ(driver.accessibleOf(shell.counterCells[3]).value, "");
+  EXPECT_FALSE(driver.accessibleOf(shell.counterCells[3]).currentValue);
 }
 
 }  // namespace
