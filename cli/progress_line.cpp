@@ -32,32 +32,29 @@ std::string ProgressLine::text(std::uint64_t done, std::uint64_t total, Clock::d
          mib(rate) + "/s";
 }
 
-void ProgressLine::progress(std::uint32_t code, std::uint32_t value) {
+void ProgressLine::begin(std::uint32_t total) {
+  if (!enabled_) {
+    return;
+  }
+  start_ = now_();
+  done_ = 0;
+  total_ = total;
+}
+
+void ProgressLine::advanceTo(std::uint32_t done) {
   if (!enabled_) {
     return;
   }
   const Clock::time_point now = now_();
-  switch (code) {
-    case engine::kProgressBegin:
-      start_ = now;
-      done_ = 0;
-      total_ = 0;
-      break;
-    case engine::kProgressSetTotal:
-      total_ = value;
-      break;
-    case engine::kProgressStep:
-    case engine::kProgressStepTo:
-      done_ = value;
-      if (now - start_ >= kQuietStart && (drawnWidth_ == 0 || now - lastDraw_ >= kRedrawEvery)) {
-        draw(now);
-      }
-      break;
-    case engine::kProgressEnd:
-      wipe();
-      break;
-    default:
-      break;
+  done_ = done;
+  if (now - start_ >= kQuietStart && (drawnWidth_ == 0 || now - lastDraw_ >= kRedrawEvery)) {
+    draw(now);
+  }
+}
+
+void ProgressLine::end() {
+  if (enabled_) {
+    wipe();
   }
 }
 

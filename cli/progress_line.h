@@ -20,7 +20,10 @@ class ProgressLine final : public engine::ProgressReporter {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  void progress(std::uint32_t code, std::uint32_t value) override;
+  void begin(std::uint32_t total) override;
+  void advanceTo(std::uint32_t done) override;
+  // Wipes the line.
+  void end() override;
 
   // The line for `done` of `total` bytes after `elapsed`.
   [[nodiscard]] static std::string text(std::uint64_t done, std::uint64_t total,

@@ -39,29 +39,14 @@ ProgressWindow::~ProgressWindow() {
   }
 }
 
-void ProgressWindow::progress(std::uint32_t code, std::uint32_t value) {
-  switch (code) {
-    case engine::kProgressBegin:
-      begin();
-      break;
-    case engine::kProgressSetTotal:
-      setTotal(value);
-      break;
-    case engine::kProgressStep:
-      stepTo(value, false);
-      break;
-    case engine::kProgressStepTo:
-      stepTo(value, true);
-      break;
-    case engine::kProgressEnd:
-      end();
-      break;
-    default:
-      break;
-  }
+void ProgressWindow::begin(std::uint32_t total) {
+  openWindows();
+  text_.setTotal(total);
+  showText();
+  repaint();
 }
 
-void ProgressWindow::begin() {
+void ProgressWindow::openWindows() {
   if (window_) {
     // Begin twice without an end: keep one window only.
     destroyWindows();
@@ -97,15 +82,8 @@ void ProgressWindow::begin() {
   repaint();
 }
 
-void ProgressWindow::setTotal(std::uint32_t total) {
-  text_.setTotal(total);
-  showText();
-  repaint();
-}
-
-void ProgressWindow::stepTo(std::uint32_t value, bool bulk) {
-  const bool refresh = bulk ? text_.stepTo(value) : text_.step(value);
-  if (!refresh) {
+void ProgressWindow::advanceTo(std::uint32_t done) {
+  if (!text_.stepTo(done)) {
     return;  // most steps: no window call at all
   }
   showText();

@@ -21,16 +21,19 @@ class ProgressWindow final : public engine::ProgressReporter {
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-  void progress(std::uint32_t code, std::uint32_t value) override;
+  // Opens the window and shows the line with `total`.
+  void begin(std::uint32_t total) override;
+  // Shows the line again when the bytes up to `done` reach a refresh.
+  void advanceTo(std::uint32_t done) override;
+  // Leaves the last line on screen for a moment, then closes the window.
+  void end() override;
 
   [[nodiscard]] platform::WindowHandle window() const { return window_; }
   [[nodiscard]] platform::WindowHandle label() const { return label_; }
 
  private:
-  void begin();
-  void setTotal(std::uint32_t total);
-  void stepTo(std::uint32_t value, bool bulk);
-  void end();
+  // Makes the window and its line over the owner, replacing one still open.
+  void openWindows();
   // Destroys the label, then the window, and forgets both handles.
   void destroyWindows();
   void showText();

@@ -64,8 +64,7 @@ void ProgressCounter::begin(std::uint64_t total) {
   end();
   done_ = 0;
   open_ = true;
-  reporter_.progress(kProgressBegin, 0);
-  reporter_.progress(kProgressSetTotal, shownValue(total));
+  reporter_.begin(shownValue(total));
 }
 
 void ProgressCounter::advance(std::uint64_t bytes) {
@@ -73,7 +72,7 @@ void ProgressCounter::advance(std::uint64_t bytes) {
     return;
   }
   done_ += bytes;
-  reporter_.progress(kProgressStepTo, shownValue(done_));
+  reporter_.advanceTo(shownValue(done_));
 }
 
 void ProgressCounter::advanceTo(std::uint64_t done) {
@@ -85,7 +84,7 @@ void ProgressCounter::advanceTo(std::uint64_t done) {
 void ProgressCounter::end() {
   if (open_) {
     open_ = false;
-    reporter_.progress(kProgressEnd, 0);
+    reporter_.end();
   }
 }
 

@@ -26,9 +26,9 @@ class CopyProgress {
   ~CopyProgress() = default;
 };
 
-// Drives a ProgressReporter for one copy operation: Begin and SetTotal at the
-// start, StepTo with the bytes done so far after every step, End at the end.
-// The reporter never sees more than one call per step.
+// Drives a ProgressReporter for one copy operation: begin with the total at
+// the start, advanceTo with the bytes done so far after every step, end at
+// the end. The reporter never sees more than one call per step.
 class ProgressCounter final : public CopyProgress {
  public:
   explicit ProgressCounter(ProgressReporter& reporter) : reporter_(reporter) {}
@@ -36,8 +36,8 @@ class ProgressCounter final : public CopyProgress {
   ProgressCounter(const ProgressCounter&) = delete;
   ProgressCounter& operator=(const ProgressCounter&) = delete;
 
-  // Begin, then SetTotal(total); a total beyond 32 bits is shown as the
-  // largest 32-bit value.
+  // Begins with `total`; a total beyond 32 bits is shown as the largest
+  // 32-bit value.
   void begin(std::uint64_t total);
   // Adds `bytes` to the bytes done and reports the new figure.
   void advance(std::uint64_t bytes) override;
@@ -45,7 +45,7 @@ class ProgressCounter final : public CopyProgress {
   void advanceTo(std::uint64_t done);
   // The bytes done so far.
   [[nodiscard]] std::uint64_t done() const { return done_; }
-  // End; also done by the destructor when begin() was called and end() not.
+  // Ends; also done by the destructor when begin() was called and end() not.
   void end();
 
  private:

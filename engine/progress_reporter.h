@@ -4,31 +4,28 @@
 
 namespace lundrove::engine {
 
-// Operation codes of the one progress entry point. A copy operation calls
-// Begin, SetTotal once, steps, then End, always in that order.
-enum ProgressCode : std::uint32_t {
-  kProgressBegin = 50,
-  kProgressSetTotal = 51,  // value: total bytes of the operation
-  kProgressStep = 52,      // value: bytes done so far; one call per byte
-  kProgressEnd = 53,
-  // value: bytes done so far after a block. Stands for one kProgressStep call
-  // for every value from the previous step's value + 1 up to `value` (the
-  // previous value is 0 right after SetTotal), so that a copy moving data in
-  // large blocks leaves the display exactly as per-byte stepping would.
-  kProgressStepTo = 54,
-};
-
-// Receives the progress of a copy. Any code not listed above does nothing.
+// Receives the progress of one copy operation: begin once, advanceTo as the
+// bytes move, then end, always in that order. Byte counts are shown as 32-bit
+// values; a larger one arrives as the largest 32-bit value.
 class ProgressReporter {
  public:
   virtual ~ProgressReporter() = default;
-  virtual void progress(std::uint32_t code, std::uint32_t value) = 0;
+  // The operation starts; `total` bytes are to be copied.
+  virtual void begin(std::uint32_t total) = 0;
+  // `done` bytes copied so far, never less than at the last call. One call stands
+  // for every byte from the last figure (0 right after begin) up to `done`,
+  // so a copy that moves large blocks is shown as if it moved byte by byte.
+  virtual void advanceTo(std::uint32_t done) = 0;
+  // The operation is over, whether it succeeded or not.
+  virtual void end() = 0;
 };
 
 // A reporter that shows nothing.
 class SilentProgress final : public ProgressReporter {
  public:
-  void progress(std::uint32_t, std::uint32_t) override {}
+  void begin(std::uint32_t) override {}
+  void advanceTo(std::uint32_t) override {}
+  void end() override {}
 };
 
 }  // namespace lundrove::engine

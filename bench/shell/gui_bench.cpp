@@ -41,13 +41,11 @@ constexpr int kStartupRuns = 5;
 class PauseTimer final : public ProgressReporter {
  public:
   explicit PauseTimer(ProgressReporter& inner) : inner_(inner) {}
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    if (code != kProgressEnd) {
-      inner_.progress(code, value);
-      return;
-    }
+  void begin(std::uint32_t total) override { inner_.begin(total); }
+  void advanceTo(std::uint32_t done) override { inner_.advanceTo(done); }
+  void end() override {
     const auto start = Clock::now();
-    inner_.progress(code, value);
+    inner_.end();
     pause += Clock::now() - start;
   }
   Clock::duration pause{};
@@ -132,20 +130,19 @@ void benchWindowCosts() {
   std::vector<double> repaintTimes;
   for (int run = 0; run < kRuns; ++run) {
     const auto open = Clock::now();
-    window.progress(kProgressBegin, 0);
-    window.progress(kProgressSetTotal, kSteps * static_cast<std::uint32_t>(kMiB));
+    window.begin(kSteps * static_cast<std::uint32_t>(kMiB));
     openTimes.push_back(seconds(Clock::now() - open) * 1000.0);
     const auto steps = Clock::now();
     for (std::uint32_t step = 1; step <= kSteps; ++step) {
-      window.progress(kProgressStepTo, step * static_cast<std::uint32_t>(kMiB));
+      window.advanceTo(step * static_cast<std::uint32_t>(kMiB));
     }
     stepTimes.push_back(seconds(Clock::now() - steps) * 1e6 / kSteps);
     // A step that comes when a repaint is due: text, then both windows drawn.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto drawn = Clock::now();
-    window.progress(kProgressStepTo, (kSteps + 1) * static_cast<std::uint32_t>(kMiB));
+    window.advanceTo((kSteps + 1) * static_cast<std::uint32_t>(kMiB));
     repaintTimes.push_back(seconds(Clock::now() - drawn) * 1000.0);
-    window.progress(kProgressEnd, 0);
+    window.end();
   }
   std::printf("progress_open_ms %.2f\n", best(openTimes));
   std::printf("progress_block_step_us %.2f\n", best(stepTimes));

@@ -12,10 +12,6 @@ namespace lundrove::cli {
 namespace {
 
 using namespace std::chrono_literals;
-using engine::kProgressBegin;
-using engine::kProgressEnd;
-using engine::kProgressSetTotal;
-using engine::kProgressStepTo;
 
 ProgressLine::Clock::time_point fakeNow;
 ProgressLine::Clock::time_point now() {
@@ -29,13 +25,12 @@ std::string drawn(bool enabled, ProgressLine::Clock::duration perStep) {
     ProgressLine line(err, enabled);
     line.setClockForTest(&now);
     fakeNow = {};
-    line.progress(kProgressBegin, 0);
-    line.progress(kProgressSetTotal, 100u << 20);
+    line.begin(100u << 20);
     for (std::uint32_t mib = 1; mib <= 100; ++mib) {
       fakeNow += perStep;
-      line.progress(kProgressStepTo, mib << 20);
+      line.advanceTo(mib << 20);
     }
-    line.progress(kProgressEnd, 0);
+    line.end();
   }
   return err.str();
 }

@@ -86,13 +86,12 @@ TEST(CopyBlocks, CopiesTheRangeStepByStepAndStopsAtTheEndOfTheSource) {
           data.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(c.offset, size));
       EXPECT_EQ(readBytes(outPath),
                 std::vector<std::byte>(from, from + static_cast<std::ptrdiff_t>(held)));
-      std::vector<Code> expected = {{kProgressBegin, 0},
-                                    {kProgressSetTotal, static_cast<std::uint32_t>(c.length)}};
+      std::vector<Code> expected = {begun(static_cast<std::uint32_t>(c.length))};
       for (std::uint64_t done = 0; done < held;) {
         done = std::min(done + step, held);
-        expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(done)});
+        expected.push_back(advancedTo(static_cast<std::uint32_t>(done)));
       }
-      expected.push_back({kProgressEnd, 0});
+      expected.push_back(ended());
       EXPECT_EQ(recorder.calls, expected);
     }
   }
@@ -184,10 +183,7 @@ TEST(ProgressCounter, ShowsTotalsBeyondThirtyTwoBitsAsTheLargestValueAndEndsOnce
     progress.advance(0);
     progress.end();
   }
-  const std::vector<Code> expected = {{kProgressBegin, 0},
-                                      {kProgressSetTotal, 0xFFFFFFFFu},
-                                      {kProgressStepTo, 0xFFFFFFFFu},
-                                      {kProgressEnd, 0}};
+  const std::vector<Code> expected = {begun(0xFFFFFFFFu), advancedTo(0xFFFFFFFFu), ended()};
   EXPECT_EQ(recorder.calls, expected);
 }
 

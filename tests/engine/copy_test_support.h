@@ -31,45 +31,38 @@
 #include "system/file.h"
 #include "tests/engine/archive_fixture.h"
 #include "tests/engine/recording_table_view.h"
+#include "tests/progress_calls.h"
 
 // Helpers shared by the rebuild, extraction and block copy tests.
 namespace lundrove::engine {
 
 // Records every progress call in order.
-class RecordingProgress final : public ProgressReporter {
+class RecordingProgress final : public ProgressCallSink {
  public:
-  struct Call {
-    std::uint32_t code;
-    std::uint32_t value;
-    friend bool operator==(const Call&, const Call&) = default;
-  };
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    calls.push_back({code, value});
-    threads.push_back(std::this_thread::get_id());
-  }
+  using Call = ProgressCall;
   std::vector<Call> calls;
   std::vector<std::thread::id> threads;  // the thread of each call
+
+ private:
+  void onCall(const ProgressCall& call) override {
+    calls.push_back(call);
+    threads.push_back(std::this_thread::get_id());
+  }
 };
 
-// Begin, SetTotal(total), steps that only grow and end on `done`, End.
+// begin(total), advances that only grow and end on `done`, end.
 inline void expectStepsUpTo(const std::vector<RecordingProgress::Call>& calls, std::uint32_t total,
                             std::uint32_t done) {
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls.front(), (RecordingProgress::Call{kProgressBegin, 0}));
-  EXPECT_EQ(calls[1], (RecordingProgress::Call{kProgressSetTotal, total}));
-  EXPECT_EQ(calls.back(), (RecordingProgress::Call{kProgressEnd, 0}));
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.front(), begun(total));
+  EXPECT_EQ(calls.back(), ended());
   std::uint32_t last = 0;
-  for (std::size_t i = 2; i + 1 < calls.size(); ++i) {
-    EXPECT_EQ(calls[i].code, kProgressStepTo);
+  for (std::size_t i = 1; i + 1 < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].event, ProgressEvent::kAdvanceTo);
     EXPECT_GT(calls[i].value, last);
     last = calls[i].value;
   }
   EXPECT_EQ(last, done);
-}
-
-// Prints a progress call as "code:value" in failure messages.
-inline void PrintTo(const RecordingProgress::Call& call, std::ostream* os) {
-  *os << call.code << ":" << call.value;
 }
 
 inline std::unique_ptr<ArchiveState> emptyState() {

@@ -200,8 +200,10 @@ class FolderSwappingProgress final : public ProgressReporter {
  public:
   FolderSwappingProgress(std::string folder, std::string elsewhere)
       : folder_(std::move(folder)), elsewhere_(std::move(elsewhere)) {}
-  void progress(std::uint32_t code, std::uint32_t) override {
-    if (code == kProgressStepTo && !swapped_) {
+  void begin(std::uint32_t) override {}
+  void end() override {}
+  void advanceTo(std::uint32_t) override {
+    if (!swapped_) {
       swapped_ = true;
       fs::rename(folder_, folder_ + ".moved");
       fs::create_directory_symlink(elsewhere_, folder_);

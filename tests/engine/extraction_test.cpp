@@ -337,7 +337,7 @@ TEST(ExtractDamaged, ShortSourcesYieldOnlyTheBytesTheyHold) {
             std::vector<std::byte>(added.begin(), added.begin() + 20));
   const std::uint32_t copied = static_cast<std::uint32_t>(3 + tail.size() + 20);
   ASSERT_FALSE(progress.calls.empty());
-  EXPECT_EQ(progress.calls[progress.calls.size() - 2], (Code{kProgressStepTo, copied}));
+  EXPECT_EQ(progress.calls[progress.calls.size() - 2], (advancedTo(copied)));
 }
 
 // Outputs that are the open archive or a live row's source are skipped and
@@ -473,10 +473,9 @@ class OutputWatcher final : public ProgressReporter {
   };
   OutputWatcher(std::vector<Watched> watched, std::vector<std::byte> old)
       : watched_(std::move(watched)), old_(std::move(old)) {}
-  void progress(std::uint32_t code, std::uint32_t) override {
-    if (code != kProgressStepTo) {
-      return;
-    }
+  void begin(std::uint32_t) override {}
+  void end() override {}
+  void advanceTo(std::uint32_t) override {
     for (const Watched& w : watched_) {
       const std::optional<std::vector<std::byte>> now = bytesIfItOpens(w.path);
       if (now && *now != old_ && *now != w.complete) {
@@ -532,13 +531,12 @@ TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
 #else
   const std::size_t step = kKernelCopyStep;
 #endif
-  std::vector<Code> expected = {{kProgressBegin, 0},
-                                {kProgressSetTotal, static_cast<std::uint32_t>(big)}};
+  std::vector<Code> expected = {begun(static_cast<std::uint32_t>(big))};
   for (std::size_t done = step; done < big; done += step) {
-    expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(done)});
+    expected.push_back(advancedTo(static_cast<std::uint32_t>(done)));
   }
-  expected.push_back({kProgressStepTo, static_cast<std::uint32_t>(big)});
-  expected.push_back({kProgressEnd, 0});
+  expected.push_back(advancedTo(static_cast<std::uint32_t>(big)));
+  expected.push_back(ended());
   EXPECT_EQ(progress.calls, expected);
 }
 

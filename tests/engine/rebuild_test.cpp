@@ -491,13 +491,12 @@ TEST(RebuildProgress, ReportsBeginTotalCumulativeBlocksAndEnd) {
   ASSERT_TRUE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
   const auto total = static_cast<std::uint32_t>(10 + big);
   const std::vector<Code> expected = {
-      {kProgressBegin, 0},
-      {kProgressSetTotal, total},
-      {kProgressStepTo, 10},
-      {kProgressStepTo, static_cast<std::uint32_t>(10 + kCopyBlockSize)},
-      {kProgressStepTo, static_cast<std::uint32_t>(10 + 2 * kCopyBlockSize)},
-      {kProgressStepTo, total},
-      {kProgressEnd, 0},
+      begun(total),
+      advancedTo(10),
+      advancedTo(static_cast<std::uint32_t>(10 + kCopyBlockSize)),
+      advancedTo(static_cast<std::uint32_t>(10 + 2 * kCopyBlockSize)),
+      advancedTo(total),
+      ended(),
   };
   EXPECT_EQ(progress.calls, expected);
 }
@@ -510,8 +509,7 @@ TEST(RebuildProgress, FailureAfterBeginStillEnds) {
   fs::resize_file(folder.file("a"), 4);
   RecordingProgress progress;
   ASSERT_FALSE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
-  const std::vector<Code> expected = {
-      {kProgressBegin, 0}, {kProgressSetTotal, 10}, {kProgressStepTo, 4}, {kProgressEnd, 0}};
+  const std::vector<Code> expected = {begun(10), advancedTo(4), ended()};
   EXPECT_EQ(progress.calls, expected);
 }
 

@@ -98,13 +98,12 @@ std::vector<Code> rowByRowSteps(const std::vector<RowSpec>& specs, std::size_t r
   for (const RowSpec& s : specs) {
     total += s.size;
   }
-  std::vector<Code> calls = {{kProgressBegin, 0},
-                             {kProgressSetTotal, static_cast<std::uint32_t>(total)}};
+  std::vector<Code> calls = {begun(static_cast<std::uint32_t>(total))};
   std::uint64_t done = 0;
   auto stepTo = [&](std::uint64_t bytes) {
     if (bytes > 0) {
       done += bytes;
-      calls.push_back({kProgressStepTo, static_cast<std::uint32_t>(done)});
+      calls.push_back(advancedTo(static_cast<std::uint32_t>(done)));
     }
   };
   for (std::size_t i = 0; i < rowsDone; ++i) {
@@ -121,7 +120,7 @@ std::vector<Code> rowByRowSteps(const std::vector<RowSpec>& specs, std::size_t r
   for (const std::uint64_t bytes : partial) {
     stepTo(bytes);
   }
-  calls.push_back({kProgressEnd, 0});
+  calls.push_back(ended());
   return calls;
 }
 

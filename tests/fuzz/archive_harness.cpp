@@ -43,37 +43,27 @@ class LineView final : public engine::TableView {
   int count = -1;
 };
 
-// Checks that a copy operation reports Begin, SetTotal, steps that only go
-// forward and never past the total, then End; and nothing outside that.
+// Checks that a copy operation reports begin with its total, advances that
+// only go forward and never past the total, then end; and nothing outside
+// that.
 class CheckingProgress final : public engine::ProgressReporter {
  public:
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    switch (code) {
-      case engine::kProgressBegin:
-        expect(stage_ == Stage::kIdle, "progress Begin inside an operation");
-        stage_ = Stage::kBegun;
-        break;
-      case engine::kProgressSetTotal:
-        expect(stage_ == Stage::kBegun, "progress SetTotal not right after Begin");
-        stage_ = Stage::kCounting;
-        total_ = value;
-        done_ = 0;
-        break;
-      case engine::kProgressStep:
-      case engine::kProgressStepTo:
-        expect(stage_ == Stage::kCounting, "progress step outside an operation");
-        expect(value > done_, "progress step going backwards");
-        expect(value <= total_, "progress step past the total");
-        done_ = value;
-        break;
-      case engine::kProgressEnd:
-        expect(stage_ == Stage::kCounting, "progress End without Begin and SetTotal");
-        stage_ = Stage::kIdle;
-        ++ended_;
-        break;
-      default:
-        expect(false, "unknown progress code");
-    }
+  void begin(std::uint32_t total) override {
+    expect(stage_ == Stage::kIdle, "progress begin inside an operation");
+    stage_ = Stage::kCounting;
+    total_ = total;
+    done_ = 0;
+  }
+  void advanceTo(std::uint32_t done) override {
+    expect(stage_ == Stage::kCounting, "progress advance outside an operation");
+    expect(done > done_, "progress advance going backwards");
+    expect(done <= total_, "progress advance past the total");
+    done_ = done;
+  }
+  void end() override {
+    expect(stage_ == Stage::kCounting, "progress end without begin");
+    stage_ = Stage::kIdle;
+    ++ended_;
   }
 
   // What went wrong in the operation just run, given the total it had to
@@ -104,7 +94,7 @@ class CheckingProgress final : public engine::ProgressReporter {
   }
 
  private:
-  enum class Stage { kIdle, kBegun, kCounting };
+  enum class Stage { kIdle, kCounting };
   void expect(bool condition, std::string_view what) {
     if (!condition && broken_.empty()) {
       broken_ = std::string(what);

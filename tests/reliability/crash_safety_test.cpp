@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,24 +26,27 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 constexpr std::uint32_t kMiB = 1u << 20;
 
-// Where a child is killed: at the first progress call of `code` whose value
-// is at least `value`. Code 0 never matches: the child runs to the end.
+using enum ProgressEvent;
+
+// Where a child is killed: at the first progress call of `event` whose value
+// is at least `value`. Without an event the child runs to the end.
 struct KillPoint {
   const char* label;
-  std::uint32_t code;
+  std::optional<ProgressEvent> event;
   std::uint32_t value;
 };
 
-class KillingProgress final : public ProgressReporter {
+class KillingProgress final : public ProgressCallSink {
  public:
   explicit KillingProgress(KillPoint point) : point_(point) {}
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    if (code == point_.code && value >= point_.value) {
+
+ private:
+  void onCall(const ProgressCall& call) override {
+    if (ProgressPoint{point_.event, point_.value}.reachedBy(call)) {
       std::raise(SIGKILL);
     }
   }
 
- private:
   KillPoint point_;
 };
 
@@ -157,19 +161,19 @@ TEST_F(KilledRebuild, AtChosenProgressPointsTheTargetIsOldOrCompleteNew) {
     KillPoint point;
     bool killed;  // false: the kill comes after the rename, the run is done
   } cases[] = {
-      {{"at begin, temporary file just created", kProgressBegin, 0}, true},
-      {{"at the total, before any data", kProgressSetTotal, 0}, true},
-      {{"after the first block", kProgressStepTo, kMiB}, true},
-      {{"at the end of the first row", kProgressStepTo, 24 * kMiB + 3}, true},
-      {{"inside the second row", kProgressStepTo, 40 * kMiB}, true},
-      {{"inside the added file", kProgressStepTo, 48 * kMiB + 1}, true},
-      {{"every byte copied, before sync and rename", kProgressStepTo, total_}, true},
-      {{"after the rename", kProgressEnd, 0}, true},
+      {{"at begin, temporary file just created", kBegin, 0}, true},
+      {{"at the total, before any data", kBegin, total_}, true},
+      {{"after the first block", kAdvanceTo, kMiB}, true},
+      {{"at the end of the first row", kAdvanceTo, 24 * kMiB + 3}, true},
+      {{"inside the second row", kAdvanceTo, 40 * kMiB}, true},
+      {{"inside the added file", kAdvanceTo, 48 * kMiB + 1}, true},
+      {{"every byte copied, before sync and rename", kAdvanceTo, total_}, true},
+      {{"after the rename", kEnd, 0}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point.label);
     ASSERT_EQ(rebuildInChild(c.point), ChildEnd::kKilled);
-    const bool afterRename = c.point.code == kProgressEnd;
+    const bool afterRename = c.point.event == kEnd;
     checkAfterKill(!afterRename, afterRename);
   }
 
@@ -182,7 +186,7 @@ TEST_F(KilledRebuild, AtChosenProgressPointsTheTargetIsOldOrCompleteNew) {
 
 TEST_F(KilledRebuild, AtTimedMomentsAroundTheRenameTheTargetIsOldOrCompleteNew) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(rebuildInChild({"never", 0, 0}), ChildEnd::kSucceeded);
+  ASSERT_EQ(rebuildInChild({"never", std::nullopt, 0}), ChildEnd::kSucceeded);
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   EXPECT_EQ(readBytes(target_), new_);
@@ -192,7 +196,7 @@ TEST_F(KilledRebuild, AtTimedMomentsAroundTheRenameTheTargetIsOldOrCompleteNew) 
     SCOPED_TRACE(share);
     const auto delay = std::chrono::microseconds(
         static_cast<std::chrono::microseconds::rep>(static_cast<double>(whole.count()) * share));
-    const ChildEnd end = rebuildInChild({"timed", 0, 0}, delay);
+    const ChildEnd end = rebuildInChild({"timed", std::nullopt, 0}, delay);
     ASSERT_NE(end, ChildEnd::kFailed);
     checkAfterKill(end == ChildEnd::kKilled, true);
   }
@@ -243,13 +247,13 @@ class KilledExtraction : public testing::Test {
 
 TEST_F(KilledExtraction, EveryOutputIsAbsentOldOrComplete) {
   const KillPoint points[] = {
-      {"at begin", kProgressBegin, 0},
-      {"inside the first file, which existed", kProgressStepTo, kMiB},
-      {"first file copied, before its rename", kProgressStepTo, 8 * kMiB},
-      {"inside the second file, which did not exist", kProgressStepTo, 12 * kMiB},
-      {"second file copied, before its rename", kProgressStepTo, 16 * kMiB + 9},
-      {"inside the third file", kProgressStepTo, 20 * kMiB},
-      {"after the last rename", kProgressEnd, 0},
+      {"at begin", kBegin, 0},
+      {"inside the first file, which existed", kAdvanceTo, kMiB},
+      {"first file copied, before its rename", kAdvanceTo, 8 * kMiB},
+      {"inside the second file, which did not exist", kAdvanceTo, 12 * kMiB},
+      {"second file copied, before its rename", kAdvanceTo, 16 * kMiB + 9},
+      {"inside the third file", kAdvanceTo, 20 * kMiB},
+      {"after the last rename", kEnd, 0},
   };
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.label);
@@ -264,11 +268,11 @@ TEST_F(KilledExtraction, EveryOutputIsAbsentOldOrComplete) {
 // The same for the extraction into a tree below a folder, the command line's.
 TEST_F(KilledExtraction, IntoATreeEveryOutputIsAbsentOldOrComplete) {
   const KillPoint points[] = {
-      {"inside the first file, which existed", kProgressStepTo, kMiB},
-      {"first file copied, before its rename", kProgressStepTo, 8 * kMiB},
-      {"inside the second file, which did not exist", kProgressStepTo, 12 * kMiB},
-      {"second file copied, before its link", kProgressStepTo, 16 * kMiB + 9},
-      {"after the last rename", kProgressEnd, 0},
+      {"inside the first file, which existed", kAdvanceTo, kMiB},
+      {"first file copied, before its rename", kAdvanceTo, 8 * kMiB},
+      {"inside the second file, which did not exist", kAdvanceTo, 12 * kMiB},
+      {"second file copied, before its link", kAdvanceTo, 16 * kMiB + 9},
+      {"after the last rename", kEnd, 0},
   };
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.label);
@@ -283,10 +287,10 @@ TEST_F(KilledExtraction, IntoATreeEveryOutputIsAbsentOldOrComplete) {
 TEST_F(KilledExtraction, OneRowToANewOrAnExistingFileIsAbsentOldOrComplete) {
   for (const int row : {0, 1}) {  // "one" exists, "two" does not
     for (const KillPoint& point :
-         {KillPoint{"midway", kProgressStepTo, 4 * kMiB},
-          KillPoint{"copied, before the rename", kProgressStepTo,
+         {KillPoint{"midway", kAdvanceTo, 4 * kMiB},
+          KillPoint{"copied, before the rename", kAdvanceTo,
                     static_cast<std::uint32_t>(stored_[static_cast<std::size_t>(row)].data.size())},
-          KillPoint{"after the rename", kProgressEnd, 0}}) {
+          KillPoint{"after the rename", kEnd, 0}}) {
       SCOPED_TRACE(std::string(point.label) + " row " + std::to_string(row));
       const std::string outPath = out_ + "/" + stored_[static_cast<std::size_t>(row)].name;
       const ChildEnd end = runChild(point, [&](ProgressReporter& progress) {

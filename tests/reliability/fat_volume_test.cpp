@@ -80,20 +80,19 @@ TEST_F(OnFatVolume, AnArchiveThereIsRebuiltInPlace) {
   EXPECT_EQ(folderNames(fat_->path()), std::vector<std::string>{"data.pak"});
 }
 
-// Kills its process at the first progress call of `code` with a value of at
-// least `value`.
-class KillingProgress final : public ProgressReporter {
+// Kills its process at the first progress call that reaches `point`.
+class KillingProgress final : public ProgressCallSink {
  public:
-  KillingProgress(std::uint32_t code, std::uint32_t value) : code_(code), value_(value) {}
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    if (code == code_ && value >= value_) {
+  explicit KillingProgress(ProgressPoint point) : point_(point) {}
+
+ private:
+  void onCall(const ProgressCall& call) override {
+    if (point_.reachedBy(call)) {
       std::raise(SIGKILL);
     }
   }
 
- private:
-  std::uint32_t code_;
-  std::uint32_t value_;
+  ProgressPoint point_;
 };
 
 // An extraction onto the volume killed at any moment leaves every output
@@ -105,14 +104,14 @@ TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
                                           {"two", patternBytes(2 * kMiB + 9, 6)}};
   const struct {
     const char* label;
-    std::uint32_t code;
+    ProgressEvent event;
     std::uint32_t value;
   } points[] = {
-      {"inside the first file, which existed", kProgressStepTo, kMiB},
-      {"first file copied, before its rename", kProgressStepTo, 2 * kMiB},
-      {"inside the second file, which did not exist", kProgressStepTo, 3 * kMiB},
-      {"second file copied, before its rename", kProgressStepTo, 4 * kMiB + 9},
-      {"after the last rename", kProgressEnd, 0},
+      {"inside the first file, which existed", ProgressEvent::kAdvanceTo, kMiB},
+      {"first file copied, before its rename", ProgressEvent::kAdvanceTo, 2 * kMiB},
+      {"inside the second file, which did not exist", ProgressEvent::kAdvanceTo, 3 * kMiB},
+      {"second file copied, before its rename", ProgressEvent::kAdvanceTo, 4 * kMiB + 9},
+      {"after the last rename", ProgressEvent::kEnd, 0},
   };
   for (const auto& point : points) {
     SCOPED_TRACE(point.label);
@@ -130,7 +129,7 @@ TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
 
     const pid_t child = fork();
     if (child == 0) {
-      KillingProgress progress(point.code, point.value);
+      KillingProgress progress({point.event, point.value});
       _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
     }
     int status = 0;

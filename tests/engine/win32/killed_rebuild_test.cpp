@@ -26,11 +26,11 @@ constexpr std::uint32_t kMiB = 1u << 20;
 constexpr UINT kKilledStatus = 86;
 constexpr const wchar_t* kChildVariable = L"LUNDROVE_KILLED_REBUILD_CHILD";
 
-// The child's orders: "<folder>|<code>|<value>"; code 0 runs to the end.
+// The child's orders: "<folder>|<event>|<value>", the event as its number;
+// -1 runs to the end.
 struct Orders {
   std::string folder;
-  std::uint32_t code = 0;
-  std::uint32_t value = 0;
+  ProgressPoint point;
 };
 
 bool childOrders(Orders& out) {
@@ -42,23 +42,27 @@ bool childOrders(Orders& out) {
   const std::size_t first = orders.find('|');
   const std::size_t second = orders.find('|', first + 1);
   out.folder = orders.substr(0, first);
-  out.code = static_cast<std::uint32_t>(std::stoul(orders.substr(first + 1, second - first - 1)));
-  out.value = static_cast<std::uint32_t>(std::stoul(orders.substr(second + 1)));
+  const int event = std::stoi(orders.substr(first + 1, second - first - 1));
+  if (event >= 0) {
+    out.point.event = static_cast<ProgressEvent>(event);
+  }
+  out.point.value = static_cast<std::uint32_t>(std::stoul(orders.substr(second + 1)));
   return true;
 }
 
-class EndingProgress final : public ProgressReporter {
+// Ends its process at the first progress call that reaches `point`.
+class EndingProgress final : public ProgressCallSink {
  public:
-  EndingProgress(std::uint32_t code, std::uint32_t value) : code_(code), value_(value) {}
-  void progress(std::uint32_t code, std::uint32_t value) override {
-    if (code == code_ && value >= value_) {
+  explicit EndingProgress(ProgressPoint point) : point_(point) {}
+
+ private:
+  void onCall(const ProgressCall& call) override {
+    if (point_.reachedBy(call)) {
       TerminateProcess(GetCurrentProcess(), kKilledStatus);
     }
   }
 
- private:
-  std::uint32_t code_;
-  std::uint32_t value_;
+  ProgressPoint point_;
 };
 
 // The edited archive of the test: opened, its second row deleted and a file
@@ -116,7 +120,7 @@ TEST(Win32KilledRebuildChild, Rebuilds) {
     GTEST_SKIP() << "the child of the killed-rebuild tests";
   }
   auto state = editedArchive(orders.folder);
-  EndingProgress progress(orders.code, orders.value);
+  EndingProgress progress(orders.point);
   const bool ok = rebuildArchive(*state, orders.folder + "/arch/data.pak", progress).ok();
   ExitProcess(ok ? 0 : 1);
 }
@@ -139,8 +143,9 @@ class Win32KilledRebuild : public testing::Test {
   }
 
   std::string target() const { return folder_.file("arch/data.pak"); }
-  std::string orders(std::uint32_t code, std::uint32_t value) const {
-    return folder_.path() + "|" + std::to_string(code) + "|" + std::to_string(value);
+  std::string orders(ProgressPoint point) const {
+    const int event = point.event ? static_cast<int>(*point.event) : -1;
+    return folder_.path() + "|" + std::to_string(event) + "|" + std::to_string(point.value);
   }
 
   // The target is the old or the new archive, only temporaries beside it.
@@ -169,19 +174,18 @@ class Win32KilledRebuild : public testing::Test {
 TEST_F(Win32KilledRebuild, AtChosenProgressPointsTheTargetIsOldOrCompleteNew) {
   const struct {
     const char* label;
-    std::uint32_t code;
-    std::uint32_t value;
+    ProgressPoint point;
   } points[] = {
-      {"at begin, temporary file just created", kProgressBegin, 0},
-      {"after the first block", kProgressStepTo, kMiB},
-      {"inside the added file", kProgressStepTo, 6 * kMiB},
-      {"every byte copied, before sync and rename", kProgressStepTo, total_},
-      {"after the rename", kProgressEnd, 0},
+      {"at begin, temporary file just created", {ProgressEvent::kBegin, 0}},
+      {"after the first block", {ProgressEvent::kAdvanceTo, kMiB}},
+      {"inside the added file", {ProgressEvent::kAdvanceTo, 6 * kMiB}},
+      {"every byte copied, before sync and rename", {ProgressEvent::kAdvanceTo, total_}},
+      {"after the rename", {ProgressEvent::kEnd, 0}},
   };
   for (const auto& p : points) {
     SCOPED_TRACE(p.label);
-    ASSERT_EQ(runChild(orders(p.code, p.value)), ChildEnd::kKilled);
-    const bool afterRename = p.code == kProgressEnd;
+    ASSERT_EQ(runChild(orders(p.point)), ChildEnd::kKilled);
+    const bool afterRename = p.point.event == ProgressEvent::kEnd;
     checkAfterKill(!afterRename, afterRename);
   }
   // A rebuild in this process then works beside the leftovers.
@@ -194,7 +198,7 @@ TEST_F(Win32KilledRebuild, AtChosenProgressPointsTheTargetIsOldOrCompleteNew) {
 
 TEST_F(Win32KilledRebuild, AtTimedMomentsTheTargetIsOldOrCompleteNew) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(runChild(orders(0, 0)), ChildEnd::kSucceeded);
+  ASSERT_EQ(runChild(orders({})), ChildEnd::kSucceeded);
   const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   EXPECT_EQ(readBytes(target()), new_);
@@ -203,7 +207,7 @@ TEST_F(Win32KilledRebuild, AtTimedMomentsTheTargetIsOldOrCompleteNew) {
     SCOPED_TRACE(share);
     const auto delay = std::chrono::milliseconds(
         static_cast<std::chrono::milliseconds::rep>(static_cast<double>(whole.count()) * share));
-    const ChildEnd end = runChild(orders(0, 0), delay);
+    const ChildEnd end = runChild(orders({}), delay);
     ASSERT_NE(end, ChildEnd::kFailed);
     checkAfterKill(end == ChildEnd::kKilled, true);
   }

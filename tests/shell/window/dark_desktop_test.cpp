@@ -116,8 +116,7 @@ TEST_F(DarkDesktopTest, EveryTextKeepsTheContrastOfTheClassicLook) {
   // The progress window and the extract-to dialog, which paint their own face.
   display::ProgressText text;
   display::ProgressWindow progress(*platformLayer, text, shell->mainWindow);
-  progress.progress(engine::kProgressBegin, 0);
-  progress.progress(engine::kProgressSetTotal, 12345);
+  progress.begin(12345);
   platformLayer->sleep(0);
   EXPECT_GE(textContrast(driver->grabClient(progress.window())), kClassicContrast)
       << "progress window";

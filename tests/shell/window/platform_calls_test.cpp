@@ -348,12 +348,6 @@ TEST_F(PlatformCallsTest, ShowCountChangesEachCellOnceThousandsFirst) {
 
 // --- Progress window ---
 
-using engine::kProgressBegin;
-using engine::kProgressEnd;
-using engine::kProgressSetTotal;
-using engine::kProgressStep;
-using engine::kProgressStepTo;
-
 // The 42-character line: written field, then total field, 10 characters each.
 std::string line(const std::string& written, const std::string& total) {
   const auto field = [](const std::string& digits) {
@@ -383,11 +377,10 @@ TEST_F(ProgressCallsTest, AZeroByteOperationOpensShowsTheTotalPausesAndCloses) {
   const std::optional<platform::Rect> main = recorder.getWindowRect(shell.mainWindow);
   ASSERT_TRUE(main.has_value());
 
-  reporter->progress(kProgressBegin, 0);
+  reporter->begin(0);
   const WindowHandle window = reporter->window();
   const WindowHandle label = reporter->label();
-  reporter->progress(kProgressSetTotal, 0);
-  reporter->progress(kProgressEnd, 0);
+  reporter->end();
 
   const std::vector<PlatformCall> expected = {
       // A tool window owned by the main window, captioned, no close box.
@@ -418,28 +411,32 @@ TEST_F(ProgressCallsTest, AZeroByteOperationOpensShowsTheTotalPausesAndCloses) {
 TEST_F(ProgressCallsTest, OnlyTheTotalAndRefreshesTouchTheWindow) {
   struct Stage {
     const char* what;
-    std::uint32_t code;
-    std::uint32_t from;  // the stage calls progress(code, v) for v = from .. to
+    std::uint32_t from;  // the stage calls advanceTo(v) for v = from .. to
     std::uint32_t to;
     std::optional<std::string> shown;  // the line shown, or no call at all
   };
   const Stage stages[] = {
-      {"total", kProgressSetTotal, 12345, 12345, line("345", "12345")},
-      {"steps before the first refresh", kProgressStep, 1, 1999, std::nullopt},
-      {"the 2000th step", kProgressStep, 2000, 2000, line("2345", "12345")},
-      {"steps before the second refresh", kProgressStep, 2001, 3999, std::nullopt},
-      {"a block over one refresh", kProgressStepTo, 5999, 5999, line("4345", "12345")},
-      {"a block that goes nowhere", kProgressStepTo, 5999, 5999, std::nullopt},
-      {"a block over several refreshes", kProgressStepTo, 12344, 12344, line("12345", "12345")},
-      {"the last step", kProgressStep, 12345, 12345, std::nullopt},
-      {"an unknown code", 99, 1, 1, std::nullopt},
+      {"bytes one by one before the first refresh", 1, 1999, std::nullopt},
+      {"the 2000th byte", 2000, 2000, line("2345", "12345")},
+      {"bytes one by one before the second refresh", 2001, 3999, std::nullopt},
+      {"a block over one refresh", 5999, 5999, line("4345", "12345")},
+      {"a block that goes nowhere", 5999, 5999, std::nullopt},
+      {"a block over several refreshes", 12344, 12344, line("12345", "12345")},
+      {"the last byte", 12345, 12345, std::nullopt},
   };
-  reporter->progress(kProgressBegin, 0);
+  // The total is shown last when the window opens.
+  reporter->begin(12345);
+  const std::vector<PlatformCall> opened = recorder.recorded();
+  const std::vector<PlatformCall> total = lineShown(line("345", "12345"));
+  ASSERT_GE(opened.size(), total.size());
+  EXPECT_THAT(std::vector<PlatformCall>(opened.end() - static_cast<std::ptrdiff_t>(total.size()),
+                                        opened.end()),
+              ElementsAreArray(total));
   for (const Stage& s : stages) {
     SCOPED_TRACE(s.what);
     recorder.clear();
     for (std::uint32_t v = s.from; v <= s.to; ++v) {
-      reporter->progress(s.code, v);
+      reporter->advanceTo(v);
     }
     if (s.shown) {
       EXPECT_THAT(recorder.recorded(), ElementsAreArray(lineShown(*s.shown)));

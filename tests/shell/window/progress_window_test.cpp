@@ -9,17 +9,13 @@
 #include "display/progress_text.h"
 #include "display/progress_window.h"
 #include "engine/progress_reporter.h"
+#include "tests/progress_calls.h"
 #include "tests/shell/window/window_test_support.h"
 
 namespace lundrove::shell {
 namespace {
 
 using display::ProgressWindow;
-using engine::kProgressBegin;
-using engine::kProgressEnd;
-using engine::kProgressSetTotal;
-using engine::kProgressStep;
-using engine::kProgressStepTo;
 using platform::Rect;
 
 // The 42-character line: written field, then total field, 10 characters each.
@@ -45,7 +41,7 @@ class ProgressWindowTest : public StartedProgramTest {
 };
 
 TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
-  window().progress(kProgressBegin, 0);
+  window().begin(0);
   ASSERT_TRUE(platform->isWindow(window().window()));
   const auto main = platform->getWindowRect(shell.mainWindow);
   ASSERT_TRUE(main.has_value());
@@ -58,7 +54,7 @@ TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
 
   EXPECT_EQ(driver.controlRect(window().label()), (Rect{40, 15, 294, 28}));
   EXPECT_TRUE(platform->isWindowVisible(window().label()));
-  EXPECT_EQ(platform->getWindowText(window().label()).text, "");
+  EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("0"), field("0")));
 
   // A tool window of the main window for the desktop: kept over it, no
   // taskbar entry, and no icon (its class has none; the main window's is
@@ -76,24 +72,22 @@ TEST_F(ProgressWindowTest, BeginOpensACaptionedWindowOverTheMainWindow) {
 
 TEST_F(ProgressWindowTest, ShowsTheLineAfterTheTotalAndAfterEachRefresh) {
   struct Step {
-    std::uint32_t code;
-    std::uint32_t value;
+    ProgressCall call;
     std::string shown;
   };
   const Step steps[] = {
-      {kProgressSetTotal, 12345, line(field("345"), field("12345"))},
-      {kProgressStepTo, 1999, line(field("345"), field("12345"))},
-      {kProgressStepTo, 2000, line(field("2345"), field("12345"))},
-      {kProgressStep, 2001, line(field("2345"), field("12345"))},
-      {kProgressStepTo, 12344, line(field("12345"), field("12345"))},
-      {kProgressStepTo, 12345, line(field("12345"), field("12345"))},
-      {99, 1, line(field("12345"), field("12345"))},  // unknown codes do nothing
+      {begun(12345), line(field("345"), field("12345"))},
+      {advancedTo(1999), line(field("345"), field("12345"))},
+      {advancedTo(2000), line(field("2345"), field("12345"))},
+      {advancedTo(2001), line(field("2345"), field("12345"))},
+      {advancedTo(12344), line(field("12345"), field("12345"))},
+      {advancedTo(12345), line(field("12345"), field("12345"))},
+      {advancedTo(12345), line(field("12345"), field("12345"))},  // no figure twice
   };
-  window().progress(kProgressBegin, 0);
   for (const Step& s : steps) {
-    window().progress(s.code, s.value);
+    deliver(window(), s.call);
     EXPECT_EQ(platform->getWindowText(window().label()).text, s.shown)
-        << "code " << s.code << " value " << s.value;
+        << testing::PrintToString(s.call);
   }
   // A screen reader reads the line as the label's text.
   const platform::qt::AccessibleInfo read = driver.accessibleOf(window().label());
@@ -125,9 +119,8 @@ int rightmostInk(const platform::qt::ClientPixels& grab, const Rect& label) {
 
 TEST_F(ProgressWindowTest, TheLongestLineIsDrawnWholeOnOneRow) {
   // Ten-digit numbers in both fields: the widest line the label ever shows.
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 4294967295U);
-  window().progress(kProgressStepTo, 4294966000U);
+  window().begin(4294967295U);
+  window().advanceTo(4294966000U);
   ASSERT_EQ(platform->getWindowText(window().label()).text, line("4294966295", "4294967295"));
   platform->sleep(0);  // carries out the repaints the pacing held back
   const auto label = driver.controlRect(window().label());
@@ -140,33 +133,30 @@ TEST_F(ProgressWindowTest, TheLongestLineIsDrawnWholeOnOneRow) {
 }
 
 TEST_F(ProgressWindowTest, PerByteStepsRefreshEvery2000th) {
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 13345);
+  window().begin(13345);
   for (std::uint32_t value = 1; value <= 13345; ++value) {
-    window().progress(kProgressStep, value);
+    window().advanceTo(value);
   }
   // The last refresh was at 12000: the written field stays below the total.
   EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("12345"), field("13345")));
 }
 
 TEST_F(ProgressWindowTest, ATotalBelow2000KeepsTheFirstLine) {
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 1999);
+  window().begin(1999);
   const std::string first = line(field("999"), field("1999"));
   EXPECT_EQ(platform->getWindowText(window().label()).text, first);
-  window().progress(kProgressStepTo, 1999);
+  window().advanceTo(1999);
   EXPECT_EQ(platform->getWindowText(window().label()).text, first);
 }
 
 TEST_F(ProgressWindowTest, RefreshesInABurstArePacedToAboutSixtyPaintsASecond) {
   // A copy that refreshes about once a millisecond for a quarter second.
   constexpr std::uint32_t kRefreshes = 200;
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, kRefreshes * 2000);
+  window().begin(kRefreshes * 2000);
   driver.countPaints(window().label());
   const auto start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 1; i <= kRefreshes; ++i) {
-    window().progress(kProgressStepTo, i * 2000);
+    window().advanceTo(i * 2000);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -182,12 +172,11 @@ TEST_F(ProgressWindowTest, RefreshesInABurstArePacedToAboutSixtyPaintsASecond) {
 }
 
 TEST_F(ProgressWindowTest, EndKeepsTheWindowOpenForHalfASecondThenClosesIt) {
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 0);
+  window().begin(0);
   EXPECT_EQ(platform->getWindowText(window().label()).text, line(field("0"), field("0")));
   const platform::WindowHandle opened = window().window();
   const auto start = std::chrono::steady_clock::now();
-  window().progress(kProgressEnd, 0);
+  window().end();
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_FALSE(platform->isWindow(opened));
   EXPECT_FALSE(window().window());
@@ -196,12 +185,10 @@ TEST_F(ProgressWindowTest, EndKeepsTheWindowOpenForHalfASecondThenClosesIt) {
 
 TEST_F(ProgressWindowTest, TheLineOutlivesTheWindow) {
   // A later operation starts with the written field the last refresh left.
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 6500);
-  window().progress(kProgressStepTo, 6500);
-  window().progress(kProgressEnd, 0);
-  window().progress(kProgressBegin, 0);
-  window().progress(kProgressSetTotal, 10);
+  window().begin(6500);
+  window().advanceTo(6500);
+  window().end();
+  window().begin(10);
   EXPECT_EQ(platform->getWindowText(window().label()).text, line("      6 10", field("10")));
 }
 
@@ -209,8 +196,7 @@ TEST_F(ProgressWindowTest, DestroyingAnOpenReporterClosesItsWindow) {
   platform::WindowHandle opened;
   {
     ProgressWindow early(*platform, text, shell.mainWindow);
-    early.progress(kProgressBegin, 0);
-    early.progress(kProgressSetTotal, 10);
+    early.begin(10);
     opened = early.window();
     ASSERT_TRUE(platform->isWindow(opened));
   }
@@ -218,9 +204,9 @@ TEST_F(ProgressWindowTest, DestroyingAnOpenReporterClosesItsWindow) {
 }
 
 TEST_F(ProgressWindowTest, ASecondBeginKeepsOneWindow) {
-  window().progress(kProgressBegin, 0);
+  window().begin(0);
   const platform::WindowHandle first = window().window();
-  window().progress(kProgressBegin, 0);
+  window().begin(0);
   EXPECT_FALSE(platform->isWindow(first));
   EXPECT_TRUE(platform->isWindow(window().window()));
 }
