@@ -8,13 +8,14 @@
 namespace lundrove::cli {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Verb>, 6> kVerbs = {{
+constexpr std::array<std::pair<std::string_view, Verb>, 7> kVerbs = {{
     {"list", Verb::kList},
     {"extract", Verb::kExtract},
     {"create", Verb::kCreate},
     {"add", Verb::kAdd},
     {"delete", Verb::kDelete},
     {"check", Verb::kCheck},
+    {"mount", Verb::kMount},
 }};
 
 // The verbs each option belongs to.
@@ -40,6 +41,8 @@ bool setFlag(Invocation& inv, std::string_view option) {
     inv.flat = true;
   } else if (v == Verb::kExtract && (option == "--keep-old-files" || option == "-k")) {
     inv.keepOld = true;
+  } else if (v == Verb::kMount && (option == "--foreground" || option == "-f")) {
+    inv.foreground = true;
   } else {
     return false;
   }
@@ -63,6 +66,10 @@ std::string checkOperands(const Invocation& inv) {
   }
   if ((inv.verb == Verb::kCreate || inv.verb == Verb::kAdd) && inv.operands.empty()) {
     return verb + ": no PATH given";
+  }
+  if (inv.verb == Verb::kMount && inv.operands.size() != 1) {
+    return inv.operands.empty() ? verb + ": no DIR given"
+                                : verb + ": unexpected operand '" + inv.operands[1] + "'";
   }
   if (inv.verb == Verb::kDelete && inv.operands.empty()) {
     return verb + ": no NAME or PATTERN given";

@@ -6,7 +6,7 @@
 
 namespace lundrove::cli {
 
-enum class Verb { kNone, kList, kExtract, kCreate, kAdd, kDelete, kCheck };
+enum class Verb { kNone, kList, kExtract, kCreate, kAdd, kDelete, kCheck, kMount };
 
 // What the arguments ask for.
 struct Invocation {
@@ -21,6 +21,7 @@ struct Invocation {
   bool flat = false;
   bool keepOld = false;
   bool quiet = false;
+  bool foreground = false;  // mount: serve in the foreground
 };
 
 // The arguments read, or what is wrong with them (for a usage message).

@@ -70,6 +70,18 @@ constexpr const char* kCheckHelp =
     "  -q, --quiet     draw no progress line\n"
     "  -h, --help      print this help\n";
 
+constexpr const char* kMountHelp =
+    "Usage: lundrove-pak mount ARCHIVE DIR [--foreground]\n"
+    "Show the entries of ARCHIVE as read-only files below the folder DIR, in\n"
+    "their folders, until it is unmounted with fusermount3 (Linux, through FUSE).\n"
+    "Entries whose names give no file, or whose data are not all in the archive,\n"
+    "are left out and named on standard error; of two entries of one name, the\n"
+    "later one is shown. Once the archive changes, every read fails.\n"
+    "\n"
+    "  -f, --foreground  keep serving in the foreground until unmounted\n"
+    "  -q, --quiet       draw no progress line\n"
+    "  -h, --help        print this help\n";
+
 constexpr const char* kProgramHelp =
     "Usage: lundrove-pak VERB ARCHIVE [OPTION ...] [OPERAND ...]\n"
     "List, extract, create and change PAK archives.\n"
@@ -82,6 +94,7 @@ constexpr const char* kProgramHelp =
     "  add ARCHIVE [-C DIR] PATH ...              add or replace entries\n"
     "  delete ARCHIVE NAME|PATTERN ...            remove entries\n"
     "  check ARCHIVE                              report damaged records\n"
+    "  mount ARCHIVE DIR [--foreground]           show the entries as files (Linux)\n"
     "\n"
     "  -h, --help      print this help, or with a verb that verb's help\n"
     "      --version   print the version\n"
@@ -106,6 +119,8 @@ std::string helpText(Verb verb) {
       return kDeleteHelp;
     case Verb::kCheck:
       return kCheckHelp;
+    case Verb::kMount:
+      return kMountHelp;
     case Verb::kNone:
       break;
   }

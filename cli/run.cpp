@@ -37,6 +37,8 @@ int run(const std::vector<std::string>& args, Console& console) {
       return addEntries(inv, console);
     case Verb::kDelete:
       return deleteEntries(inv, console);
+    case Verb::kMount:
+      return mountArchive(inv, console);
     case Verb::kNone:
       break;
   }

@@ -16,7 +16,8 @@
 # and, for the headers between angle brackets:
 # - the system layer, the engine, the resource reader, the contract and the
 #   progress-line logic use the standard library only; the system's own
-#   calls stand in the system layer's files named *_posix.cpp and *_win32.cpp;
+#   calls stand in the system layer's files named *_posix.cpp and *_win32.cpp
+#   (and *_fuse.cpp, the mount through libfuse3);
 # - cli/ uses the standard library only; its main.cpp alone includes the
 #   C runtime's <io.h> and <fcntl.h> on Windows (standard output in binary
 #   mode); terminals and the wide command line come through the system layer;
@@ -74,7 +75,7 @@ standard_only() {
   done < <(includes "$@")
 }
 
-mapfile -t system < <(sources system | grep -v -E '^system/[a-z_]+_(posix|win32)\.cpp$')
+mapfile -t system < <(sources system | grep -v -E '^system/[a-z_]+_(posix|win32|fuse)\.cpp$')
 mapfile -t system_files < <(sources system)
 mapfile -t engine < <(sources engine)
 mapfile -t contract < <(sources 'platform/*.h' | grep -E '^platform/[^/]+$')

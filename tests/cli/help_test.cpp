@@ -83,8 +83,8 @@ TEST(Help, EachVerbHasTheOptionsOfItsManualSection) {
   EXPECT_EQ(options(helpText(Verb::kExtract)),
             (std::set<std::string>{"-C", "--directory", "--flat", "-k", "--keep-old-files", "-q",
                                    "--quiet", "-h", "--help"}));
-  for (const Verb verb :
-       {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
+  for (const Verb verb : {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete,
+                          Verb::kCheck, Verb::kMount}) {
     const std::string name = verbName(verb);
     SCOPED_TRACE(name);
     const std::string text = section(man, name);
@@ -150,8 +150,8 @@ TEST(Help, SynopsisLinesAreTheUsageLines) {
       synopsis.back() += (synopsis.back().empty() ? "" : " ") + setLine(line);
     }
   }
-  for (const Verb verb :
-       {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete, Verb::kCheck}) {
+  for (const Verb verb : {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete,
+                          Verb::kCheck, Verb::kMount}) {
     // The usage: the help's first lines up to its description.
     const std::string help = helpText(verb);
     std::string usage = help.substr(std::string("Usage: ").size());
