@@ -85,7 +85,6 @@ dialog_with() { probe_ok item "$1"; }
 no_dialog_with() { ! probe_ok item "$1"; }
 
 click_at() { xdotool mousemove "$1" "$2" click 1; }
-click_client() { click_at $((client_x + $1)) $((client_y + $2)); }
 # Clicks control $1 of the visible dialog that has it.
 click_item() {
   local at
@@ -95,20 +94,6 @@ click_item() {
   click_at $at
 }
 
-take_screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
-client_pixel_white() {
-  convert "$work/screen.png" -crop "1x1+$((client_x + $1))+$((client_y + $2))" txt:- |
-    grep -qi '#FFFFFF'
-}
-# Whether the client region $1 x $2 at $3,$4 of the screenshot is, pixel
-# for pixel, the same region of the bitmap $5 (at $6,$7 in it).
-client_region_is() {
-  local w=$1 h=$2 x=$3 y=$4 bitmap=$5 bx=$6 by=$7
-  convert "$work/screen.png" -crop "${w}x${h}+$((client_x + x))+$((client_y + y))" +repage \
-    "$work/shown.png" || return 1
-  convert "$bitmap" -crop "${w}x${h}+${bx}+${by}" +repage "$work/wanted.png" || return 1
-  [[ "$(compare -metric AE "$work/shown.png" "$work/wanted.png" null: 2>&1 || true)" == "0" ]]
-}
 # The work screen of the three-file archive: the three captions of the
 # background where no control covers them, three blank counter cells showing
 # the background, C3 in the units cell, a white path box and list.
@@ -123,40 +108,12 @@ work_screen_shown() {
     client_pixel_white 150 300 && client_pixel_white 296 200
 }
 
-# Whether the progress window $1 shows its line: the label (40, 15,
-# 254 x 13 in its client area, inside a frame of frame_x, frame_y) holds dark
-# text on the face colour, and nothing white of what stood there before.
-progress_line_drawn() {
-  import -window "$1" "$work/progress.png" 2>/dev/null || return 1
-  convert "$work/progress.png" -crop "254x13+$((frame_x + 40))+$((frame_y + 15))" +repage txt:- \
-    >"$work/label.txt" 2>/dev/null || return 1
-  ! grep -qi '#FFFFFF' "$work/label.txt" &&
-    grep -qE '#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]' "$work/label.txt"
-}
-
-# Waits for a progress window to come (it stays at least half a second), to
-# be drawn, and to go. The other titled windows are gone by then.
-# A window gone before a picture of it showed its line is counted as unseen;
-# at least one of the two must be seen drawn.
-progress_lines_seen=0
+# Waits for a progress window to come, to be drawn, and to go. The other
+# titled windows are gone by then.
 wait_for_progress_window() {
-  local what=$1
-  wait_until 20 "no progress window appeared for the $what" some_other_titled_window
-  local progress drawn=no
-  progress=$(other_titled_windows | head -n1)
-  echo "progress window $progress: $(xdotool getwindowgeometry "$progress" | tail -n1 | xargs)"
-  while some_other_titled_window; do
-    if progress_line_drawn "$progress"; then
-      drawn=yes
-      break
-    fi
-  done
-  if [[ $drawn == yes ]]; then
-    progress_lines_seen=$((progress_lines_seen + 1))
-  else
-    echo "progress window $progress was gone before its line could be seen (a busy machine)"
-  fi
-  wait_until 30 "the progress window of the $what did not close" no_other_titled_window
+  await_progress_window "$1"
+  echo "progress window $progress_window: $(xdotool getwindowgeometry "$progress_window" | tail -n1 | xargs)"
+  watch_progress_window "$1"
 }
 
 # Reads the texts of the box's Yes and No buttons (IDYES 6, IDNO 7).
@@ -209,8 +166,8 @@ client_y=${origin#* }
 # The frame of the progress window, a captioned tool window, as the system
 # draws it.
 frame=$(probe frame tool)
-frame_x=${frame% *}
-frame_y=${frame#* }
+progress_frame_x=${frame% *}
+progress_frame_y=${frame#* }
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 echo "main window $main_window at $X,$Y, ${WIDTH}x${HEIGHT}; client area at $client_x,$client_y"
 (( WIDTH == 486 && HEIGHT == 400 )) || fail "the main window is ${WIDTH}x${HEIGHT}, not 486x400"

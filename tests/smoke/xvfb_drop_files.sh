@@ -42,22 +42,19 @@ wait_until 30 "no window titled \"Lundrove Version 1.0\"" find_main_window
 window=$main_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 menu_bar=$((HEIGHT - 360))
+client_x=$X
+client_y=$((Y + menu_bar))
 
 # Drags the files from a new source window at the screen's top left corner
 # to the client point $1,$2 of the main window, in small steps, and leaves
 # the source running as a file manager would.
 drag_to() {
-  local x=$(($1 + X)) y=$(($2 + Y + menu_bar))
+  local x=$((client_x + $1)) y=$((client_y + $2))
   shift 2
   "$drag_source" "$@" >"$work/drag.log" 2>&1 &
   smoke_pids+=($!)
-  local source=""
-  for _ in $(seq 1 100); do
-    source=$(xdotool search --onlyvisible --name '^drag source$' 2>/dev/null | tail -n1 || true)
-    [[ -n "$source" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$source" ]] || fail "the drag source did not come up"
+  drag_window=""
+  wait_until 10 "the drag source did not come up" find_drag_window
   xdotool mousemove 50 40 mousedown 1
   for step in $(seq 1 12); do
     xdotool mousemove $((50 + step * (x - 50) / 12)) $((40 + step * (y - 40) / 12))
@@ -65,30 +62,24 @@ drag_to() {
   done
   sleep 0.2
   xdotool mouseup 1
-  for _ in $(seq 1 50); do
-    [[ -s "$work/drag.log" ]] && grep -qE '^(copy|move|link|none)$' "$work/drag.log" && break
-    sleep 0.1
-  done
+  within 5 drop_answered || true
   local done_with
   done_with=$(grep -E '^(copy|move|link|none)$' "$work/drag.log" || true)
   [[ "$done_with" == copy ]] || fail "the window took the drop as \"$done_with\", not as a copy"
-  xdotool windowunmap "$source"
+  xdotool windowunmap "$drag_window"
 }
+# Sets drag_window to the newest drag source window, if there is one.
+find_drag_window() {
+  drag_window=$(windows_named '^drag source$' | tail -n1)
+  [[ -n "$drag_window" ]]
+}
+# Whether the drag source has told how the drop was taken.
+drop_answered() { grep -qE '^(copy|move|link|none)$' "$work/drag.log" 2>/dev/null; }
 
-shot="$work/client.png"
-counter_shows() {
-  import -window root -crop "480x360+${X}+$((Y + menu_bar))" +repage "$shot" 2>/dev/null &&
-    convert "$shot" -crop "6x10+246+337" +repage "$work/cell.png" &&
-    [[ "$(compare -metric AE "$work/cell.png" "$art/c$1.bmp" null: 2>&1 || true)" == "0" ]]
-}
-wait_for_counter() {
-  for _ in $(seq 1 50); do
-    counter_shows "$1" && return 0
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.1
-  done
-  fail "$2"
-}
+# Whether the units cell of the counter shows the digit $1.
+counter_shows() { take_screenshot && client_region_is 6 10 246 337 "$art/c$1.bmp" 0 0; }
+# wait_for_counter DIGIT MESSAGE
+wait_for_counter() { wait_until 10 "$2" counter_shows "$1"; }
 
 drag_to 240 180 "$archive"
 wait_for_counter 3 "the archive dropped on the Idle window did not open with its three rows"

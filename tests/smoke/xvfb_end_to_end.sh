@@ -61,24 +61,8 @@ data_pos=$((12 + 3 * 64))
 # ---------------------------------------------------------------------------
 # Helpers for the screen.
 
-# Clicks at a point of the main window's client area (below the menu bar).
-click_client() {
-  xdotool mousemove $((main_x + $1)) $((main_y + menu_bar + $2)) click 1
-}
-
-# A picture of the whole screen, for the checks below.
-take_screenshot() { import -window root "$work/screen.png" 2>/dev/null; }
-# Whether the client pixel $1,$2 of the last screenshot is white.
-client_pixel_white() {
-  convert "$work/screen.png" -crop "1x1+$((main_x + $1))+$((main_y + menu_bar + $2))" txt:- |
-    grep -qi '#FFFFFF'
-}
 # Whether the 6 x 10 counter cell at client x $1 shows the glyph bitmap $2.
-client_cell_shows() {
-  convert "$work/screen.png" -crop "6x10+$((main_x + $1))+$((main_y + menu_bar + 337))" +repage \
-    "$work/cell.png" || return 1
-  [[ "$(compare -metric AE "$work/cell.png" "$2" null: 2>&1 || true)" == "0" ]]
-}
+client_cell_shows() { client_region_is 6 10 "$1" 337 "$2" 0 0; }
 # The work screen of an archive of three files: the counter shows 3, the
 # path box (7..299 x 28..48; its left margin, which text never covers) and
 # the list (7..299 x 74..337) are drawn.
@@ -89,40 +73,19 @@ work_screen_shown() {
     client_pixel_white 150 300 && client_pixel_white 296 200
 }
 
-# Whether the progress window $1 shows its line: the label (40, 15, 254 x 13)
-# holds dark text on the light grey face, and nothing white of what stood on
-# the screen before it was drawn.
-progress_line_drawn() {
-  import -window "$1" "$work/progress.png" 2>/dev/null || return 1
-  convert "$work/progress.png" -crop 254x13+40+15 +repage txt:- >"$work/label.txt" 2>/dev/null ||
-    return 1
-  ! grep -qi '#FFFFFF' "$work/label.txt" &&
-    grep -qE '#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]' "$work/label.txt"
-}
-
-# Waits for a progress window to come (it stays at least half a second), to
-# be drawn, and to go. Its window properties are read first: a tool window
-# kept over the main window, without an icon of its own. A window that is
-# gone before they could be read (a busy machine) is counted as unread.
+# Waits for a progress window to come, to be drawn, and to go. Its window
+# properties are read first: a tool window kept over the main window,
+# without an icon of its own. A window that is gone before they could be
+# read (a busy machine) is counted as unread.
 progress_windows_read=0
-# A window gone before a picture of it showed its line is counted as unseen;
-# at least one of the two must be seen drawn.
-progress_lines_seen=0
 wait_for_progress_window() {
-  local what=$1
-  wait_until 20 "no progress window appeared for the $what" some_other_titled_window
-  local progress drawn=no props owner reader
-  progress=$(other_titled_windows | head -n1)
+  local what=$1 props owner reader
+  await_progress_window "$what"
   # Read at once, beside the check of its line, so as not to hold that up.
-  xprop -id "$progress" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_ICON >"$work/props.txt" 2>/dev/null &
+  xprop -id "$progress_window" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_ICON \
+    >"$work/props.txt" 2>/dev/null &
   reader=$!
-  local deadline=$((SECONDS + 30))
-  while some_other_titled_window && (( SECONDS < deadline )); do
-    if progress_line_drawn "$progress"; then
-      drawn=yes
-      break
-    fi
-  done
+  watch_progress_window "$what"
   if wait "$reader"; then
     props=$(cat "$work/props.txt")
     progress_windows_read=$((progress_windows_read + 1))
@@ -132,16 +95,10 @@ wait_for_progress_window() {
     grep -q _NET_WM_WINDOW_TYPE_UTILITY <<<"$props" ||
       fail "the progress window of the $what is not a tool window"
     ! grep -q '^_NET_WM_ICON(' <<<"$props" || fail "the progress window of the $what shows an icon"
-    echo "progress window $progress: a tool window over the main window, without an icon"
+    echo "progress window $progress_window: a tool window over the main window, without an icon"
   else
-    echo "progress window $progress was gone before its properties could be read"
+    echo "progress window $progress_window was gone before its properties could be read"
   fi
-  if [[ $drawn == yes ]]; then
-    progress_lines_seen=$((progress_lines_seen + 1))
-  else
-    echo "progress window $progress was gone before its line could be seen (a busy machine)"
-  fi
-  wait_until 30 "the progress window of the $what did not close" no_other_titled_window
 }
 
 # ---------------------------------------------------------------------------
@@ -161,10 +118,10 @@ program_pid=$!
 
 wait_until 30 "no window titled \"$title\" appeared" find_main_window
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
-main_x=$X
-main_y=$Y
 menu_bar=$((HEIGHT - 360))
-echo "main window $main_window at $main_x,$main_y, ${WIDTH}x${HEIGHT}"
+client_x=$X
+client_y=$((Y + menu_bar))
+echo "main window $main_window at $X,$Y, ${WIDTH}x${HEIGHT}"
 (( WIDTH == 480 && menu_bar > 0 )) || fail "the main window is ${WIDTH}x${HEIGHT}, expected 480 wide with a menu bar over 360"
 
 # ---------------------------------------------------------------------------

@@ -71,15 +71,11 @@ three_rows_listed() {
   read -r w h x y <<<"$(list_ink)" || return 1
   [[ -n "$h" ]] && (( w > 20 && y < 8 && y + h >= 28 && y + h <= 44 ))
 }
+archive_on_screen() { grab && cell_shows 246 "$art/c3.bmp" && three_rows_listed; }
 shown=no
-for _ in $(seq 1 50); do
-  if grab && cell_shows 246 "$art/c3.bmp" && three_rows_listed; then
-    shown=yes
-    break
-  fi
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early"
-  sleep 0.2
-done
+if within 15 while_program_runs "the work screen of the archive" archive_on_screen; then
+  shown=yes
+fi
 [[ -n "$keep_screenshot" && -s "$shot" ]] && cp "$shot" "$keep_screenshot"
 [[ $shown == yes ]] || fail "the window does not show the three rows and the counter 3 (list ink: $(list_ink))"
 echo "work screen of \"$archive\": three rows listed, the counter shows 3"

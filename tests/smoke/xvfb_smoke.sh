@@ -38,14 +38,17 @@ menu_bar=$(( HEIGHT - 360 ))
 
 # The splash picture, compared with the INTRO bitmap pixel for pixel. The
 # picture is drawn once the window is exposed; give it a moment.
+client_x=$X
+client_y=$((Y + menu_bar))
 differing=""
-for _ in $(seq 1 30); do
-  import -window root -crop "480x360+${X}+$(( Y + menu_bar ))" +repage "$work/picture.png"
+splash_shown() {
+  take_screenshot || return 1
+  convert "$work/screen.png" -crop "480x360+${client_x}+${client_y}" +repage "$work/picture.png"
   differing=$(compare -metric AE "$work/picture.png" "$intro_bmp" null: 2>&1 || true)
-  [[ "$differing" == "0" ]] && break
-  sleep 0.2
-done
-[[ "$differing" == "0" ]] || fail "the window does not show the splash picture ($differing pixels differ)"
+  [[ "$differing" == "0" ]]
+}
+within 10 splash_shown ||
+  fail "the window does not show the splash picture ($differing pixels differ)"
 echo "splash picture on screen"
 [[ $(ls "$work/run") == "words.pak" ]] ||
   fail "the program made files: $(ls "$work/run" | tr '\n' ' ')"

@@ -5,35 +5,24 @@
 # starts both before the first of these tests and stops them after the last.
 #   display.sh start <folder>   starts Xvfb, writes <folder>/display and pid
 #   display.sh stop <folder>    stops it and the prefix's Wine server
+# The server is started as the real-display checks start theirs
+# (tests/smoke/lib.sh), again when no client reaches it.
 # Exit 77 (skipped) from start when Xvfb is not installed.
 set -euo pipefail
 action=$1
 folder=$2
 run="$(cd "$(dirname "$0")/../../wine" && pwd)/run.sh"
 export LUNDROVE_WINEPREFIX="$folder/prefix"
+source "$(dirname "${BASH_SOURCE[0]}")/../../smoke/lib.sh"
 
 case "$action" in
   start)
-    if ! command -v Xvfb >/dev/null 2>&1; then
-      echo "SKIPPED: Xvfb is not installed (scripts/bootstrap installs it)"
-      exit 77
-    fi
+    skip_without Xvfb
+    need xdotool
     mkdir -p "$folder"
-    rm -f "$folder/display" "$folder/pid"
-    # Its own session, its output to a file: the test ends while it runs on.
-    setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-      3>"$folder/display" </dev/null >"$folder/xvfb.log" 2>&1 &
-    echo $! >"$folder/pid"
-    deadline=$((SECONDS + 20))
-    until [[ -s "$folder/display" ]]; do
-      if ((SECONDS >= deadline)); then
-        echo "Xvfb did not start: $(cat "$folder/xvfb.log")" >&2
-        exit 1
-      fi
-      sleep 0.05
-    done
-    DISPLAY=":$(head -n1 "$folder/display")"
-    export DISPLAY
+    # A session of its own, its output to a file: the server runs on after
+    # this script, while the tests use it.
+    start_xvfb "$folder"
     # A server of this prefix may be left from listing the tests, which
     # needs no display: its desktop would have none. The next one starts
     # here, on this display.
@@ -44,7 +33,6 @@ case "$action" in
     # With no window manager, Wine draws the frames itself and waits for no
     # manager when a window is hidden.
     "$run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
-    echo "display $DISPLAY"
     ;;
   stop)
     if [[ -s "$folder/pid" ]]; then
