@@ -7,10 +7,9 @@
 
 namespace lundrove::engine {
 
-// The most threads copies are spread over: 8000 files of 4 KiB went out in
-// 280 ms on 1 thread, 190 to 220 on 2, 120 to 200 on 4, 150 on 8 and 150 to
-// 170 on 15. Every file made in one folder takes the folder's lock to get
-// its name; beyond a few threads they mostly wait for it.
+// The most threads copies are spread over. Every file made in one folder
+// takes the folder's lock to get its name, so beyond a few threads they
+// mostly wait for it.
 inline constexpr unsigned kMaxCopyThreads = 16;
 
 // The threads copies are spread over here: one per processor this process may

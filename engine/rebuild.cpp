@@ -136,10 +136,9 @@ Status copyLargeRow(RebuildJob& job, int index, std::uint64_t position) {
 // block follow each other into one block until the next one would not fit,
 // as a buffer gathering them would hold them. A larger row that goes through
 // memory is read in pieces of a block, one batch each, so that its reading
-// and its writing overlap (a build of one 1 GiB file: 550 ms against 694 ms
-// with the writer reading it itself); one that the system can copy on its
-// own is left to the writer (which still copies it through memory where the
-// system turns the copy down).
+// and its writing overlap rather than the writer reading it itself; one that
+// the system can copy on its own is left to the writer (which still copies
+// it through memory where the system turns the copy down).
 struct RowPlan {
   std::vector<PlannedRow> rows;
   std::vector<RowBatch> batches;
@@ -231,7 +230,7 @@ Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
 
 // Whether the live rows' bytes look all there, as far as can be told before
 // reading them: every row of the open archive lies inside it (added files
-// were measured when they were added). A build of rows that are not will
+// were sized when they were added). A build of rows that are not will
 // fail, and must not reserve the room they claim first.
 bool rowsLookWhole(const ArchiveState& state) {
   std::optional<std::uint64_t> archiveSize;

@@ -19,11 +19,9 @@
 namespace lundrove::engine {
 
 // The most threads that read rows ahead of a rebuild's writing. Opening and
-// reading small files costs the system a few microseconds each, which several
-// threads spend side by side while the writer appends. Building from 8000
-// files of 4 KiB took 126 ms with no thread, 91 ms with 4 and 79 ms with 8;
-// from 8000 files of 1 KiB to 10 MiB, 260 ms with 4 and 327 ms with 8, where
-// more threads mostly crowd the memory the writer copies from.
+// reading a small file costs the system a little time each, which several
+// threads spend side by side while the writer appends; more threads than
+// this mostly crowd the memory the writer copies from.
 inline constexpr unsigned kMaxReadAheadThreads = 4;
 
 // Blocks read ahead per reading thread: enough that a thread slowed by a cold

@@ -48,10 +48,10 @@ struct RowSourceFile {
 
 // Reserves the room of a long row in its output before the copy, when its
 // source holds all of it: the system's copy then fills blocks found
-// beforehand instead of finding them as it goes (one 1 GiB row: a fifth
-// faster on ext4). A row that may come short is not reserved for, so that
-// no reserved room stays past the end of its file. Where the file system
-// cannot reserve, nothing changes but the speed, so a refusal is no failure.
+// beforehand instead of finding them as it goes. A row that may come short
+// is not reserved for, so that no reserved room stays past the end of its
+// file. Where the file system cannot reserve, nothing changes but the speed,
+// so a refusal is no failure.
 void reserveRoom(const RowSourceFile& source, std::uint64_t length, system::File& out);
 
 }  // namespace lundrove::engine
