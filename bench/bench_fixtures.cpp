@@ -105,7 +105,7 @@ void openArchive(engine::ArchiveState& state, const std::string& path) {
   if (!engine::checkArchive(state, path).ok() || !engine::loadDirectory(state, view).status.ok()) {
     fail("cannot load " + path);
   }
-  state.archivePath = path;
+  state.setArchivePath(path);
 }
 
 void addFiles(engine::ArchiveState& state, const std::vector<std::string>& paths) {

@@ -32,7 +32,7 @@ std::optional<Session> newSession(Console& console, const std::string& userPath,
   Session session;
   session.state = std::make_unique<engine::ArchiveState>();
   session.userPath = userPath;
-  session.state->archivePath = *programPath;
+  session.state->setArchivePath(*programPath);
   return session;
 }
 
@@ -43,7 +43,7 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     return std::nullopt;
   }
   engine::ArchiveState& state = *session->state;
-  if (engine::Status status = engine::checkArchive(state, state.archivePath); !status.ok()) {
+  if (engine::Status status = engine::checkArchive(state, state.archivePath()); !status.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
     return std::nullopt;
   }
@@ -58,10 +58,10 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
 std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
                             const std::vector<std::string>& operands, int& unmatched) {
   std::vector<int> rows;
-  const int rowCount = state.table.rowCount;
+  const int rowCount = state.table().rowCount();
   if (operands.empty()) {
     for (int row = 0; row < rowCount; ++row) {
-      if (state.table.rows[static_cast<std::size_t>(row)].inUse == 1) {
+      if (state.table().row(row).inUse == 1) {
         rows.push_back(row);
       }
     }
@@ -77,7 +77,7 @@ std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
     }
     bool matched = false;
     for (int row = 0; pattern && row < rowCount; ++row) {
-      const engine::EntryRow& r = state.table.rows[static_cast<std::size_t>(row)];
+      const engine::EntryRow& r = state.table().row(row);
       if (r.inUse == 1 && selects(*pattern, engine::entryName(r.entry))) {
         chosen[static_cast<std::size_t>(row)] = true;
         matched = true;

@@ -40,8 +40,8 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
   NoList list;
   bool ok = true;
   for (const FileToStore& file : files) {
-    for (int row = 0; replace && row < state.table.rowCount; ++row) {
-      const engine::EntryRow& r = state.table.rows[static_cast<std::size_t>(row)];
+    for (int row = 0; replace && row < state.table().rowCount(); ++row) {
+      const engine::EntryRow& r = state.table().row(row);
       if (r.inUse == 1 && engine::entryName(r.entry) == file.name) {
         engine::deleteRow(state, list, row);
       }
@@ -64,13 +64,13 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
 int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   engine::ArchiveState& state = *session.state;
   ProgressLine progress(console.err, console.errIsTerminal && !quiet);
-  const engine::Status status = engine::rebuildArchive(state, state.archivePath, progress);
+  const engine::Status status = engine::rebuildArchive(state, state.archivePath(), progress);
   if (status.ok()) {
     return kExitOk;
   }
   const engine::Failure& f = status.failure();
   std::string subject = displayPath(session.userPath);
-  if (f.row >= 0 && f.row < state.table.rowCount && f.path != state.archivePath) {
+  if (f.row >= 0 && f.row < state.table().rowCount() && f.path != state.archivePath()) {
     subject = displayName(f.path);
   } else if (f.row >= 0) {
     subject += ": " + entryLabel(state, f.row);

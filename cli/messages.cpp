@@ -34,9 +34,9 @@ std::string failureReason(const engine::Failure& f) {
     case FailureKind::kNotAnArchive:
       return "not a PAK archive (it does not start with \"PACK\")";
     case FailureKind::kTooManyRows:
-      return "the directory holds more than 8000 records, more than this program handles";
+      return "the directory is larger than the format allows (more than 2 GiB)";
     case FailureKind::kTableFull:
-      return "more than 8000 entries: this program handles at most 8000 in one archive";
+      return "the archive already holds as many entries as the format can address";
     case FailureKind::kFileTooLarge:
       return "2 GiB or more: too large for an archive entry";
     case FailureKind::kPathTooLong:
@@ -73,10 +73,10 @@ void complain(Console& console, std::string_view text) {
 }
 
 std::string entryLabel(const engine::ArchiveState& state, int row) {
-  if (row < 0 || row >= state.table.rowCount) {
+  if (row < 0 || row >= state.table().rowCount()) {
     return "record " + std::to_string(row);
   }
-  const engine::PakDirEntry& entry = state.table.rows[static_cast<std::size_t>(row)].entry;
+  const engine::PakDirEntry& entry = state.table().row(row).entry;
   return "entry '" + displayName(engine::entryName(entry)) + "' (record " +
          std::to_string(row + 1) + ")";
 }

@@ -37,13 +37,6 @@ DirectorySpan directoryInside(const PakHeader& header, std::uint32_t records,
   return {offset, static_cast<std::size_t>(std::min(wanted, fileSize - offset))};
 }
 
-void fillArchiveRow(EntryRow& row, const PakDirEntry& entry) {
-  row.entry = entry;
-  row.inUse = 1;
-  row.source = EntrySource{};
-  row.source[0] = kArchiveMarker;
-}
-
 }  // namespace
 
 bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize) {
@@ -76,37 +69,37 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   if (read.bytes < kPakMagic.size() || !hasPakMagic(header.magic)) {
     return failure(FailureKind::kNotAnArchive, path);
   }
-  state.archiveHandle = std::move(file);
-  state.readHeader = header;
+  state.openArchive(std::move(file), header);
   return {};
 }
 
-LoadResult loadDirectory(ArchiveState& state, TableView& view) {
-  if (!state.archiveHandle.isOpen()) {
-    return {failure(FailureKind::kReadFailed, state.archivePath, EBADF), 0};
+LoadResult loadDirectory(ArchiveState& state, TableView& view, int mostRows) {
+  const system::File& archive = state.archiveHandle();
+  if (!archive.isOpen()) {
+    return {failure(FailureKind::kReadFailed, state.archivePath(), EBADF), 0};
   }
   std::uint64_t fileSize = 0;
-  if (const int rc = state.archiveHandle.size(fileSize); rc != 0) {
-    return {failure(FailureKind::kReadFailed, state.archivePath, rc), 0};
+  if (const int rc = archive.size(fileSize); rc != 0) {
+    return {failure(FailureKind::kReadFailed, state.archivePath(), rc), 0};
   }
-  const std::uint32_t records = recordCount(state.readHeader.dirLength);
-  if (records > static_cast<std::uint32_t>(kMaxRows)) {
-    return {failure(FailureKind::kTooManyRows, state.archivePath), 0};
+  const std::uint32_t records = recordCount(state.readHeader().dirLength);
+  if (records > static_cast<std::uint32_t>(std::clamp(mostRows, 0, kMaxTableRows))) {
+    return {failure(FailureKind::kTooManyRows, state.archivePath()), 0};
   }
 
   // The whole directory in one read, before anything is changed.
-  const DirectorySpan inside = directoryInside(state.readHeader, records, fileSize);
+  const DirectorySpan inside = directoryInside(state.readHeader(), records, fileSize);
   std::vector<std::byte> directory(inside.bytes);
-  const system::IoResult read = state.archiveHandle.readAt(inside.offset, directory);
+  const system::IoResult read = archive.readAt(inside.offset, directory);
   if (read.osError != 0) {
-    return {failure(FailureKind::kReadFailed, state.archivePath, read.osError), 0};
+    return {failure(FailureKind::kReadFailed, state.archivePath(), read.osError), 0};
   }
   const std::size_t wholeRecords = read.bytes / kDirEntrySize;
 
   const auto rowCount = static_cast<int>(records);
-  EntryTable& table = state.table;
-  table.rowCount = rowCount;
-  table.deletedCount = 0;
+  EntryTable& table = state.table();
+  table.clear();
+  table.reserve(records);
   view.resetList();
   view.showCount(rowCount);
   int damaged = 0;
@@ -122,9 +115,8 @@ LoadResult loadDirectory(ArchiveState& state, TableView& view) {
     } else {
       ++damaged;
     }
-    EntryRow& row = table.rows[index];
-    fillArchiveRow(row, entry);
-    view.appendRow(entryName(row.entry));
+    (void)table.append(entry, EntrySource::archive());
+    view.appendRow(entryName(entry));
   }
   view.select(0);
   return {Status(), damaged};

@@ -28,10 +28,13 @@ struct [[nodiscard]] LoadResult {
 };
 
 // Fills the table from the directory of the archive opened by checkArchive,
-// one row per record, and lists the rows. A directory of more than kMaxRows
-// records is refused with kTooManyRows and nothing is loaded. Records missing
-// from the file load as empty rows (empty name, position 0, length 0).
-[[nodiscard]] LoadResult loadDirectory(ArchiveState& state, TableView& view);
+// one row per record, and lists the rows. A directory of more than
+// `mostRows` records, or of more than the format allows (kMaxTableRows, a
+// directory within 2 GiB), is refused with kTooManyRows before anything is
+// read or loaded. Records missing from the file load as empty rows (empty
+// name, position 0, length 0).
+[[nodiscard]] LoadResult loadDirectory(ArchiveState& state, TableView& view,
+                                       int mostRows = kMaxTableRows);
 
 // True when the record's data lie wholly inside a file of `fileSize` bytes:
 // position and length not negative, and their sum not past the end. A record

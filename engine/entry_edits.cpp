@@ -52,26 +52,16 @@ void storeName(PakDirEntry& entry, std::string_view title) {
   std::copy_n(title.begin(), stored, entry.name.begin());
 }
 
-void storeSource(EntrySource& source, std::string_view path) {
-  source.fill('\0');
-  std::copy(path.begin(), path.end(), source.begin());
-}
-
 }  // namespace
 
 void resetArchive(ArchiveState& state) {
-  state.readHeader = PakHeader{};
-  for (EntryRow& row : state.table.rows) {
-    row.entry = PakDirEntry{};
-    row.source.fill('\0');
-    row.inUse = 0;
-  }
+  state.reset();
 }
 
 Status addExternalFile(ArchiveState& state, TableView& view, std::string_view path,
                        std::string_view title) {
-  EntryTable& table = state.table;
-  if (table.rowCount >= kMaxRows) {
+  EntryTable& table = state.table();
+  if (table.full()) {
     return failure(FailureKind::kTableFull, path);
   }
   std::string absolute;
@@ -94,13 +84,10 @@ Status addExternalFile(ArchiveState& state, TableView& view, std::string_view pa
     return failure(FailureKind::kFileTooLarge, path);
   }
 
-  EntryRow& row = table.rows[static_cast<std::size_t>(table.rowCount)];
-  ++table.rowCount;
-  row.entry = PakDirEntry{};
-  storeName(row.entry, title);
-  row.entry.fileLen = static_cast<std::int32_t>(size);
-  row.inUse = 1;
-  storeSource(row.source, path);
+  PakDirEntry entry;
+  storeName(entry, title);
+  entry.fileLen = static_cast<std::int32_t>(size);
+  (void)table.append(entry, EntrySource::file(std::string(path)));
   view.appendRow(title);
   view.showCount(table.liveCount());
   view.select(0);
@@ -108,26 +95,16 @@ Status addExternalFile(ArchiveState& state, TableView& view, std::string_view pa
 }
 
 void deleteRow(ArchiveState& state, TableView& view, int index) {
-  EntryTable& table = state.table;
-  if (index >= 0 && index < table.rowCount) {
-    EntryRow& row = table.rows[static_cast<std::size_t>(index)];
-    if (row.inUse == 1) {
-      row.inUse = 0;
-      ++table.deletedCount;
-      view.replaceRow(index, kUnusedRowText);
-      view.showCount(table.liveCount());
-    }
+  EntryTable& table = state.table();
+  if (table.markDeleted(index)) {
+    view.replaceRow(index, kUnusedRowText);
+    view.showCount(table.liveCount());
   }
   view.select(0);
 }
 
 void clearAll(ArchiveState& state, TableView& view) {
-  EntryTable& table = state.table;
-  table.rowCount = 0;
-  table.deletedCount = 0;
-  for (EntryRow& row : table.rows) {
-    row.inUse = 0;
-  }
+  state.table().clear();
   view.resetList();
   view.showCount(0);
 }

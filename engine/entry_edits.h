@@ -11,15 +11,14 @@ namespace lundrove::engine {
 // Files of this size or more do not fit the format's signed 32-bit lengths.
 inline constexpr std::uint64_t kMaxExternalFileSize = std::uint64_t{1} << 31;
 
-// Clears the header and every row (entry, source, in-use flag) of all
-// kMaxRows rows. Leaves rowCount, deletedCount and the archive handle alone.
+// Clears the header and removes every row. Leaves the archive handle alone.
 void resetArchive(ArchiveState& state);
 
 // Appends a row for the file at `path` named after `title` (both
 // Windows-1252), lists the whole title and selects line 0. A relative path is
 // made absolute from the current folder first. Refuses, changing
-// nothing, with kTableFull, kPathTooLong, kNameNotRepresentable, kCannotOpen
-// or kFileTooLarge.
+// nothing, with kTableFull (the table holds kMaxTableRows rows), kPathTooLong,
+// kNameNotRepresentable, kCannotOpen or kFileTooLarge.
 [[nodiscard]] Status addExternalFile(ArchiveState& state, TableView& view, std::string_view path,
                                      std::string_view title);
 
@@ -27,8 +26,7 @@ void resetArchive(ArchiveState& state);
 // line 0 in every case (also for -1 or an index out of range).
 void deleteRow(ArchiveState& state, TableView& view, int index);
 
-// Empties the table and the list; entries and sources stay in memory until
-// later additions overwrite them.
+// Empties the table and the list.
 void clearAll(ArchiveState& state, TableView& view);
 
 }  // namespace lundrove::engine

@@ -49,12 +49,12 @@ class ProtectedFiles {
 
   void gather() {
     system::FileIdentity id;
-    if (state_.archiveHandle.isOpen() && state_.archiveHandle.identity(id) == 0) {
+    if (state_.archiveHandle().isOpen() && state_.archiveHandle().identity(id) == 0) {
       ids_.push_back(id);
     }
-    const auto rowCount = static_cast<std::size_t>(std::max(state_.table.rowCount, 0));
+    const auto rowCount = static_cast<std::size_t>(std::max(state_.table().rowCount(), 0));
     for (std::size_t i = 0; i < rowCount; ++i) {
-      const EntryRow& row = state_.table.rows[i];
+      const EntryRow& row = state_.table().rows()[i];
       if (row.inUse == 1 || static_cast<int>(i) == alsoRow_) {
         addSource(row);
       }
@@ -148,7 +148,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
   // A negative length, or an "@" row's negative position, lies in no file:
   // such a row is written empty and reported short. A row of no bytes needs
   // no position.
-  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  const EntryRow& row = job.state.table().row(index);
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
@@ -229,7 +229,7 @@ struct PlannedOutput {
 ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
                             ProgressReporter& reporter) {
   ExtractionReport report;
-  if (index < 0 || index >= state.table.rowCount) {
+  if (index < 0 || index >= state.table().rowCount()) {
     report.failures.push_back(failure(FailureKind::kNoSuchRow, {}, index));
     return report;
   }
@@ -241,8 +241,7 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
   ProtectedFiles protectedFiles(state, index);
   CopyBuffer buffer;
   ProgressCounter progress(reporter);
-  progress.begin(static_cast<std::uint64_t>(
-      std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0)));
+  progress.begin(static_cast<std::uint64_t>(std::max(state.table().row(index).entry.fileLen, 0)));
   ExtractionJob job{state, protectedFiles, buffer, progress, report.filesWritten};
   std::optional<Failure> f;
   system::Folder folder;
@@ -278,7 +277,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   // written.
   system::Folder outFolder;
   const int folderError = outFolder.open(folderNative);
-  const auto rowCount = static_cast<std::size_t>(std::max(state.table.rowCount, 0));
+  const auto rowCount = static_cast<std::size_t>(std::max(state.table().rowCount(), 0));
   std::uint64_t total = 0;
   std::vector<std::optional<Failure>> failures(rowCount);
   std::vector<std::optional<Replacement>> replacements(rowCount);
@@ -289,7 +288,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   std::unordered_map<std::string, std::size_t> groupOfKey;
   std::string title;
   for (std::size_t i = 0; i < rowCount; ++i) {
-    const EntryRow& row = state.table.rows[i];
+    const EntryRow& row = state.table().rows()[i];
     if (row.inUse != 1) {
       continue;
     }

@@ -9,8 +9,8 @@ enum class FailureKind {
   kNone = 0,
   kCannotOpen,            // a file could not be opened for reading (path)
   kNotAnArchive,          // the file does not start with "PACK" (path)
-  kTooManyRows,           // the directory holds more than kMaxRows records (path)
-  kTableFull,             // the table already holds kMaxRows rows
+  kTooManyRows,           // the directory is larger than the format allows (path)
+  kTableFull,             // the table already holds as many rows as an archive can
   kFileTooLarge,          // a file of 2 GiB or more cannot be stored (path)
   kPathTooLong,           // a path longer than 259 characters (path)
   kNameNotRepresentable,  // a text that is not valid Windows-1252 or has no file name form (path)

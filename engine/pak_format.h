@@ -33,6 +33,7 @@ struct PakDirEntry {
   std::array<char, kNameSize> name{};
   std::int32_t filePos = 0;
   std::int32_t fileLen = 0;
+  friend bool operator==(const PakDirEntry&, const PakDirEntry&) = default;
 };
 
 using HeaderBytes = std::array<std::byte, kHeaderSize>;

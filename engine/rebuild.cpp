@@ -35,19 +35,15 @@ struct Layout {
 // length is negative or the file would reach past the largest signed 32-bit
 // position.
 Status planLayout(const EntryTable& table, std::string_view archivePath, Layout& layout) {
-  const auto rowCount = static_cast<std::size_t>(std::max(table.rowCount, 0));
-  layout.positions.assign(rowCount, 0);
-  for (std::size_t i = 0; i < rowCount; ++i) {
-    if (table.rows[i].inUse == 1) {
-      ++layout.liveCount;
-    }
-  }
+  const std::span<const EntryRow> rows = table.rows();
+  layout.positions.assign(rows.size(), 0);
+  layout.liveCount = table.liveCount();
   constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
   std::int64_t position =
       static_cast<std::int64_t>(kHeaderSize) +
       static_cast<std::int64_t>(layout.liveCount) * static_cast<std::int64_t>(kDirEntrySize);
-  for (std::size_t i = 0; i < rowCount; ++i) {
-    const EntryRow& row = table.rows[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const EntryRow& row = rows[i];
     if (row.inUse != 1) {
       continue;
     }
@@ -77,8 +73,9 @@ std::vector<std::byte> headerAndDirectory(const EntryTable& table, const Layout&
   header.dirLength = layout.liveCount * static_cast<std::int32_t>(kDirEntrySize);
   const HeaderBytes headerBytes = encodeHeader(header);
   bytes.insert(bytes.end(), headerBytes.begin(), headerBytes.end());
+  const std::span<const EntryRow> rows = table.rows();
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    const EntryRow& row = table.rows[i];
+    const EntryRow& row = rows[i];
     if (row.inUse != 1) {
       continue;
     }
@@ -110,7 +107,7 @@ Status copyLargeRow(RebuildJob& job, int index, std::uint64_t position) {
   if (std::optional<Failure> f = openRowSource(job.state, index, source)) {
     return Status(std::move(*f));
   }
-  const EntryRow& row = job.state.table.rows[static_cast<std::size_t>(index)];
+  const EntryRow& row = job.state.table().row(index);
   if (!isArchiveRow(row)) {
     job.sourceIds[static_cast<std::size_t>(index)] = source.identity;
   }
@@ -148,9 +145,10 @@ struct RowPlan {
 // a larger row.
 std::size_t mostBatches(const EntryTable& table, const Layout& layout) {
   std::size_t count = 0;
+  const std::span<const EntryRow> rows = table.rows();
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    if (table.rows[i].inUse == 1) {
-      const auto length = static_cast<std::uint64_t>(table.rows[i].entry.fileLen);
+    if (rows[i].inUse == 1) {
+      const auto length = static_cast<std::uint64_t>(rows[i].entry.fileLen);
       count += length > kCopyBlockSize
                    ? static_cast<std::size_t>((length + kCopyBlockSize - 1) / kCopyBlockSize)
                    : 1;
@@ -164,17 +162,18 @@ RowPlan planRows(const EntryTable& table, const Layout& layout) {
   plan.rows.reserve(static_cast<std::size_t>(layout.liveCount));
   plan.batches.reserve(mostBatches(table, layout));
   bool batchOpen = false;
+  const std::span<const EntryRow> rows = table.rows();
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    if (table.rows[i].inUse != 1) {
+    if (rows[i].inUse != 1) {
       continue;
     }
-    const auto length = static_cast<std::uint64_t>(table.rows[i].entry.fileLen);
+    const auto length = static_cast<std::uint64_t>(rows[i].entry.fileLen);
     const auto position = static_cast<std::uint64_t>(layout.positions[i]);
     const std::size_t k = plan.rows.size();
     plan.rows.push_back({static_cast<int>(i), length});
     if (length > kCopyBlockSize) {
       batchOpen = false;
-      const EntryRow& row = table.rows[i];
+      const EntryRow& row = rows[i];
       const std::uint64_t from =
           isArchiveRow(row) ? static_cast<std::uint64_t>(std::max(row.entry.filePos, 0)) : 0;
       if (kernelCopyFits(length, from, position)) {
@@ -234,14 +233,13 @@ Status writeBatch(RebuildJob& job, const RowPlan& plan, const RowBatch& batch,
 // fail, and must not reserve the room they claim first.
 bool rowsLookWhole(const ArchiveState& state) {
   std::optional<std::uint64_t> archiveSize;
-  for (int i = 0; i < state.table.rowCount; ++i) {
-    const EntryRow& row = state.table.rows[static_cast<std::size_t>(i)];
+  for (const EntryRow& row : state.table().rows()) {
     if (row.inUse != 1 || !isArchiveRow(row)) {
       continue;
     }
     if (!archiveSize) {
       std::uint64_t size = 0;
-      if (!state.archiveHandle.isOpen() || state.archiveHandle.size(size) != 0) {
+      if (!state.archiveHandle().isOpen() || state.archiveHandle().size(size) != 0) {
         return false;
       }
       archiveSize = size;
@@ -257,7 +255,7 @@ bool rowsLookWhole(const ArchiveState& state) {
 // every live row's bytes in row order, all but the rows of a copy step or
 // more read ahead on other threads.
 Status writeArchive(RebuildJob& job, const Layout& layout) {
-  const std::vector<std::byte> head = headerAndDirectory(job.state.table, layout);
+  const std::vector<std::byte> head = headerAndDirectory(job.state.table(), layout);
   // Room for a large archive reserved before it is written, as for a long
   // extracted row: the copies then fill blocks found beforehand. A refusal
   // costs only speed; a build that fails discards the file with its room.
@@ -268,7 +266,7 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
   if (const int rc = job.out.writeAll(head); rc != 0) {
     return failed(FailureKind::kWriteFailed, job.pathText, -1, rc);
   }
-  const RowPlan plan = planRows(job.state.table, layout);
+  const RowPlan plan = planRows(job.state.table(), layout);
   RowReadAhead readAhead(job.state, plan.rows, plan.batches, job.sourceIds, readAheadThreads());
   std::size_t nextBatch = 0;
   for (std::size_t k = 0; k < plan.rows.size();) {
@@ -304,7 +302,7 @@ Status writeArchive(RebuildJob& job, const Layout& layout) {
 void identifyDeletedSources(const EntryTable& table,
                             std::vector<std::optional<system::FileIdentity>>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const EntryRow& row = table.rows[i];
+    const EntryRow& row = table.rows()[i];
     if (row.inUse == 1 || isArchiveRow(row) || rowHasNoData(row)) {
       continue;
     }
@@ -323,18 +321,18 @@ void adoptNewLayout(EntryTable& table, const Layout& layout,
                     const std::optional<system::FileIdentity>& replaced,
                     const std::vector<std::optional<system::FileIdentity>>& sourceIds) {
   for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    EntryRow& row = table.rows[i];
+    const int index = static_cast<int>(i);
+    const EntryRow& row = table.row(index);
     if (replaced && !isArchiveRow(row) && sourceIds[i] == replaced) {
-      dropRowData(row);
-      row.source[0] = kArchiveMarker;
+      table.setSource(index, EntrySource::archive());
     }
     if (!isArchiveRow(row)) {
       continue;
     }
     if (row.inUse == 1) {
-      row.entry.filePos = layout.positions[i];
+      table.entryOf(index).filePos = layout.positions[i];
     } else {
-      dropRowData(row);
+      table.setSource(index, EntrySource{});
     }
   }
 }
@@ -367,7 +365,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
     return failed(FailureKind::kNameNotRepresentable, pathText);
   }
   Layout layout;
-  if (Status status = planLayout(state.table, state.archivePath, layout); !status.ok()) {
+  if (Status status = planLayout(state.table(), state.archivePath(), layout); !status.ok()) {
     return status;
   }
   // Through a link, the file it names is rebuilt, in its own folder, and the
@@ -391,7 +389,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (Status status = writeArchive(job, layout); !status.ok()) {
     return status;
   }
-  identifyDeletedSources(state.table, sourceIds);
+  identifyDeletedSources(state.table(), sourceIds);
   std::optional<system::FileIdentity> replaced;
   if (system::FileIdentity id; temp.folder().identityOf(temp.finalName(), id) == 0) {
     replaced = id;
@@ -399,14 +397,14 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   // The open archive may be the file replaced: on systems that cannot
   // replace an open file it is closed for the rename (and opened again if
   // the rename fails).
-  const int rc = temp.commit(true, &state.archiveHandle);
+  const int rc = temp.commit(true, &state.archiveHandle());
   if (!temp.committed()) {
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }
-  state.archiveHandle = std::move(temp.file());
-  adoptNewLayout(state.table, layout, replaced, sourceIds);
+  state.archiveHandle() = std::move(temp.file());
+  adoptNewLayout(state.table(), layout, replaced, sourceIds);
   removeLeftoverTemps(temp.folder(), temp.finalName());
-  state.archivePath = std::string(pathText);
+  state.setArchivePath(std::string(pathText));
   progress.end();
   if (rc != 0) {
     // The new archive is in place but the folder could not be synced.

@@ -144,7 +144,7 @@ void RowReadAhead::readBatch(std::size_t batch, Slot& slot,
   };
   for (std::size_t k = planned.first; k < planned.end && !read.failure; ++k) {
     const PlannedRow& planRow = rows_[k];
-    const EntryRow& row = state_.table.rows[static_cast<std::size_t>(planRow.index)];
+    const EntryRow& row = state_.table().row(planRow.index);
     if (!planned.continuesRow()) {
       pieceSource.reset();
       pieceSource.emplace();

@@ -10,30 +10,25 @@
 namespace lundrove::engine {
 
 std::string_view sourceText(const EntryRow& row) {
-  const auto end = std::find(row.source.begin(), row.source.end(), '\0');
-  return {row.source.data(), static_cast<std::size_t>(end - row.source.begin())};
+  return row.source.text();
 }
 
 bool isArchiveRow(const EntryRow& row) {
-  return row.source[0] == kArchiveMarker && row.source[1] == '\0';
+  return row.source.isArchive();
 }
 
 bool rowHasNoData(const EntryRow& row) {
-  return row.source[0] == '\0';
-}
-
-void dropRowData(EntryRow& row) {
-  row.source.fill('\0');
+  return row.source.isNone();
 }
 
 std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSourceFile& source) {
-  const EntryRow& row = state.table.rows[static_cast<std::size_t>(index)];
-  if (rowHasNoData(row) || (isArchiveRow(row) && !state.archiveHandle.isOpen())) {
+  const EntryRow& row = state.table().row(index);
+  if (rowHasNoData(row) || (isArchiveRow(row) && !state.archiveHandle().isOpen())) {
     return Failure{FailureKind::kNoArchiveData, {}, index};
   }
   if (isArchiveRow(row)) {
-    source.file = &state.archiveHandle;
-    source.path = state.archivePath;
+    source.file = &state.archiveHandle();
+    source.path = state.archivePath();
     source.offset = static_cast<std::uint64_t>(std::max(row.entry.filePos, 0));
     return std::nullopt;
   }

@@ -10,7 +10,7 @@
 
 namespace lundrove::engine {
 
-// The source column of a row up to its NUL: "@" or an external file's path.
+// The source of a row: "@", an external file's path, or empty.
 [[nodiscard]] std::string_view sourceText(const EntryRow& row);
 
 // True when the row's bytes lie in the open archive: its source is the
@@ -18,11 +18,8 @@ namespace lundrove::engine {
 [[nodiscard]] bool isArchiveRow(const EntryRow& row);
 
 // True when the row's bytes are in no file. A rebuild empties the source
-// column of every deleted "@" row, whose bytes the new archive no longer holds.
+// of every deleted "@" row, whose bytes the new archive no longer holds.
 [[nodiscard]] bool rowHasNoData(const EntryRow& row);
-
-// Marks a row as holding no data (see rowHasNoData).
-void dropRowData(EntryRow& row);
 
 // The open file that holds a row's bytes. Neither copied nor moved: `file`
 // may point at `external`.

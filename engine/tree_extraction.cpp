@@ -334,7 +334,7 @@ std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
   }
   // A negative length, or data at a negative position, lie in no file: such
   // a row is written empty and reported short. A row of no bytes needs none.
-  const EntryRow& row = job.run.state.table.rows[static_cast<std::size_t>(index)];
+  const EntryRow& row = job.run.state.table().row(index);
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
@@ -402,7 +402,7 @@ class TreeRun {
   // row must see its outputs in place: a folder of the row may be the output
   // of a row of the batch, which comes first.
   void add(std::size_t position, int index) {
-    const EntryRow& row = context_.state.table.rows[static_cast<std::size_t>(index)];
+    const EntryRow& row = context_.state.table().row(index);
     TreePath path;
     if (const std::optional<FailureKind> kind =
             treePathOf(entryName(row.entry), context_.options.flat, path)) {
@@ -573,22 +573,21 @@ TreeExtractionReport extractTree(ArchiveState& state, const std::string& folder,
   }
   std::uint64_t total = 0;
   for (const int index : rows) {
-    if (index >= 0 && index < state.table.rowCount) {
-      total += static_cast<std::uint64_t>(
-          std::max(state.table.rows[static_cast<std::size_t>(index)].entry.fileLen, 0));
+    if (index >= 0 && index < state.table().rowCount()) {
+      total += static_cast<std::uint64_t>(std::max(state.table().row(index).entry.fileLen, 0));
     }
   }
   ProgressCounter progress(reporter);
   progress.begin(total);
   RunContext context{state, options, std::nullopt};
   system::FileIdentity archiveId;
-  if (state.archiveHandle.isOpen() && state.archiveHandle.identity(archiveId) == 0) {
+  if (state.archiveHandle().isOpen() && state.archiveHandle().identity(archiveId) == 0) {
     context.archive = archiveId;
   }
   TreeRun run(context, root, progress, rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const int index = rows[position];
-    if (index < 0 || index >= state.table.rowCount) {
+    if (index < 0 || index >= state.table().rowCount()) {
       run.fail(position, failure(FailureKind::kNoSuchRow, {}, index));
     } else {
       run.add(position, index);

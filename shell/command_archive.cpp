@@ -16,14 +16,12 @@ namespace {
 
 // No rows listed any more; what they held stays until overwritten.
 void forgetRows(engine::ArchiveState& state) {
-  state.table.rowCount = 0;
-  state.table.deletedCount = 0;
+  state.table().clear();
 }
 
 // The start of Create and Open: an empty table, before the dialog.
 void resetTable(Shell& shell) {
   engine::resetArchive(*shell.state);
-  forgetRows(*shell.state);
 }
 
 void showOpenFailure(Shell& shell, const engine::Failure& failure) {
@@ -46,8 +44,8 @@ bool chooseArchive(Shell& shell, platform::FileDialogResult (*ask)(Shell&)) {
   if (!confirmedPath(shell, chosen) || currentSession(shell)) {
     return false;
   }
-  shell.state->archivePath = chosen.path;
-  shell.state->archiveTitle = chosen.title;
+  shell.state->setArchivePath(chosen.path);
+  shell.state->setArchiveTitle(chosen.title);
   return true;
 }
 
@@ -58,7 +56,7 @@ void createArchiveCommand(Shell& shell) {
     return;
   }
   engine::ArchiveState& state = *shell.state;
-  state.unsavedFlag = 1;
+  state.setUnsavedFlag(true);
   WorkScreenView(shell).showCount(0);
   enterEditing(shell);
 }
@@ -83,36 +81,36 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
   // A folder that cannot be entered holds no file that can be opened: the
   // open below then fails with its box.
   (void)shell.platform.setCurrentFolderOf(handed.path);
-  shell.state->archivePath = handed.path;
-  shell.state->archiveTitle = system::fileTitle(handed.path);
+  shell.state->setArchivePath(handed.path);
+  shell.state->setArchiveTitle(system::fileTitle(handed.path));
   openChosenArchive(shell);
 }
 
 void openChosenArchive(Shell& shell) {
   engine::ArchiveState& state = *shell.state;
-  state.archiveHandle.close();
-  if (const engine::Status checked = engine::checkArchive(state, state.archivePath);
+  state.closeArchive();
+  if (const engine::Status checked = engine::checkArchive(state, state.archivePath());
       !checked.ok()) {
     showOpenFailure(shell, checked.failure());
     return;
   }
-  // Refused before the work screen is made: the table has no room for it.
-  const std::uint32_t records = engine::recordCount(state.readHeader.dirLength);
-  if (records > static_cast<std::uint32_t>(engine::kMaxRows)) {
-    state.archiveHandle.close();
-    showError(shell, tooManyFilesText(state.archivePath, records));
+  // Refused before the work screen is made: the list has no room for it.
+  const std::uint32_t records = engine::recordCount(state.readHeader().dirLength);
+  if (records > static_cast<std::uint32_t>(kMaxRows)) {
+    state.closeArchive();
+    showError(shell, tooManyFilesText(state.archivePath(), records));
     return;
   }
 
-  state.unsavedFlag = 1;
+  state.setUnsavedFlag(true);
   enterEditing(shell);
   const platform::WindowHandle session = currentSession(shell);
   WorkScreenView view(shell);
-  const engine::LoadResult loaded = engine::loadDirectory(state, view);
+  const engine::LoadResult loaded = engine::loadDirectory(state, view, kMaxRows);
   if (!loaded.status.ok()) {
     // Nothing usable was read: back to Idle before telling the user.
-    state.archiveHandle.close();
-    state.unsavedFlag = 0;
+    state.closeArchive();
+    state.setUnsavedFlag(false);
     forgetRows(state);
     enterIdle(shell);
     showOpenFailure(shell, loaded.status.failure());
@@ -129,13 +127,13 @@ void closeArchiveCommand(Shell& shell) {
     return;  // nothing open
   }
   engine::ArchiveState& state = *shell.state;
-  if (state.unsavedFlag == 1) {
+  if (state.unsavedFlag()) {
     if (!askCloseConfirmation(shell) || !stillShown(shell, session)) {
       return;  // No, or that archive was closed meanwhile
     }
   }
-  state.archiveHandle.close();
-  state.unsavedFlag = 0;
+  state.closeArchive();
+  state.setUnsavedFlag(false);
   enterIdle(shell);
   forgetRows(state);
 }

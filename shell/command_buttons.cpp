@@ -20,15 +20,21 @@ namespace {
 
 // The guard of the file commands: a live row, else the no-files box.
 bool hasLiveRows(Shell& shell) {
-  if (shell.state->table.liveCount() > 0) {
+  if (shell.state->table().liveCount() > 0) {
     return true;
   }
   showNoFiles(shell);
   return false;
 }
 
-// Adds the file as a new row; a refusal gets its box.
+// Adds the file as a new row; a refusal gets its box. The list holds at
+// most kMaxRows rows.
 void addChosenFile(Shell& shell, std::string_view path, std::string_view title) {
+  if (shell.state->table().rowCount() >= kMaxRows) {
+    showFailure(shell, ErrorNumber::kCannotAdd,
+                engine::Failure{engine::FailureKind::kTableFull, std::string(path)});
+    return;
+  }
   WorkScreenView view(shell);
   if (const engine::Status added = engine::addExternalFile(*shell.state, view, path, title);
       !added.ok()) {
@@ -53,10 +59,10 @@ void buildArchiveCommand(Shell& shell) {
     return;
   }
   engine::ArchiveState& state = *shell.state;
-  state.unsavedFlag = 0;
+  state.setUnsavedFlag(false);
   const PathBoxText path = pathBoxText(shell);
   if (!path.usable || path.text.empty()) {
-    state.unsavedFlag = 1;
+    state.setUnsavedFlag(true);
     showError(shell, path.usable ? emptyBuildPathText() : unusablePathText({}));
     return;
   }
@@ -67,12 +73,12 @@ void buildArchiveCommand(Shell& shell) {
   }
   if (!built.ok()) {
     // The edits are in no file yet: Close and Quit must still ask.
-    state.unsavedFlag = 1;
+    state.setUnsavedFlag(true);
     showFailure(shell, ErrorNumber::kBuildFailed, built.failure());
     return;
   }
   // The archive now open is the file just written.
-  state.archiveTitle = system::fileTitle(state.archivePath);
+  state.setArchiveTitle(system::fileTitle(state.archivePath()));
 }
 
 void addFileCommand(Shell& shell) {
@@ -80,7 +86,7 @@ void addFileCommand(Shell& shell) {
   if (!session) {
     return;
   }
-  shell.state->unsavedFlag = 1;
+  shell.state->setUnsavedFlag(true);
   const platform::FileDialogResult chosen = askAddFile(shell);
   if (!confirmedPath(shell, chosen) || !stillShown(shell, session)) {
     return;
@@ -92,7 +98,7 @@ void addHandedFile(Shell& shell, const platform::HandedPath& handed) {
   if (!currentSession(shell)) {
     return;
   }
-  shell.state->unsavedFlag = 1;
+  shell.state->setUnsavedFlag(true);
   if (handed.status != platform::PathStatus::Ok) {
     showError(shell, unusablePathText(handed.shown));
     return;
@@ -104,7 +110,7 @@ void deleteFileCommand(Shell& shell) {
   if (!currentSession(shell) || !hasLiveRows(shell)) {
     return;
   }
-  shell.state->unsavedFlag = 1;
+  shell.state->setUnsavedFlag(true);
   WorkScreenView view(shell);
   engine::deleteRow(*shell.state, view, view.selectedIndex());
 }
@@ -114,13 +120,13 @@ void clearAllCommand(Shell& shell) {
   if (!session || !hasLiveRows(shell)) {
     return;
   }
-  shell.state->unsavedFlag = 1;
+  shell.state->setUnsavedFlag(true);
   if (!askClearConfirmation(shell) || !stillShown(shell, session)) {
     return;  // No, or the archive was closed while the box was open
   }
   // A build may have run while the box was open: the emptied table is in no
   // file yet.
-  shell.state->unsavedFlag = 1;
+  shell.state->setUnsavedFlag(true);
   WorkScreenView view(shell);
   engine::clearAll(*shell.state, view);
 }

@@ -41,7 +41,7 @@ bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
 void enterEditing(Shell& shell) {
   setBackground(shell, 2);
   createWorkScreen(shell);
-  (void)shell.platform.setWindowText(shell.work.pathBox, shell.state->archivePath);
+  (void)shell.platform.setWindowText(shell.work.pathBox, shell.state->archivePath());
   setMenuStates(shell, true);
 }
 
@@ -97,7 +97,7 @@ void onCommand(Shell& shell, std::uint32_t id) {
 void quitSequence(Shell& shell) {
   // Asked again when, while the box was open, another archive was opened
   // and edited: the answer was about the one before.
-  while (shell.state->unsavedFlag == 1) {
+  while (shell.state->unsavedFlag()) {
     const platform::WindowHandle session = currentSession(shell);
     if (!askCloseConfirmation(shell)) {
       return;
@@ -106,7 +106,7 @@ void quitSequence(Shell& shell) {
       break;
     }
   }
-  shell.state->archiveHandle.close();
+  shell.state->closeArchive();
   shell.platform.postQuitMessage(0);
 }
 

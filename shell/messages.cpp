@@ -65,11 +65,10 @@ std::string fileFailureText(ErrorNumber number, std::string_view what,
 }  // namespace
 
 std::string rowName(const Shell& shell, int row) {
-  if (row < 0 || row >= engine::kMaxRows) {
+  if (!shell.state->table().holds(row)) {
     return {};
   }
-  return std::string(
-      engine::entryName(shell.state->table.rows[static_cast<std::size_t>(row)].entry));
+  return std::string(engine::entryName(shell.state->table().row(row).entry));
 }
 
 std::string closeConfirmationText(std::string_view archiveTitle) {
@@ -358,8 +357,8 @@ std::string noEditorText() {
 }
 
 bool askCloseConfirmation(Shell& shell) {
-  return shell.platform.messageBox({}, closeConfirmationText(shell.state->archiveTitle), kAppTitle,
-                                   kQuestionBox) == platform::IDYES;
+  return shell.platform.messageBox({}, closeConfirmationText(shell.state->archiveTitle()),
+                                   kAppTitle, kQuestionBox) == platform::IDYES;
 }
 
 bool askClearConfirmation(Shell& shell) {

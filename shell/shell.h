@@ -14,6 +14,10 @@ namespace lundrove::shell {
 
 inline constexpr std::string_view kAppTitle = "Lundrove Version 1.0";
 
+// The most rows the window lists: an archive of more is not opened, and no
+// file is added to a table that holds this many.
+inline constexpr int kMaxRows = 8000;
+
 // Resources of the program.
 inline constexpr std::uint16_t kIconId = 500;
 inline constexpr std::uint16_t kMenuId = 501;  // also the menu's accelerator table
@@ -60,7 +64,7 @@ struct Shell {
       : platform(platformLayer), state(std::make_unique<engine::ArchiveState>()) {}
 
   platform::Platform& platform;
-  std::unique_ptr<engine::ArchiveState> state;  // the fixed table, allocated once
+  std::unique_ptr<engine::ArchiveState> state;
   display::ProgressText progressText;
 
   platform::IconHandle icon;

@@ -68,11 +68,11 @@ TEST(CheckArchive, RecognisesOnlyFilesStartingWithPack) {
     const std::optional<std::size_t> before = openDescriptors();
     const Status status = checkArchive(*state, path);
     EXPECT_EQ(status.ok(), c.archive);
-    EXPECT_EQ(state->archiveHandle.isOpen(), c.archive);
+    EXPECT_EQ(state->archiveHandle().isOpen(), c.archive);
     if (c.archive) {
-      EXPECT_EQ(state->readHeader.magic, kPakMagic);
-      EXPECT_EQ(state->readHeader.dirOffset, c.dirOffset);
-      EXPECT_EQ(state->readHeader.dirLength, c.dirLength);
+      EXPECT_EQ(state->readHeader().magic, kPakMagic);
+      EXPECT_EQ(state->readHeader().dirOffset, c.dirOffset);
+      EXPECT_EQ(state->readHeader().dirLength, c.dirLength);
     } else {
       EXPECT_EQ(status.failure().kind, FailureKind::kNotAnArchive);
       EXPECT_EQ(status.failure().path, path);
@@ -101,7 +101,7 @@ TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
     EXPECT_EQ(status.failure().kind, c.kind);
     EXPECT_EQ(status.failure().path, c.path);
     EXPECT_EQ(status.failure().osError, c.osError);
-    EXPECT_FALSE(state->archiveHandle.isOpen());
+    EXPECT_FALSE(state->archiveHandle().isOpen());
   }
 }
 
@@ -136,7 +136,7 @@ TEST(CheckArchive, SomethingThatIsNotARegularFileCannotBeOpened) {
     EXPECT_EQ(status.failure().kind, FailureKind::kCannotOpen);
     EXPECT_EQ(status.failure().path, c.path);
     EXPECT_EQ(status.failure().osError, c.osError);
-    EXPECT_FALSE(state->archiveHandle.isOpen());
+    EXPECT_FALSE(state->archiveHandle().isOpen());
   }
   ::close(writer);
 #endif
@@ -180,7 +180,7 @@ struct Loaded {
 void loadInto(Loaded& out, const TempFolder& folder, const std::vector<std::byte>& content) {
   const std::string path = folder.file("a.pak");
   writeFile(path, content);
-  out.state->archivePath = path;
+  out.state->setArchivePath(path);
   ASSERT_TRUE(checkArchive(*out.state, path).ok());
   out.result = loadDirectory(*out.state, out.view);
 }
@@ -198,21 +198,20 @@ TEST(LoadDirectory, ListsEveryRecordWhereverTheDirectoryStands) {
   loadInto(loaded, folder, content);
   ASSERT_TRUE(loaded.result.status.ok());
   EXPECT_EQ(loaded.result.damagedRows, 0);
-  const EntryTable& table = loaded.state->table;
-  EXPECT_EQ(table.rowCount, 3);
-  EXPECT_EQ(table.deletedCount, 0);
+  const EntryTable& table = loaded.state->table();
+  EXPECT_EQ(table.rowCount(), 3);
+  EXPECT_EQ(table.deletedCount(), 0);
   EXPECT_EQ(loaded.view.lines,
             (std::vector<std::string>{"maps/start.bsp", std::string(56, 'n'), "empty"}));
   EXPECT_EQ(loaded.view.counts, std::vector<int>{3});
   EXPECT_EQ(loaded.view.selected, 0);
-  EXPECT_EQ(table.rows[1].entry.filePos, 16);
-  EXPECT_EQ(table.rows[1].entry.fileLen, 3);
+  EXPECT_EQ(table.row(1).entry.filePos, 16);
+  EXPECT_EQ(table.row(1).entry.fileLen, 3);
   for (int i = 0; i < 3; ++i) {
-    const EntryRow& row = table.rows[static_cast<std::size_t>(i)];
+    const EntryRow& row = table.row(i);
     EXPECT_EQ(row.inUse, 1);
-    EXPECT_EQ(std::string(row.source.data()), "@");
+    EXPECT_TRUE(row.source.isArchive());
   }
-  EXPECT_EQ(table.rows[3].inUse, 0);
 }
 
 TEST(LoadDirectory, RecordCountFollowsTheDirectoryLength) {
@@ -230,7 +229,7 @@ TEST(LoadDirectory, RecordCountFollowsTheDirectoryLength) {
     Loaded loaded;
     loadInto(loaded, folder, content);
     ASSERT_TRUE(loaded.result.status.ok());
-    EXPECT_EQ(loaded.state->table.rowCount, c.rows);
+    EXPECT_EQ(loaded.state->table().rowCount(), c.rows);
     EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
     EXPECT_EQ(loaded.view.lastCount(), c.rows);
     EXPECT_EQ(loaded.view.selectRequests, std::vector<int>{0});
@@ -275,15 +274,15 @@ TEST(LoadDirectory, DamagedDirectoriesAndRecordsStillLoadAndAreCounted) {
     loadInto(loaded, folder, content);
     ASSERT_TRUE(loaded.result.status.ok());
     EXPECT_EQ(loaded.result.damagedRows, c.damaged);
-    const EntryTable& table = loaded.state->table;
-    ASSERT_EQ(table.rowCount, c.rows);
+    const EntryTable& table = loaded.state->table();
+    ASSERT_EQ(table.rowCount(), c.rows);
     EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
     EXPECT_EQ(loaded.view.lastCount(), c.rows);
     EXPECT_EQ(loaded.view.selected, 0);
     EXPECT_EQ(loaded.view.lines[0], c.firstName);
     // Rows the file lacks stay as the reset left them, yet are live rows.
     for (int i = 1; i < c.rows; ++i) {
-      const EntryRow& row = table.rows[static_cast<std::size_t>(i)];
+      const EntryRow& row = table.row(i);
       EXPECT_EQ(entryName(row.entry), "");
       EXPECT_EQ(row.entry.filePos, 0);
       EXPECT_EQ(row.entry.fileLen, 0);
@@ -311,57 +310,91 @@ TEST(LoadDirectory, SizeIsTakenWhenLoadingNotWhenChecking) {
   EXPECT_EQ(view.lines, (std::vector<std::string>{"a", ""}));
 }
 
-TEST(LoadDirectory, MoreRecordsThanTheTableHoldsAreRefusedAndNothingIsLoaded) {
+// A directory past the format's 2 GiB (its length read as unsigned), or
+// past the most rows the caller takes, is refused before anything is read.
+TEST(LoadDirectory, MoreRecordsThanAllowedAreRefusedAndNothingIsLoaded) {
   const struct {
     const char* label;
     std::int32_t dirLength;
+    int mostRows;
   } cases[] = {
-      {"one record too many", (kMaxRows + 1) * 64},
-      {"negative length read as unsigned", -64},
+      {"one record past the format", INT32_MIN, kMaxTableRows},
+      {"negative length read as unsigned", -64, kMaxTableRows},
+      {"one record past the caller's limit", 9 * 64, 8},
+      {"a limit above the format's is the format's", INT32_MIN, INT32_MAX},
+      {"a negative limit takes none", 64, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     TempFolder folder;
     Loaded loaded;
-    loaded.state->table.rowCount = 0;
-    loadInto(loaded, folder, headerBytes(12, c.dirLength));
+    const std::string path = folder.file("a.pak");
+    writeFile(path, headerBytes(12, c.dirLength));
+    loaded.state->setArchivePath(path);
+    ASSERT_TRUE(checkArchive(*loaded.state, path).ok());
+    loaded.result = loadDirectory(*loaded.state, loaded.view, c.mostRows);
     ASSERT_FALSE(loaded.result.status.ok());
     EXPECT_EQ(loaded.result.status.failure().kind, FailureKind::kTooManyRows);
-    EXPECT_EQ(loaded.result.status.failure().path, folder.file("a.pak"));
-    EXPECT_EQ(loaded.state->table.rowCount, 0);
-    EXPECT_EQ(loaded.state->table.rows[0].inUse, 0);
+    EXPECT_EQ(loaded.result.status.failure().path, path);
+    EXPECT_EQ(loaded.state->table().rowCount(), 0);
     EXPECT_EQ(loaded.view.resets, 0);
     EXPECT_TRUE(loaded.view.lines.empty());
     EXPECT_TRUE(loaded.view.counts.empty());
   }
 }
 
-TEST(LoadDirectory, AFullTableOfRecordsLoads) {
-  std::vector<std::byte> content = headerBytes(12, kMaxRows * 64);
-  for (int i = 0; i < kMaxRows; ++i) {
+// The table has no room limit of its own below the format's: the window's
+// 8000 rows are the window's.
+TEST(LoadDirectory, DirectoriesPastTheWindowsLimitLoad) {
+  for (const int records : {8000, 8001, 100000}) {
+    SCOPED_TRACE(records);
+    std::vector<std::byte> content = headerBytes(12, records * 64);
+    for (int i = 0; i < records; ++i) {
+      append(content, recordBytes("r" + std::to_string(i), 0, 0));
+    }
+    TempFolder folder;
+    Loaded loaded;
+    loadInto(loaded, folder, content);
+    ASSERT_TRUE(loaded.result.status.ok());
+    EXPECT_EQ(loaded.state->table().rowCount(), records);
+    EXPECT_EQ(loaded.view.lines.back(), "r" + std::to_string(records - 1));
+    EXPECT_EQ(loaded.result.damagedRows, 0);
+  }
+}
+
+TEST(LoadDirectory, AnArchiveOfExactlyTheCallersLimitLoads) {
+  std::vector<std::byte> content = headerBytes(12, 3 * 64);
+  for (int i = 0; i < 3; ++i) {
     append(content, recordBytes("r" + std::to_string(i), 0, 0));
   }
   TempFolder folder;
   Loaded loaded;
-  loadInto(loaded, folder, content);
+  const std::string path = folder.file("a.pak");
+  writeFile(path, content);
+  ASSERT_TRUE(checkArchive(*loaded.state, path).ok());
+  loaded.result = loadDirectory(*loaded.state, loaded.view, 3);
   ASSERT_TRUE(loaded.result.status.ok());
-  EXPECT_EQ(loaded.state->table.rowCount, kMaxRows);
-  EXPECT_EQ(loaded.view.lines.back(), "r7999");
-  EXPECT_EQ(loaded.result.damagedRows, 0);
+  EXPECT_EQ(loaded.state->table().rowCount(), 3);
 }
 
 TEST(LoadDirectory, StartsAFreshCountOfDeletedRows) {
   TempFolder folder;
   Loaded loaded;
-  loaded.state->table.rowCount = 5;
-  loaded.state->table.deletedCount = 2;
+  {
+    std::vector<std::byte> earlier = headerBytes(12, 5 * 64);
+    earlier.resize(12 + 5 * 64);
+    loadInto(loaded, folder, earlier);
+    ASSERT_TRUE(loaded.result.status.ok());
+    ASSERT_TRUE(loaded.state->table().markDeleted(1));
+    ASSERT_TRUE(loaded.state->table().markDeleted(3));
+  }
   std::vector<std::byte> content = headerBytes(12, 64);
   append(content, recordBytes("only", 0, 0));
   loadInto(loaded, folder, content);
   ASSERT_TRUE(loaded.result.status.ok());
-  EXPECT_EQ(loaded.state->table.rowCount, 1);
-  EXPECT_EQ(loaded.state->table.deletedCount, 0);
-  EXPECT_EQ(loaded.state->table.liveCount(), 1);
+  EXPECT_EQ(loaded.state->table().rowCount(), 1);
+  EXPECT_EQ(loaded.state->table().deletedCount(), 0);
+  EXPECT_EQ(loaded.state->table().liveCount(), 1);
 }
 
 TEST(LoadDirectory, WithoutAnOpenArchiveFailsAndChangesNothing) {
@@ -370,7 +403,7 @@ TEST(LoadDirectory, WithoutAnOpenArchiveFailsAndChangesNothing) {
   const LoadResult result = loadDirectory(*state, view);
   EXPECT_FALSE(result.status.ok());
   EXPECT_EQ(view.resets, 0);
-  EXPECT_EQ(state->table.rowCount, 0);
+  EXPECT_EQ(state->table().rowCount(), 0);
 }
 
 TEST(RowDataInside, AcceptsOnlyDataWhollyInsideTheFile) {

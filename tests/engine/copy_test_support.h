@@ -140,7 +140,7 @@ inline std::vector<std::byte> directoryAtEndArchive(const std::vector<StoredFile
 inline void openArchive(ArchiveState& state, const std::string& path) {
   RecordingTableView view;
   ASSERT_TRUE(checkArchive(state, path).ok()) << path;
-  state.archivePath = path;
+  state.setArchivePath(path);
   const LoadResult loaded = loadDirectory(state, view);
   ASSERT_TRUE(loaded.status.ok()) << path;
 }

@@ -29,7 +29,7 @@ class EntryEdits : public ::testing::Test {
     append(content, textBytes("123"));
     const std::string path = folder.file("a.pak");
     writeFile(path, content);
-    state->archivePath = path;
+    state->setArchivePath(path);
     ASSERT_TRUE(checkArchive(*state, path).ok());
     ASSERT_TRUE(loadDirectory(*state, view).status.ok());
   }
@@ -53,22 +53,22 @@ TEST_F(EntryEdits, CountsFollowDeletesAndAdds) {
   EXPECT_EQ(view.lines[1], kUnusedRowText);
   ASSERT_TRUE(addExternalFile(*state, view, external("new.txt"), "new.txt").ok());
   EXPECT_EQ(view.lastCount(), 3);
-  EXPECT_EQ(state->table.rowCount, 4);
-  EXPECT_EQ(state->table.deletedCount, 1);
+  EXPECT_EQ(state->table().rowCount(), 4);
+  EXPECT_EQ(state->table().deletedCount(), 1);
   EXPECT_EQ(view.lines.size(), 4u);
   EXPECT_EQ(view.lines[3], "new.txt");
 }
 
 TEST_F(EntryEdits, DeleteChangesOnlyALiveRowAndAlwaysSelectsLineZero) {
   deleteRow(*state, view, 2);
-  const EntryRow kept = state->table.rows[2];
+  const EntryRow kept = state->table().rows()[2];
   const std::vector<int> countsAfterFirst = view.counts;
   const struct {
     const char* label;
     int index;
   } cases[] = {
-      {"already deleted", 2},       {"no selection", -1}, {"past the last row", 3},
-      {"past the table", kMaxRows}, {"far negative", -5},
+      {"already deleted", 2},          {"no selection", -1}, {"past the last row", 3},
+      {"far past the table", 1 << 30}, {"far negative", -5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -79,14 +79,14 @@ TEST_F(EntryEdits, DeleteChangesOnlyALiveRowAndAlwaysSelectsLineZero) {
     EXPECT_EQ(view.selectRequests.back(), 0);
     EXPECT_EQ(view.replaced, replacedBefore);
     EXPECT_EQ(view.counts, countsAfterFirst);
-    EXPECT_EQ(state->table.deletedCount, 1);
-    EXPECT_EQ(state->table.rowCount, 3);
+    EXPECT_EQ(state->table().deletedCount(), 1);
+    EXPECT_EQ(state->table().rowCount(), 3);
   }
   // The deleted row keeps its entry and source.
-  EXPECT_EQ(state->table.rows[2].inUse, 0);
-  EXPECT_EQ(entryName(state->table.rows[2].entry), entryName(kept.entry));
-  EXPECT_EQ(state->table.rows[2].entry.filePos, 206);
-  EXPECT_EQ(state->table.rows[2].source[0], kArchiveMarker);
+  EXPECT_EQ(state->table().rows()[2].inUse, 0);
+  EXPECT_EQ(entryName(state->table().rows()[2].entry), entryName(kept.entry));
+  EXPECT_EQ(state->table().rows()[2].entry.filePos, 206);
+  EXPECT_TRUE(state->table().rows()[2].source.isArchive());
 }
 
 TEST_F(EntryEdits, EveryAddDeleteAndLoadLeavesLineZeroSelected) {
@@ -97,7 +97,7 @@ TEST_F(EntryEdits, EveryAddDeleteAndLoadLeavesLineZeroSelected) {
   deleteRow(*state, view, 3);
   EXPECT_EQ(view.selected, 0);
   view.select(2);
-  ASSERT_TRUE(checkArchive(*state, state->archivePath).ok());
+  ASSERT_TRUE(checkArchive(*state, state->archivePath()).ok());
   ASSERT_TRUE(loadDirectory(*state, view).status.ok());
   EXPECT_EQ(view.selected, 0);
 }
@@ -106,15 +106,15 @@ TEST_F(EntryEdits, AddedRowHoldsSizeTitleAndPath) {
   const std::string path = external("big name.dat", "0123456789");
   const std::string title(60, 't');  // listed in full, stored as 56 bytes
   ASSERT_TRUE(addExternalFile(*state, view, path, title).ok());
-  const EntryRow& row = state->table.rows[3];
+  const EntryRow& row = state->table().rows()[3];
   EXPECT_EQ(row.inUse, 1);
   EXPECT_EQ(row.entry.fileLen, 10);
   EXPECT_EQ(entryName(row.entry), std::string(56, 't'));
-  EXPECT_EQ(std::string(row.source.data()), path);
+  EXPECT_EQ(row.source.text(), path);
   EXPECT_EQ(view.lines.back(), title);
 
   ASSERT_TRUE(addExternalFile(*state, view, path, "short").ok());
-  const EntryRow& second = state->table.rows[4];
+  const EntryRow& second = state->table().rows()[4];
   EXPECT_EQ(entryName(second.entry), "short");
   for (std::size_t i = 5; i < kNameSize; ++i) {
     EXPECT_EQ(second.entry.name[i], '\0') << i;
@@ -125,7 +125,7 @@ TEST_F(EntryEdits, TheSameFileTwiceGivesTwoRows) {
   const std::string path = external("same.txt");
   ASSERT_TRUE(addExternalFile(*state, view, path, "same.txt").ok());
   ASSERT_TRUE(addExternalFile(*state, view, path, "same.txt").ok());
-  EXPECT_EQ(state->table.rowCount, 5);
+  EXPECT_EQ(state->table().rowCount(), 5);
   EXPECT_EQ(view.lines[3], view.lines[4]);
 }
 
@@ -163,8 +163,7 @@ TEST_F(EntryEdits, RefusedAddsChangeNothing) {
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.failure().kind, c.kind);
     EXPECT_EQ(status.failure().path, c.path);
-    EXPECT_EQ(state->table.rowCount, 3);
-    EXPECT_EQ(state->table.rows[3].inUse, 0);
+    EXPECT_EQ(state->table().rowCount(), 3);
     EXPECT_EQ(view.lines, lines);
     EXPECT_EQ(view.counts, counts);
     EXPECT_EQ(view.selected, 2);
@@ -180,60 +179,50 @@ TEST_F(EntryEdits, APathOf259CharactersIsAccepted) {
   }
   writeFile(path, textBytes("x"));
   ASSERT_TRUE(addExternalFile(*state, view, path, "p").ok());
-  EXPECT_EQ(std::string(state->table.rows[3].source.data()), path);
+  EXPECT_EQ(state->table().rows()[3].source.text(), path);
 }
 
-TEST_F(EntryEdits, AFullTableRefusesTheNextFile) {
+// The window's 8000 rows are no limit of the table: it grows to what the
+// format can address.
+TEST_F(EntryEdits, TheTableTakesRowsPastTheWindowsLimit) {
   const std::string path = external("one");
   clearAll(*state, view);
-  for (int i = 0; i < kMaxRows; ++i) {
+  constexpr int kRows = 8001;
+  for (int i = 0; i < kRows; ++i) {
     ASSERT_TRUE(addExternalFile(*state, view, path, "one").ok()) << i;
   }
-  const Status status = addExternalFile(*state, view, path, "one");
-  ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.failure().kind, FailureKind::kTableFull);
-  EXPECT_EQ(state->table.rowCount, kMaxRows);
-  EXPECT_EQ(view.lines.size(), static_cast<std::size_t>(kMaxRows));
-  EXPECT_EQ(view.lastCount(), kMaxRows);
+  EXPECT_EQ(state->table().rowCount(), kRows);
+  EXPECT_EQ(view.lines.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(view.lastCount(), kRows);
+  EXPECT_EQ(state->table().row(kRows - 1).source.text(), path);
+  EXPECT_FALSE(state->table().full());
+  EXPECT_EQ(kMaxTableRows, (0x7FFFFFFF - 12) / 64);
 }
 
 TEST_F(EntryEdits, ClearAllEmptiesTableAndListAndTheNextAddIsRowZero) {
   deleteRow(*state, view, 0);
   clearAll(*state, view);
-  EXPECT_EQ(state->table.rowCount, 0);
-  EXPECT_EQ(state->table.deletedCount, 0);
+  EXPECT_EQ(state->table().rowCount(), 0);
+  EXPECT_EQ(state->table().deletedCount(), 0);
   EXPECT_TRUE(view.lines.empty());
   EXPECT_EQ(view.lastCount(), 0);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(state->table.rows[static_cast<std::size_t>(i)].inUse, 0);
-  }
-  // Entries stay in memory until overwritten.
-  EXPECT_EQ(entryName(state->table.rows[1].entry), "two.txt");
-
   ASSERT_TRUE(addExternalFile(*state, view, external("n.txt"), "n.txt").ok());
-  EXPECT_EQ(state->table.rowCount, 1);
+  EXPECT_EQ(state->table().rowCount(), 1);
   EXPECT_EQ(view.lines, std::vector<std::string>{"n.txt"});
-  EXPECT_EQ(entryName(state->table.rows[0].entry), "n.txt");
+  EXPECT_EQ(entryName(state->table().rows()[0].entry), "n.txt");
   EXPECT_EQ(view.lastCount(), 1);
 }
 
-TEST_F(EntryEdits, ResetClearsEveryRowButNotTheCountsOrTheHandle) {
+TEST_F(EntryEdits, ResetRemovesEveryRowAndTheHeaderButNotTheHandle) {
   ASSERT_TRUE(addExternalFile(*state, view, external("e"), "e").ok());
-  state->table.rows[kMaxRows - 1].inUse = 1;
-  state->table.rows[kMaxRows - 1].source[0] = 'z';
+  deleteRow(*state, view, 0);
   resetArchive(*state);
-  EXPECT_EQ(state->readHeader.magic, (std::array<char, 4>{}));
-  EXPECT_EQ(state->readHeader.dirLength, 0);
-  for (const EntryRow& row : state->table.rows) {
-    ASSERT_EQ(row.inUse, 0);
-    ASSERT_EQ(row.entry.filePos, 0);
-    ASSERT_EQ(row.entry.fileLen, 0);
-    ASSERT_EQ(row.entry.name, (std::array<char, kNameSize>{}));
-    ASSERT_EQ(row.source, EntrySource{});
-  }
-  EXPECT_EQ(state->table.rowCount, 4);
-  EXPECT_EQ(state->table.deletedCount, 0);
-  EXPECT_TRUE(state->archiveHandle.isOpen());
+  EXPECT_EQ(state->readHeader().magic, (std::array<char, 4>{}));
+  EXPECT_EQ(state->readHeader().dirLength, 0);
+  EXPECT_EQ(state->table().rowCount(), 0);
+  EXPECT_EQ(state->table().deletedCount(), 0);
+  EXPECT_EQ(state->table().liveCount(), 0);
+  EXPECT_TRUE(state->archiveHandle().isOpen());
 }
 
 }  // namespace

@@ -543,7 +543,7 @@ TEST(ExtractRow, CopiesTheRowAndReportsItsProgress) {
 TEST(ExtractRow, IndexOutsideTheTableReadsNothing) {
   TempFolder folder;
   auto state = openedArchive(folder, {{"x", patternBytes(5)}});
-  for (int index : {-1, 1, kMaxRows}) {
+  for (int index : {-1, 1, 8000, INT32_MAX}) {
     SCOPED_TRACE(index);
     RecordingProgress progress;
     const ExtractionReport report = extractRow(*state, index, folder.file("out"), progress);

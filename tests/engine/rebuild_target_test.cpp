@@ -59,7 +59,7 @@ TEST(RebuildTarget, KeepsTheOldArchivesPermissionsAndLeavesAReadOnlyOne) {
       EXPECT_EQ(status.failure().kind, FailureKind::kReadOnly);
       EXPECT_EQ(status.failure().path, folder.file("out.pak"));
       EXPECT_EQ(readBytes(folder.file("out.pak")), old);
-      EXPECT_FALSE(state->archiveHandle.isOpen());
+      EXPECT_FALSE(state->archiveHandle().isOpen());
     }
     EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a", "out.pak"}));
   }
@@ -97,7 +97,7 @@ TEST(RebuildTarget, ThroughALinkTheLinkedFileIsRebuiltAndTheLinkKept) {
     EXPECT_EQ(fs::read_symlink(folder.file("links/data.pak")).string(), linked);
     EXPECT_EQ(readBytes(folder.file("real/data.pak")), compactArchive({{"a", patternBytes(8)}}));
     EXPECT_EQ(folderNames(folder.file("real")), std::vector<std::string>{"data.pak"});
-    EXPECT_EQ(state->archivePath, link);
+    EXPECT_EQ(state->archivePath(), link);
   }
 }
 
@@ -210,10 +210,10 @@ TEST(RebuildSources, AFileWhosePathBeginsWithTheMarkerIsReadFromThatFile) {
     addFile(*state, "@x.bin");
     addFile(*state, "@");
   }
-  EXPECT_EQ(sourceText(state->table.rows[1]), folder.file("@x.bin"));
-  EXPECT_EQ(sourceText(state->table.rows[2]), folder.file("@"));
-  EXPECT_TRUE(isArchiveRow(state->table.rows[0]));
-  EXPECT_FALSE(isArchiveRow(state->table.rows[1]));
+  EXPECT_EQ(sourceText(state->table().rows()[1]), folder.file("@x.bin"));
+  EXPECT_EQ(sourceText(state->table().rows()[2]), folder.file("@"));
+  EXPECT_TRUE(isArchiveRow(state->table().rows()[0]));
+  EXPECT_FALSE(isArchiveRow(state->table().rows()[1]));
 
   SilentProgress progress;
   ASSERT_TRUE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
@@ -223,8 +223,7 @@ TEST(RebuildSources, AFileWhosePathBeginsWithTheMarkerIsReadFromThatFile) {
 
   // A source text that only begins with the marker is not the archive.
   EntryRow row;
-  row.source[0] = kArchiveMarker;
-  row.source[1] = 'x';
+  row.source = EntrySource::file("@x");
   EXPECT_FALSE(isArchiveRow(row));
 }
 

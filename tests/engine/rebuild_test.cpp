@@ -29,19 +29,18 @@ struct Snapshot {
   system::FileIdentity handle;
   std::int32_t rowCount = 0;
   std::int32_t deletedCount = 0;
-  std::vector<std::byte> rows;
+  std::vector<EntryRow> rows;
 
   static Snapshot of(const ArchiveState& state) {
     Snapshot s;
-    s.archivePath = state.archivePath;
-    s.descriptor = state.archiveHandle.descriptor();
-    if (state.archiveHandle.isOpen()) {
-      EXPECT_EQ(state.archiveHandle.identity(s.handle), 0);
+    s.archivePath = state.archivePath();
+    s.descriptor = state.archiveHandle().descriptor();
+    if (state.archiveHandle().isOpen()) {
+      EXPECT_EQ(state.archiveHandle().identity(s.handle), 0);
     }
-    s.rowCount = state.table.rowCount;
-    s.deletedCount = state.table.deletedCount;
-    const auto* first = reinterpret_cast<const std::byte*>(state.table.rows.data());
-    s.rows.assign(first, first + sizeof(EntryRow) * static_cast<std::size_t>(s.rowCount));
+    s.rowCount = state.table().rowCount();
+    s.deletedCount = state.table().deletedCount();
+    s.rows.assign(state.table().rows().begin(), state.table().rows().end());
     return s;
   }
   bool operator==(const Snapshot&) const = default;
@@ -104,7 +103,7 @@ TEST(RebuildLayout, WritesHeaderDirectoryAndDataInRowOrder) {
     const std::string target = folder.file("out.pak");
     ASSERT_TRUE(rebuildArchive(*state, target, progress).ok());
     EXPECT_EQ(readBytes(target), c.expected);
-    EXPECT_EQ(state->archivePath, target);
+    EXPECT_EQ(state->archivePath(), target);
   }
 }
 
@@ -220,14 +219,14 @@ TEST(RebuildFailure, LeavesTargetStateAndFolderUntouched) {
        FailureKind::kCannotOpen, 2},
       {"archive row reaching past the end of the archive",
        [](ArchiveState& s, const TempFolder& f) {
-         s.table.rows[1].entry.fileLen += 1;
+         s.table().entryOf(1).fileLen += 1;
          return f.file("old.pak");
        },
        FailureKind::kSourceShort, 1},
       {"total beyond signed 32-bit positions",
        [](ArchiveState& s, const TempFolder& f) {
-         s.table.rows[0].entry.fileLen = 0x7FFFFF00;
-         s.table.rows[1].entry.fileLen = 0x7FFFFF00;
+         s.table().entryOf(0).fileLen = 0x7FFFFF00;
+         s.table().entryOf(1).fileLen = 0x7FFFFF00;
          return f.file("old.pak");
        },
        FailureKind::kArchiveTooLarge, 1},
@@ -270,7 +269,7 @@ TEST(RebuildFailure, TooLargeTotalIsRefusedBeforeAnythingIsWritten) {
   auto state = emptyState();
   for (int i = 0; i < 3; ++i) {
     addFile(*state, folder.file("a"));
-    state->table.rows[static_cast<std::size_t>(i)].entry.fileLen = 0x30000000;
+    state->table().entryOf(i).fileLen = 0x30000000;
   }
   RecordingProgress progress;
   const Status status = rebuildArchive(*state, folder.file("out.pak"), progress);
@@ -294,11 +293,11 @@ TEST(RebuildFailure, FullDiskLeavesTheOldArchiveByteIdentical) {
     const bool ready = checkArchive(*state, folder.file("old.pak")).ok() &&
                        loadDirectory(*state, view).status.ok() &&
                        addExternalFile(*state, view, folder.file("big.bin"), "big.bin").ok();
-    state->archivePath = folder.file("old.pak");
+    state->setArchivePath(folder.file("old.pak"));
     SilentProgress progress;
     const Status status = rebuildArchive(*state, folder.file("old.pak"), progress);
     return ready && !status.ok() && status.failure().kind == FailureKind::kWriteFailed &&
-           status.failure().osError == EFBIG && state->archivePath == folder.file("old.pak");
+           status.failure().osError == EFBIG && state->archivePath() == folder.file("old.pak");
   }));
   EXPECT_EQ(readBytes(folder.file("old.pak")), old);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"big.bin", "old.pak"}));
@@ -317,7 +316,7 @@ TEST(RebuildSources, ArchiveRowsComeFromTheOpenArchiveWhateverThePathSays) {
   ASSERT_TRUE(rebuildArchive(*state, folder.file("b.pak"), progress).ok());
   EXPECT_EQ(readBytes(folder.file("b.pak")), loaded);
   EXPECT_EQ(readBytes(folder.file("a.pak")), loaded);
-  EXPECT_EQ(state->archivePath, folder.file("b.pak"));
+  EXPECT_EQ(state->archivePath(), folder.file("b.pak"));
 }
 
 TEST(RebuildSources, ArchiveAddedIntoItselfStoresItsOldBytes) {
@@ -416,9 +415,9 @@ TEST(RebuildSources, TableFollowsTheNewFileAndASecondRebuildIsCorrect) {
   RecordingProgress progress;
   ASSERT_TRUE(rebuildArchive(*state, folder.file("a.pak"), progress).ok());
   ASSERT_EQ(readBytes(folder.file("a.pak")), expected);
-  EXPECT_EQ(state->table.rows[1].entry.filePos, 12 + 3 * 64);
-  EXPECT_EQ(state->table.rows[2].entry.filePos, 12 + 3 * 64 + 10);
-  EXPECT_EQ(sourceText(state->table.rows[3]), folder.file("add.bin"));
+  EXPECT_EQ(state->table().rows()[1].entry.filePos, 12 + 3 * 64);
+  EXPECT_EQ(state->table().rows()[2].entry.filePos, 12 + 3 * 64 + 10);
+  EXPECT_EQ(sourceText(state->table().rows()[3]), folder.file("add.bin"));
 
   // The rows now read the new file at their new places.
   ASSERT_TRUE(extractRow(*state, 2, folder.file("y.out"), progress).ok());

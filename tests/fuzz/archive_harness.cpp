@@ -122,25 +122,12 @@ struct ModelRow {
 // A failure as compared: the row and the kind.
 using Reported = std::pair<int, FailureKind>;
 
-// The two archive states of a run, allocated once per process (each holds
-// the whole fixed table) and made fresh for every input. Only the rows the
-// last run used are cleared: clearing all 8000 would cost more than the run.
+// A fresh archive state for each use of a run (two: the input and the
+// rebuilt archive loaded again).
 ArchiveState& freshState(int which) {
-  static std::unique_ptr<ArchiveState> states[2] = {std::make_unique<ArchiveState>(),
-                                                    std::make_unique<ArchiveState>()};
-  static int rowsUsed[2] = {engine::kMaxRows, engine::kMaxRows};
-  ArchiveState& state = *states[which];
-  state.archiveHandle.close();
-  state.archivePath.clear();
-  state.archiveTitle.clear();
-  state.unsavedFlag = 0;
-  state.readHeader = {};
-  rowsUsed[which] = std::max(rowsUsed[which], state.table.rowCount);
-  std::fill_n(state.table.rows.begin(), rowsUsed[which], engine::EntryRow{});
-  rowsUsed[which] = 0;
-  state.table.rowCount = 0;
-  state.table.deletedCount = 0;
-  return state;
+  static std::unique_ptr<ArchiveState> states[2];
+  states[which] = std::make_unique<ArchiveState>();
+  return *states[which];
 }
 
 std::uint64_t lengthShown(std::int32_t fileLen) {
@@ -171,7 +158,7 @@ class Run {
     expect(checked.ok() || checked.failure().kind == FailureKind::kNotAnArchive,
            "a file that is no archive failed for another cause");
     if (checked.ok()) {
-      state_->archivePath = inPath_;
+      state_->setArchivePath(inPath_);
       loadAndUse(reference);
     }
     checkTree();
@@ -226,12 +213,13 @@ class Run {
 
   void loadAndUse(const ReferenceArchive& reference) {
     LineView view;
-    const engine::LoadResult loaded = engine::loadDirectory(*state_, view);
+    const engine::LoadResult loaded = engine::loadDirectory(*state_, view, kMostRows);
     expectInputIntact("load");
     if (reference.recordCount > kMostRows) {
       expect(!loaded.status.ok() && loaded.status.failure().kind == FailureKind::kTooManyRows,
              "a directory of more rows than the table holds was not refused");
-      expect(state_->table.rowCount == 0 && view.lines.empty(), "a refused directory loaded rows");
+      expect(state_->table().rowCount() == 0 && view.lines.empty(),
+             "a refused directory loaded rows");
       return;
     }
     if (!loaded.status.ok()) {
@@ -245,9 +233,9 @@ class Run {
     if (rows_.size() >= 3) {
       engine::deleteRow(*state_, view, 1);
       rows_[1].live = false;
-      expect(state_->table.rows[1].inUse == 0 && state_->table.deletedCount == 1 &&
+      expect(state_->table().rows()[1].inUse == 0 && state_->table().deletedCount() == 1 &&
                  view.lines[1] == engine::kUnusedRowText &&
-                 view.count == state_->table.rowCount - 1,
+                 view.count == state_->table().rowCount() - 1,
              "a deleted row is not shown deleted");
     }
     std::uint64_t copied = 0;
@@ -267,22 +255,21 @@ class Run {
 
   // The table and the list against the model, field by field.
   bool checkLoadedTable(const ArchiveState& state, const LineView& view, int damagedRows) {
-    const engine::EntryTable& table = state.table;
-    if (table.rowCount != static_cast<int>(rows_.size()) || table.deletedCount != 0 ||
-        view.lines.size() != rows_.size() || view.count != table.rowCount) {
+    const engine::EntryTable& table = state.table();
+    if (table.rowCount() != static_cast<int>(rows_.size()) || table.deletedCount() != 0 ||
+        view.lines.size() != rows_.size() || view.count != table.rowCount()) {
       expect(false, "the loaded table, list or count is not one row per record");
       return false;
     }
     int damaged = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      const engine::EntryRow& row = table.rows[i];
+      const engine::EntryRow& row = table.rows()[i];
       const ModelRow& model = rows_[i];
       damaged += model.damaged ? 1 : 0;
       expect(row.entry.name == model.nameField && row.entry.filePos == model.filePos &&
                  row.entry.fileLen == model.fileLen,
              "a loaded row is not its record");
-      expect(row.inUse == 1 && row.source[0] == engine::kArchiveMarker && row.source[1] == '\0',
-             "a loaded row is not a live archive row");
+      expect(row.inUse == 1 && row.source.isArchive(), "a loaded row is not a live archive row");
       expect(view.lines[i] == model.name, "a list line is not its record's name");
     }
     expect(damagedRows == damaged, "damaged rows are not counted as damaged");
@@ -290,7 +277,7 @@ class Run {
   }
 
   void extractOneRow() {
-    const int rowCount = state_->table.rowCount;
+    const int rowCount = state_->table().rowCount();
     const int index = static_cast<int>(std::to_integer<unsigned>(input_.back()) %
                                        static_cast<unsigned>(rowCount + 1));
     const std::string outPath = work_ + "/one";
@@ -410,8 +397,9 @@ class Run {
         total += lengthShown(row.fileLen);
       }
     }
-    const std::vector<engine::EntryRow> before(state_->table.rows.begin(),
-                                               state_->table.rows.begin() + state_->table.rowCount);
+    const std::vector<engine::EntryRow> before(
+        state_->table().rows().begin(),
+        state_->table().rows().begin() + state_->table().rowCount());
     const engine::Status status = engine::rebuildArchive(*state_, target, progress_);
     if (!status.ok()) {
       checkFailedRebuild(status.failure(), target, before);
@@ -419,7 +407,7 @@ class Run {
     }
     expectProgress(total, total);
     expect(allWhole, "a rebuild of rows the input does not hold reported success");
-    expect(state_->archivePath == target, "a rebuild did not take its target as the archive");
+    expect(state_->archivePath() == target, "a rebuild did not take its target as the archive");
     const std::optional<std::span<const std::byte>> read = scratch_.readFile(target);
     if (!read) {
       expect(false, "the rebuilt archive is not there as a regular file");
@@ -462,10 +450,10 @@ class Run {
     }
     expect(anyShort, "a rebuild of rows wholly inside the input failed");
     expect(!scratch_.readFile(target).has_value(), "a failed rebuild left a file at the target");
-    expect(state_->archivePath == inPath_, "a failed rebuild changed the archive path");
-    expect(state_->archiveHandle.isOpen(), "a failed rebuild closed the archive");
+    expect(state_->archivePath() == inPath_, "a failed rebuild changed the archive path");
+    expect(state_->archiveHandle().isOpen(), "a failed rebuild closed the archive");
     for (std::size_t i = 0; i < before.size(); ++i) {
-      const engine::EntryRow& now = state_->table.rows[i];
+      const engine::EntryRow& now = state_->table().rows()[i];
       expect(now.entry.name == before[i].entry.name &&
                  now.entry.filePos == before[i].entry.filePos &&
                  now.entry.fileLen == before[i].entry.fileLen && now.inUse == before[i].inUse &&
@@ -511,9 +499,9 @@ class Run {
   void checkTableAdopted(const ReferenceArchive& written) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      const engine::EntryRow& row = state_->table.rows[i];
+      const engine::EntryRow& row = state_->table().rows()[i];
       if (!rows_[i].live) {
-        expect(row.inUse == 0 && row.source[0] == '\0',
+        expect(row.inUse == 0 && row.source.isNone(),
                "a deleted row kept a source the rebuilt archive no longer holds");
         continue;
       }
@@ -538,16 +526,16 @@ class Run {
       if (!row.live) {
         continue;
       }
-      expect(next < static_cast<std::size_t>(again.table.rowCount) &&
-                 engine::entryName(again.table.rows[next].entry) == row.name &&
-                 again.table.rows[next].entry.fileLen == row.fileLen,
+      expect(next < static_cast<std::size_t>(again.table().rowCount()) &&
+                 engine::entryName(again.table().rows()[next].entry) == row.name &&
+                 again.table().rows()[next].entry.fileLen == row.fileLen,
              "the reloaded archive lacks a live row");
       ++next;
     }
     expect(loaded.status.ok() && loaded.damagedRows == 0 &&
-               next == static_cast<std::size_t>(again.table.rowCount),
+               next == static_cast<std::size_t>(again.table().rowCount()),
            "the reloaded archive is not the live rows");
-    again.archiveHandle.close();
+    again.archiveHandle().close();
   }
 
   // The whole scratch tree, links not followed: exactly the entries expected.

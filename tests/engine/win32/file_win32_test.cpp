@@ -164,7 +164,7 @@ TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
   EXPECT_EQ(readBytes(folder.file("a.pak")), both);
 
   system::FileIdentity heldBefore;
-  ASSERT_EQ(state->archiveHandle.identity(heldBefore), 0);
+  ASSERT_EQ(state->archiveHandle().identity(heldBefore), 0);
   const HANDLE other = foreignHandle(folder.file("a.pak"), FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   const Status status = rebuildArchive(*state, folder.file("a.pak"), progress);
@@ -172,9 +172,9 @@ TEST(Win32File, RebuildReplacesTheOpenArchiveUnlessAnotherProgramHoldsIt) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.failure().kind, FailureKind::kWriteFailed);
   EXPECT_EQ(readBytes(folder.file("a.pak")), both);
-  ASSERT_TRUE(state->archiveHandle.isOpen());
+  ASSERT_TRUE(state->archiveHandle().isOpen());
   system::FileIdentity heldAfter;
-  ASSERT_EQ(state->archiveHandle.identity(heldAfter), 0);
+  ASSERT_EQ(state->archiveHandle().identity(heldAfter), 0);
   EXPECT_EQ(heldAfter, heldBefore);
   EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "b.bin"}));
   // The rows still read from the archive.

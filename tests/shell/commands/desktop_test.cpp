@@ -112,7 +112,7 @@ TEST_F(CommandLineTest, TheFileOnTheCommandLineOpensAsTheOpenMenuWould) {
       EXPECT_TRUE(startsWith(pathBox(), folder.string() + "/")) << "absolute: " << pathBox();
       EXPECT_TRUE(closeAsks()) << "opened: Close asks, as after the menu";
     } else {
-      EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+      EXPECT_FALSE(shell->state->archiveHandle().isOpen());
     }
   }
 }
@@ -221,7 +221,7 @@ TEST_F(DropTest, ClosingWhileABoxOfADropIsOpenDropsTheRest) {
   ASSERT_TRUE(driver->dropFiles(shell->mainWindow, 150, 200, {at("gone.bin"), at("c.bin")}));
   driver->processEvents(30);
   EXPECT_FALSE(editing());
-  EXPECT_EQ(shell->state->table.rowCount, 0);
+  EXPECT_EQ(shell->state->table().rowCount(), 0);
   EXPECT_EQ(driver->pendingAnswers(), 0u);
 }
 

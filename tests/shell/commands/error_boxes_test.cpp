@@ -133,8 +133,42 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(editing(), c.editingAfter);
     if (!c.editingAfter) {
-      EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+      EXPECT_FALSE(shell->state->archiveHandle().isOpen());
       EXPECT_TRUE(menuEnabled(kCmdOpenPak));
+    }
+  }
+}
+
+// The window lists at most 8000 rows: the engine's table holds more, the
+// window refuses the 8001st row added with the add box.
+TEST_F(ErrorBoxTest, TheListTakesRowsUpTo8000AndRefusesThe8001stAdded) {
+  const struct {
+    int rows;
+    bool refused;
+  } cases[] = {{7999, false}, {8000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    TearDown();
+    SetUp();
+    writeFile("game.pak",
+              builtPak(std::vector<PakFile>(static_cast<std::size_t>(c.rows), PakFile{"f", ""})));
+    writeFile("add.bin", "x");
+    openThroughMenu("game.pak");
+    ASSERT_TRUE(driver->boxesSeen().empty());
+    driver->answerNextBox("OK");
+    addThroughButton("add.bin");
+    driver->processEvents(20);
+    EXPECT_EQ(listLines().size(), 8000u);
+    EXPECT_EQ(shell->state->table().rowCount(), 8000);
+    if (c.refused) {
+      ASSERT_EQ(driver->boxesSeen().size(), 1u);
+      const std::string& text = driver->boxesSeen()[0].text;
+      EXPECT_EQ(text.rfind("Erreur 06: Impossible d'ajouter le fichier \"", 0), 0u) << text;
+      EXPECT_NE(text.find("\nle fichier pak contient d\xE9j\xE0 8000 fichiers."), std::string::npos)
+          << text;
+    } else {
+      EXPECT_TRUE(driver->boxesSeen().empty());
+      EXPECT_EQ(listLines().back(), "add.bin");
     }
   }
 }
@@ -153,7 +187,7 @@ TEST_F(ErrorBoxTest, FailedBuildLeavesTheArchiveOnDiskAndNamesTheRow) {
   EXPECT_NE(text.find("\"add.bin\" (ligne 3)"), std::string::npos) << text;
   EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
   EXPECT_EQ(listLines().size(), 3u);
-  EXPECT_EQ(shell->state->unsavedFlag, 1);
+  EXPECT_TRUE(shell->state->unsavedFlag());
 }
 
 TEST_F(ErrorBoxTest, ExtractionFailuresComeInOneBoxListingEachFile) {
@@ -183,7 +217,7 @@ TEST_F(ErrorBoxTest, AnEmptyPathBoxIsToldAsEmptyNotAsAnUnusableName) {
   EXPECT_EQ(text.find("Windows-1252"), std::string::npos) << text;
   EXPECT_EQ(text.find("259"), std::string::npos) << text;
   EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
-  EXPECT_EQ(shell->state->unsavedFlag, 1);  // nothing was written
+  EXPECT_TRUE(shell->state->unsavedFlag());  // nothing was written
 }
 
 TEST_F(ErrorBoxTest, ExtractOneWithNoLineSelectedSaysSoBeforeAnyDialog) {

@@ -46,7 +46,7 @@ TEST_F(NotesTest, ExistingNotesAreKept) {
   openThroughMenu("game.pak");
   (void)pressNotes(*this);
   EXPECT_EQ(readFile("Notes.txt"), "mes notes\n");
-  EXPECT_EQ(shell->state->unsavedFlag, 1) << "notes leave the flag alone";
+  EXPECT_TRUE(shell->state->unsavedFlag()) << "notes leave the flag alone";
 }
 
 TEST_F(NotesTest, NotesThatCanBeNeitherOpenedNorCreatedGiveTheirBox) {

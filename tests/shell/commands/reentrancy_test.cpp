@@ -25,8 +25,8 @@ TEST_F(ReentrancyTest, CloseWhileTheClearConfirmationIsOpenThenYes) {
   driver->processEvents(50);
 
   EXPECT_FALSE(editing());
-  EXPECT_EQ(shell->state->table.rowCount, 0);
-  EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+  EXPECT_EQ(shell->state->table().rowCount(), 0);
+  EXPECT_FALSE(shell->state->archiveHandle().isOpen());
   EXPECT_EQ(readFile("game.pak"), builtPak(kTwoFiles));
   // A new archive after that starts clean.
   openThroughMenu("game.pak");
@@ -50,7 +50,7 @@ TEST_F(ReentrancyTest, AnOldCloseConfirmationDoesNotCloseTheNextArchive) {
 
   ASSERT_TRUE(editing());
   EXPECT_EQ(listLines(), std::vector<std::string>{"z.txt"});
-  EXPECT_TRUE(shell->state->archiveHandle.isOpen());
+  EXPECT_TRUE(shell->state->archiveHandle().isOpen());
 }
 
 TEST_F(ReentrancyTest, DeleteWhileTheClearConfirmationIsOpenThenNo) {
@@ -62,7 +62,7 @@ TEST_F(ReentrancyTest, DeleteWhileTheClearConfirmationIsOpenThenNo) {
   });
   ASSERT_TRUE(press(kBtnClearAll));
   EXPECT_EQ(listLines(), (std::vector<std::string>{"a.txt", std::string(engine::kUnusedRowText)}));
-  EXPECT_EQ(shell->state->table.liveCount(), 1);
+  EXPECT_EQ(shell->state->table().liveCount(), 1);
 }
 
 TEST_F(ReentrancyTest, BuildWhileTheClearConfirmationIsOpenThenYesStillAsksOnClose) {
@@ -107,7 +107,7 @@ TEST_F(ReentrancyTest, QuitWhileTheCloseConfirmationIsOpenBothYes) {
   ASSERT_TRUE(menu(kCmdClosePak));
   driver->processEvents(50);
   EXPECT_FALSE(editing());
-  EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+  EXPECT_FALSE(shell->state->archiveHandle().isOpen());
   EXPECT_EQ(loopCode(), 0);
 }
 

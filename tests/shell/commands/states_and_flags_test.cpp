@@ -40,7 +40,7 @@ TEST_F(StatesTest, FileCommandsWithoutLiveRowsShowTheNoFilesBox) {
     writeFile("game.pak", builtPak(kThreeFiles));
     c.prepare(*this);
     ASSERT_TRUE(editing());
-    ASSERT_EQ(shell->state->table.liveCount(), 0);
+    ASSERT_EQ(shell->state->table().liveCount(), 0);
     // The build still works and writes the empty archive.
     ASSERT_TRUE(press(kBtnBuildPak));
     EXPECT_EQ(readFile(c.name == std::string("new archive") ? "new.pak" : "game.pak"),
@@ -148,7 +148,7 @@ TEST_F(StatesTest, FailedBuildKeepsTheEditsUnsaved) {
   driver->answerNextBox("OK");
   ASSERT_TRUE(press(kBtnBuildPak));
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
-  EXPECT_EQ(shell->state->unsavedFlag, 1);
+  EXPECT_TRUE(shell->state->unsavedFlag());
   EXPECT_TRUE(closeAsks());
 }
 
@@ -160,13 +160,13 @@ TEST_F(StatesTest, CloseWithYesAndNo) {
   ASSERT_TRUE(menu(kCmdClosePak));
   EXPECT_TRUE(editing());
   EXPECT_EQ(listLines().size(), 3u);
-  EXPECT_TRUE(shell->state->archiveHandle.isOpen());
+  EXPECT_TRUE(shell->state->archiveHandle().isOpen());
 
   driver->answerNextBox("Oui");
   ASSERT_TRUE(menu(kCmdClosePak));
   EXPECT_FALSE(editing());
-  EXPECT_FALSE(shell->state->archiveHandle.isOpen());
-  EXPECT_EQ(shell->state->table.rowCount, 0);
+  EXPECT_FALSE(shell->state->archiveHandle().isOpen());
+  EXPECT_EQ(shell->state->table().rowCount(), 0);
   EXPECT_TRUE(menuEnabled(kCmdCreatePak));
   EXPECT_TRUE(menuEnabled(kCmdOpenPak));
   EXPECT_FALSE(menuEnabled(kCmdClosePak));
@@ -214,7 +214,7 @@ TEST_F(StatesTest, QuitWithYesAndNo) {
     EXPECT_EQ(loopCode(), c.loop);
     EXPECT_EQ(editing(), c.open) << "Quit takes no screen away";
     if (c.loop == 0 && c.open) {
-      EXPECT_FALSE(shell->state->archiveHandle.isOpen());
+      EXPECT_FALSE(shell->state->archiveHandle().isOpen());
     }
   }
 }

@@ -717,12 +717,12 @@ class ProgramModelTest : public ::testing::TestWithParam<unsigned> {
                (platform_->menuItemState(shell_->menu, kCmdOpenPak) ==
                 static_cast<int>(platform::MF_ENABLED)) == !model_.editing,
            "the menu does not follow the screen state");
-    expect((state.unsavedFlag == 1) == model_.unsaved, "the unsaved flag is not the model's");
-    expect(state.table.rowCount == static_cast<int>(model_.rows.size()) &&
-               state.table.liveCount() == model_.liveCount(),
+    expect(state.unsavedFlag() == model_.unsaved, "the unsaved flag is not the model's");
+    expect(state.table().rowCount() == static_cast<int>(model_.rows.size()) &&
+               state.table().liveCount() == model_.liveCount(),
            "the table's counts are not the model's");
-    for (std::size_t i = 0; i < model_.rows.size() && i < engine::kMaxRows; ++i) {
-      expect((state.table.rows[i].inUse == 1) == model_.rows[i].live,
+    for (std::size_t i = 0; i < model_.rows.size() && i < state.table().rows().size(); ++i) {
+      expect((state.table().rows()[i].inUse == 1) == model_.rows[i].live,
              "a row's in-use flag is not the model's");
     }
     if (model_.editing && editing) {
