@@ -55,45 +55,68 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
   return session;
 }
 
-std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
-                            const std::vector<std::string>& operands, int& unmatched) {
-  std::vector<int> rows;
-  const int rowCount = state.table().rowCount();
-  if (operands.empty()) {
-    for (int row = 0; row < rowCount; ++row) {
-      if (state.table().row(row).inUse == 1) {
-        rows.push_back(row);
-      }
-    }
-    return rows;
+std::optional<std::string> enginePattern(std::string_view typed) {
+  std::optional<std::string> pattern = system::utf8ToWin1252(typed);
+  if (pattern && kSystemPathRules.backslashSeparates) {
+    // "maps\start.bsp" as a Windows user types it: folders in the archive
+    // are separated by "/".
+    std::replace(pattern->begin(), pattern->end(), '\\', '/');
   }
-  std::vector<bool> chosen(static_cast<std::size_t>(rowCount), false);
-  for (const std::string& operand : operands) {
-    std::optional<std::string> pattern = system::utf8ToWin1252(operand);
-    if (pattern && kSystemPathRules.backslashSeparates) {
-      // "maps\start.bsp" as a Windows user types it: folders in the archive
-      // are separated by "/".
-      std::replace(pattern->begin(), pattern->end(), '\\', '/');
+  return pattern;
+}
+
+std::vector<int> pickRows(Console& console,
+                          const std::vector<std::optional<std::string_view>>& names,
+                          const EntryPicking& picking, int& unmatched) {
+  std::vector<std::string> excludes;
+  for (const std::string& typed : picking.excludes) {
+    if (std::optional<std::string> pattern = enginePattern(typed)) {
+      excludes.push_back(std::move(*pattern));
     }
+  }
+  const auto excluded = [&](std::string_view name) {
+    return std::any_of(excludes.begin(), excludes.end(),
+                       [&](const std::string& pattern) { return cli::excludes(pattern, name); });
+  };
+  std::vector<bool> chosen(names.size(), picking.picksAll());
+  const auto choose = [&](const std::string& typed, const std::optional<std::string>& pattern) {
     bool matched = false;
-    for (int row = 0; pattern && row < rowCount; ++row) {
-      const engine::EntryRow& r = state.table().row(row);
-      if (r.inUse == 1 && selects(*pattern, engine::entryName(r.entry))) {
-        chosen[static_cast<std::size_t>(row)] = true;
+    for (std::size_t row = 0; pattern && row < names.size(); ++row) {
+      if (names[row] && selects(*pattern, *names[row])) {
+        chosen[row] = true;
         matched = true;
       }
     }
     if (!matched) {
-      complain(console, displayPath(operand) + ": not found in the archive");
+      complain(console, displayPath(typed) + ": not found in the archive");
       ++unmatched;
     }
+  };
+  for (const std::string& typed : picking.patterns) {
+    choose(typed, enginePattern(typed));
   }
-  for (int row = 0; row < rowCount; ++row) {
-    if (chosen[static_cast<std::size_t>(row)]) {
-      rows.push_back(row);
+  for (const std::string& typed : picking.names) {
+    const std::optional<std::string> name = enginePattern(typed);
+    choose(typed, name ? std::optional<std::string>(literalPattern(*name)) : std::nullopt);
+  }
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    if (chosen[row] && names[row] && !excluded(*names[row])) {
+      rows.push_back(static_cast<int>(row));
     }
   }
   return rows;
+}
+
+std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
+                            const EntryPicking& picking, int& unmatched) {
+  std::vector<std::optional<std::string_view>> names;
+  names.reserve(static_cast<std::size_t>(state.table().rowCount()));
+  for (int row = 0; row < state.table().rowCount(); ++row) {
+    const engine::EntryRow& r = state.table().row(row);
+    names.push_back(r.inUse == 1 ? std::optional(engine::entryName(r.entry)) : std::nullopt);
+  }
+  return pickRows(console, names, picking, unmatched);
 }
 
 }  // namespace lundrove::cli

@@ -44,10 +44,30 @@ struct Session {
 [[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath,
                                                  const std::string& enginePath = {});
 
-// The live rows that the operands select, in row order (every live row when
-// there are none). Each operand that selects nothing is reported and counted
-// in `unmatched`.
+// What the operands and options pick among the entries of an archive.
+struct EntryPicking {
+  std::vector<std::string> patterns;  // NAME|PATTERN operands, as typed (UTF-8)
+  std::vector<std::string> names;     // names read with -T, taken as they are (UTF-8)
+  std::vector<std::string> excludes;  // --exclude patterns (UTF-8)
+  bool namesGiven = false;            // -T was given: an empty list picks nothing
+  [[nodiscard]] bool picksAll() const { return patterns.empty() && names.empty() && !namesGiven; }
+};
+
+// The rows that `picking` selects among `names` (Windows-1252; nullopt for
+// a row that is not live), in row order: every live row when it names
+// none, less those an exclude pattern leaves out. Each operand that selects
+// nothing is reported and counted in `unmatched`.
+[[nodiscard]] std::vector<int> pickRows(Console& console,
+                                        const std::vector<std::optional<std::string_view>>& names,
+                                        const EntryPicking& picking, int& unmatched);
+
+// The same among the live rows of the table.
 [[nodiscard]] std::vector<int> selectRows(Console& console, const engine::ArchiveState& state,
-                                          const std::vector<std::string>& operands, int& unmatched);
+                                          const EntryPicking& picking, int& unmatched);
+
+// An operand or an exclude pattern (UTF-8) as the engine's names are
+// matched: Windows-1252, and on Windows with "/" for "\". nullopt when it
+// has no Windows-1252 form, and so matches nothing.
+[[nodiscard]] std::optional<std::string> enginePattern(std::string_view typed);
 
 }  // namespace lundrove::cli

@@ -8,45 +8,139 @@
 namespace lundrove::cli {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Verb>, 7> kVerbs = {{
+constexpr std::array<std::pair<std::string_view, Verb>, 9> kVerbs = {{
     {"list", Verb::kList},
     {"extract", Verb::kExtract},
+    {"cat", Verb::kCat},
     {"create", Verb::kCreate},
     {"add", Verb::kAdd},
     {"delete", Verb::kDelete},
     {"check", Verb::kCheck},
+    {"diff", Verb::kDiff},
     {"mount", Verb::kMount},
 }};
 
-// The verbs each option belongs to.
-bool allowsFolder(Verb v) {
-  return v == Verb::kExtract || v == Verb::kCreate || v == Verb::kAdd;
+constexpr std::array<Verb, 9> kVerbOrder = {Verb::kList,   Verb::kExtract, Verb::kCat,
+                                            Verb::kCreate, Verb::kAdd,     Verb::kDelete,
+                                            Verb::kCheck,  Verb::kDiff,    Verb::kMount};
+
+enum OptionId {
+  kHelp,
+  kQuiet,
+  kLong,
+  kJson,
+  kSha256,
+  kDirectory,
+  kFlat,
+  kKeepOld,
+  kToStdout,
+  kVerbose,
+  kExclude,
+  kFilesFrom,
+  kNull,
+  kForeground,
+};
+
+// The verbs an option belongs to, as a set of bits.
+constexpr unsigned bit(Verb verb) {
+  return 1u << static_cast<unsigned>(verb);
 }
+constexpr unsigned kEveryVerb = ~0u;
+constexpr unsigned kStorers = bit(Verb::kExtract) | bit(Verb::kCreate) | bit(Verb::kAdd);
+constexpr unsigned kPickers = kStorers | bit(Verb::kCat);
+
+struct VerbOption {
+  OptionSpec spec;
+  unsigned verbs;
+};
+
+constexpr VerbOption kOptions[] = {
+    {{"help", 'h', kHelp, ""}, kEveryVerb},
+    {{"quiet", 'q', kQuiet, ""}, kEveryVerb},
+    {{"long", 'l', kLong, ""}, bit(Verb::kList)},
+    {{"json", '\0', kJson, ""}, bit(Verb::kList) | bit(Verb::kDiff)},
+    {{"sha256", '\0', kSha256, ""}, bit(Verb::kList)},
+    {{"directory", 'C', kDirectory, "a folder"}, kStorers},
+    {{"flat", '\0', kFlat, ""}, bit(Verb::kExtract)},
+    {{"keep-old-files", 'k', kKeepOld, ""}, bit(Verb::kExtract)},
+    {{"to-stdout", 'O', kToStdout, ""}, bit(Verb::kExtract)},
+    {{"verbose", 'v', kVerbose, ""}, kStorers | bit(Verb::kDelete)},
+    {{"exclude", '\0', kExclude, "a pattern"}, kPickers},
+    {{"files-from", 'T', kFilesFrom, "a file"}, kPickers},
+    {{"null", '\0', kNull, ""}, kPickers},
+    {{"foreground", 'f', kForeground, ""}, bit(Verb::kMount)},
+};
 
 Parsed usage(Invocation invocation, std::string message) {
   return Parsed{std::move(invocation), std::move(message)};
 }
 
-// Sets the flag of a long or short option of `verb`; false when the verb has
-// no such option.
-bool setFlag(Invocation& inv, std::string_view option) {
-  const Verb v = inv.verb;
-  if (option == "--quiet" || option == "-q") {
-    inv.quiet = true;
-  } else if (v == Verb::kList && (option == "--long" || option == "-l")) {
-    inv.longList = true;
-  } else if (v == Verb::kList && option == "--json") {
-    inv.json = true;
-  } else if (v == Verb::kExtract && option == "--flat") {
-    inv.flat = true;
-  } else if (v == Verb::kExtract && (option == "--keep-old-files" || option == "-k")) {
-    inv.keepOld = true;
-  } else if (v == Verb::kMount && (option == "--foreground" || option == "-f")) {
-    inv.foreground = true;
-  } else {
-    return false;
+void apply(Invocation& inv, const OptionHit& hit) {
+  switch (static_cast<OptionId>(hit.id)) {
+    case kHelp:
+      inv.help = true;
+      break;
+    case kQuiet:
+      inv.quiet = true;
+      break;
+    case kLong:
+      inv.longList = true;
+      break;
+    case kJson:
+      inv.json = true;
+      break;
+    case kSha256:
+      inv.sha256 = true;
+      break;
+    case kDirectory:
+      inv.folder = hit.value;
+      break;
+    case kFlat:
+      inv.flat = true;
+      break;
+    case kKeepOld:
+      inv.keepOld = true;
+      break;
+    case kToStdout:
+      inv.toStdout = true;
+      break;
+    case kVerbose:
+      inv.verbose = true;
+      break;
+    case kExclude:
+      inv.excludes.push_back(hit.value);
+      break;
+    case kFilesFrom:
+      inv.filesFrom = hit.value;
+      break;
+    case kNull:
+      inv.nullSeparated = true;
+      break;
+    case kForeground:
+      inv.foreground = true;
+      break;
   }
-  return true;
+}
+
+// Options that do not go together.
+std::string checkOptions(const Invocation& inv) {
+  const std::string verb = verbName(inv.verb);
+  if (inv.longList && inv.json) {
+    return verb + ": --long and --json cannot be used together";
+  }
+  if (inv.sha256 && !inv.longList && !inv.json) {
+    return verb + ": --sha256 goes with --long or --json";
+  }
+  if (inv.nullSeparated && !inv.filesFrom) {
+    return verb + ": --null goes with --files-from";
+  }
+  if (inv.toStdout && (inv.folder || inv.flat || inv.keepOld)) {
+    return verb + ": --to-stdout writes no file: -C, --flat and --keep-old-files do not apply";
+  }
+  if (inv.toStdout && inv.verbose) {
+    return verb + ": --verbose would mix names into the bytes of --to-stdout";
+  }
+  return {};
 }
 
 // What each verb needs after its archive.
@@ -60,18 +154,31 @@ std::string checkOperands(const Invocation& inv) {
            ": '-' is not an archive name (archives are not read from or written to "
            "standard input and output)";
   }
-  const bool takesOperands = inv.verb != Verb::kList && inv.verb != Verb::kCheck;
-  if (!takesOperands && !inv.operands.empty()) {
+  if (inv.verb == Verb::kCheck && !inv.operands.empty()) {
     return verb + ": unexpected operand '" + inv.operands.front() + "'";
   }
-  if ((inv.verb == Verb::kCreate || inv.verb == Verb::kAdd) && inv.operands.empty()) {
-    return verb + ": no PATH given";
+  if (inv.verb == Verb::kDiff) {
+    if (inv.operands.empty()) {
+      return verb + ": no second ARCHIVE given";
+    }
+    if (inv.operands.size() > 1) {
+      return verb + ": unexpected operand '" + inv.operands[1] + "'";
+    }
+    if (inv.operands.front() == "-") {
+      return verb + ": '-' is not an archive name";
+    }
   }
   if (inv.verb == Verb::kMount && inv.operands.size() != 1) {
     return inv.operands.empty() ? verb + ": no DIR given"
                                 : verb + ": unexpected operand '" + inv.operands[1] + "'";
   }
-  if (inv.verb == Verb::kDelete && inv.operands.empty()) {
+  const bool namesFromFile = inv.filesFrom.has_value();
+  if ((inv.verb == Verb::kCreate || inv.verb == Verb::kAdd) && inv.operands.empty() &&
+      !namesFromFile) {
+    return verb + ": no PATH given";
+  }
+  if ((inv.verb == Verb::kDelete || inv.verb == Verb::kCat) && inv.operands.empty() &&
+      !namesFromFile) {
     return verb + ": no NAME or PATTERN given";
   }
   return {};
@@ -88,9 +195,22 @@ const char* verbName(Verb verb) {
   return "";
 }
 
+std::span<const Verb> allVerbs() {
+  return kVerbOrder;
+}
+
+std::vector<OptionSpec> optionsOf(Verb verb) {
+  std::vector<OptionSpec> specs;
+  for (const VerbOption& option : kOptions) {
+    if ((option.verbs & bit(verb)) != 0) {
+      specs.push_back(option.spec);
+    }
+  }
+  return specs;
+}
+
 Parsed parseCommandLine(const std::vector<std::string>& args) {
   Invocation inv;
-  std::size_t i = 0;
   if (args.empty()) {
     return usage(inv, "no verb given");
   }
@@ -112,39 +232,27 @@ Parsed parseCommandLine(const std::vector<std::string>& args) {
     return usage(inv, first.starts_with("-") ? "unknown option '" + first + "'"
                                              : "unknown verb '" + first + "'");
   }
-  const std::string verb = verbName(inv.verb);
-  std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnded || a == "-" || !a.starts_with("-")) {
-      positional.push_back(a);
-    } else if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "--help" || a == "-h") {
-      inv.help = true;
+  const std::vector<OptionSpec> specs = optionsOf(inv.verb);
+  const OptionWords words = readOptionWords(std::span<const std::string>(args).subspan(1), specs);
+  for (const OptionHit& hit : words.options) {
+    apply(inv, hit);
+    if (inv.help) {
       return {inv, {}};
-    } else if (allowsFolder(inv.verb) && (a == "-C" || a == "--directory")) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        return usage(inv, verb + ": option '" + a + "' needs a folder");
-      }
-      inv.folder = args[++i];
-    } else if (allowsFolder(inv.verb) &&
-               (a.starts_with("--directory=") || (a.starts_with("-C") && a.size() > 2))) {
-      inv.folder = a.substr(a.find_first_of("=C") + 1);
-      if (inv.folder->empty()) {
-        return usage(inv, verb + ": option '--directory' needs a folder");
-      }
-    } else if (!setFlag(inv, a)) {
-      return usage(inv, verb + ": unknown option '" + a + "'");
     }
   }
-  if (!positional.empty()) {
-    inv.archive = positional.front();
-    inv.operands.assign(positional.begin() + 1, positional.end());
+  const std::string verb = verbName(inv.verb);
+  if (!words.error.empty()) {
+    return usage(inv, verb + ": " + words.error);
   }
-  if (inv.longList && inv.json) {
-    return usage(inv, verb + ": --long and --json cannot be used together");
+  if (inv.verb == Verb::kCat) {
+    inv.toStdout = true;
+  }
+  if (!words.operands.empty()) {
+    inv.archive = words.operands.front();
+    inv.operands.assign(words.operands.begin() + 1, words.operands.end());
+  }
+  if (std::string problem = checkOptions(inv); !problem.empty()) {
+    return usage(inv, std::move(problem));
   }
   if (std::string problem = checkOperands(inv); !problem.empty()) {
     return usage(inv, std::move(problem));

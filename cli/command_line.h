@@ -1,12 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "cli/option_parser.h"
+
 namespace lundrove::cli {
 
-enum class Verb { kNone, kList, kExtract, kCreate, kAdd, kDelete, kCheck, kMount };
+enum class Verb { kNone, kList, kExtract, kCat, kCreate, kAdd, kDelete, kCheck, kDiff, kMount };
 
 // What the arguments ask for.
 struct Invocation {
@@ -14,12 +17,18 @@ struct Invocation {
   bool help = false;     // --help: the program's or the verb's
   bool version = false;  // --version
   std::string archive;
-  std::optional<std::string> folder;  // -C DIR
-  std::vector<std::string> operands;  // names, patterns or paths after the archive
+  std::optional<std::string> folder;     // -C DIR
+  std::vector<std::string> operands;     // names, patterns or paths after the archive
+  std::vector<std::string> excludes;     // --exclude PATTERN, in the order given
+  std::optional<std::string> filesFrom;  // -T FILE: more operands, one a line ("-": standard input)
+  bool nullSeparated = false;            // --null: the names of -T end in NUL, not a line end
   bool longList = false;
   bool json = false;
+  bool sha256 = false;
   bool flat = false;
   bool keepOld = false;
+  bool toStdout = false;  // extract -O and cat: the entries' bytes to standard output
+  bool verbose = false;
   bool quiet = false;
   bool foreground = false;  // mount: serve in the foreground
 };
@@ -36,5 +45,11 @@ struct Parsed {
 
 // The verb's name as typed ("list"), "" for kNone.
 [[nodiscard]] const char* verbName(Verb verb);
+
+// Every verb, in the order the help lists them.
+[[nodiscard]] std::span<const Verb> allVerbs();
+
+// The options `verb` takes.
+[[nodiscard]] std::vector<OptionSpec> optionsOf(Verb verb);
 
 }  // namespace lundrove::cli

@@ -1,5 +1,7 @@
 // create, add and delete: a new archive written through the engine's rebuild,
 // which replaces the file only once the new one is complete.
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 #include "cli/archive_session.h"
 #include "cli/file_gathering.h"
 #include "cli/messages.h"
+#include "cli/name_lists.h"
 #include "cli/names.h"
 #include "cli/progress_line.h"
 #include "cli/run.h"
@@ -81,9 +84,53 @@ int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   return kExitTrouble;
 }
 
+// -v: one name a line, as list shows it.
+void printNames(Console& console, const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) {
+    out += displayName(name);
+    out += '\n';
+  }
+  console.out << out;
+}
+
+// The PATH operands and the paths of -T; nullopt after a message when the
+// latter cannot be read.
+std::optional<std::vector<std::string>> pathsToStore(Console& console,
+                                                     const Invocation& invocation) {
+  std::vector<std::string> paths = invocation.operands;
+  if (invocation.filesFrom) {
+    const std::optional<std::vector<std::string>> listed =
+        readNameList(console, *invocation.filesFrom, invocation.nullSeparated);
+    if (!listed) {
+      return std::nullopt;
+    }
+    paths.insert(paths.end(), listed->begin(), listed->end());
+  }
+  return paths;
+}
+
+// Whether nothing at all stands at the archive's path, so that add makes
+// a new archive there as create does.
+bool archiveIsMissing(const std::string& userPath) {
+  std::uint64_t size = 0;
+  return system::regularFileSize(userPath, size) == ENOENT &&
+         !std::filesystem::is_symlink(fsPathOf(userPath));
+}
+
 // Create and add: the files gathered below the folder of -C (entered for
 // the time of the work) go into the table, then the table is written.
 int storeFiles(const Invocation& invocation, Console& console, bool intoExisting) {
+  std::optional<std::vector<std::string>> paths = pathsToStore(console, invocation);
+  if (!paths) {
+    return kExitTrouble;
+  }
+  if (intoExisting && archiveIsMissing(invocation.archive)) {
+    intoExisting = false;
+    if (invocation.verbose) {
+      complain(console, displayPath(invocation.archive) + ": no such archive; making a new one");
+    }
+  }
   std::error_code ec;
   const std::string enginePath =
       invocation.folder ? utf8Of(std::filesystem::absolute(fsPathOf(invocation.archive), ec)) : "";
@@ -98,6 +145,12 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
     return kExitTrouble;
   }
   const std::optional<system::FileIdentity> archive = archiveIdentity(invocation.archive);
+  std::vector<std::string> excludes;
+  for (const std::string& typed : invocation.excludes) {
+    if (std::optional<std::string> pattern = enginePattern(typed)) {
+      excludes.push_back(std::move(*pattern));
+    }
+  }
   WorkingFolder folder;
   if (invocation.folder) {
     if (const std::string why = folder.enter(*invocation.folder); !why.empty()) {
@@ -106,11 +159,19 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
     }
   }
   const std::optional<std::vector<FileToStore>> files =
-      gatherFiles(console, invocation.operands, archive, invocation.archive);
+      gatherFiles(console, *paths, archive, invocation.archive, excludes);
   if (!files || !addToTable(console, *session, *files, intoExisting)) {
     return kExitTrouble;
   }
-  return writeArchive(console, *session, invocation.quiet, archive.has_value());
+  const int status = writeArchive(console, *session, invocation.quiet, archive.has_value());
+  if (status == kExitOk && invocation.verbose) {
+    std::vector<std::string> names;
+    for (const FileToStore& file : *files) {
+      names.push_back(file.name);
+    }
+    printNames(console, names);
+  }
+  return status;
 }
 
 }  // namespace
@@ -128,18 +189,25 @@ int deleteEntries(const Invocation& invocation, Console& console) {
   if (!session) {
     return kExitTrouble;
   }
+  EntryPicking picking;
+  picking.patterns = invocation.operands;
   int unmatched = 0;
-  const std::vector<int> rows =
-      selectRows(console, *session->state, invocation.operands, unmatched);
+  const std::vector<int> rows = selectRows(console, *session->state, picking, unmatched);
   if (unmatched > 0) {
     complain(console, displayPath(invocation.archive) + ": unchanged");
     return kExitTrouble;
   }
   NoList list;
+  std::vector<std::string> names;
   for (const int row : rows) {
+    names.emplace_back(engine::entryName(session->state->table().row(row).entry));
     engine::deleteRow(*session->state, list, row);
   }
-  return writeArchive(console, *session, invocation.quiet, true);
+  const int status = writeArchive(console, *session, invocation.quiet, true);
+  if (status == kExitOk && invocation.verbose) {
+    printNames(console, names);
+  }
+  return status;
 }
 
 }  // namespace lundrove::cli

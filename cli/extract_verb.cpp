@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "cli/archive_session.h"
+#include "cli/entry_bytes.h"
+#include "cli/listing.h"
 #include "cli/messages.h"
+#include "cli/name_lists.h"
 #include "cli/names.h"
 #include "cli/progress_line.h"
 #include "cli/run.h"
 #include "cli/system_paths.h"
 #include "cli/verbs.h"
 #include "engine/failure.h"
+#include "engine/pak_format.h"
 #include "engine/tree_extraction.h"
 #include "system/win1252.h"
 
@@ -112,6 +116,19 @@ std::string extractionMessage(const engine::ArchiveState& state, const std::stri
   }
 }
 
+// -v: the name of every row written, as list shows it.
+void printNames(Console& console, const engine::ArchiveState& state, const std::vector<int>& rows,
+                const std::vector<bool>& failed) {
+  std::string out;
+  for (const int row : rows) {
+    if (!failed[static_cast<std::size_t>(row)]) {
+      out += displayName(engine::entryName(state.table().row(row).entry));
+      out += '\n';
+    }
+  }
+  console.out << out;
+}
+
 }  // namespace
 
 int extractEntries(const Invocation& invocation, Console& console) {
@@ -120,8 +137,30 @@ int extractEntries(const Invocation& invocation, Console& console) {
     return kExitTrouble;
   }
   engine::ArchiveState& state = *session->state;
+  const std::optional<EntryPicking> picking = entryPickingOf(console, invocation);
+  if (!picking) {
+    return kExitTrouble;
+  }
   int unmatched = 0;
-  const std::vector<int> rows = selectRows(console, state, invocation.operands, unmatched);
+  std::vector<int> rows = selectRows(console, state, *picking, unmatched);
+  if (invocation.toStdout) {
+    // Records the file lacks are in the table as empty rows: they give no
+    // bytes, and make the run a failure.
+    const std::optional<engine::DirectoryListing> listing =
+        readListing(console, invocation.archive);
+    if (!listing) {
+      return kExitTrouble;
+    }
+    bool whole = true;
+    if (listing->missing() > 0) {
+      complain(console, displayPath(invocation.archive) + ": damaged: " + missingText(*listing));
+      std::erase_if(
+          rows, [&](int row) { return static_cast<std::size_t>(row) >= listing->records.size(); });
+      whole = false;
+    }
+    whole = writeEntryBytes(console, state, rows) && whole;
+    return whole && unmatched == 0 ? kExitOk : kExitTrouble;
+  }
   const std::string folder = invocation.folder.value_or("");
   engine::TreeExtractionOptions options;
   options.flat = invocation.flat;
@@ -129,6 +168,8 @@ int extractEntries(const Invocation& invocation, Console& console) {
   ProgressLine progress(console.err, console.errIsTerminal && !invocation.quiet);
   const engine::TreeExtractionReport report =
       engine::extractTree(state, folder, rows, options, progress);
+  std::vector<bool> failed(static_cast<std::size_t>(state.table().rowCount()), false);
+  bool folderFailed = false;
   for (const Failure& f : report.failures) {
     if (f.row < 0 && f.kind == FailureKind::kCannotCreate) {
       complain(console, displayPath(f.path.empty() ? "." : f.path) +
@@ -138,11 +179,19 @@ int extractEntries(const Invocation& invocation, Console& console) {
     } else {
       complain(console, extractionMessage(state, folder, invocation.flat, f));
     }
+    if (f.row >= 0 && f.row < state.table().rowCount()) {
+      failed[static_cast<std::size_t>(f.row)] = true;
+    } else {
+      folderFailed = true;
+    }
   }
   for (const engine::SameOutput& same : report.sameOutputs) {
     complain(console, entryLabel(state, same.earlierRow) + " and " +
                           entryLabel(state, same.laterRow) + " give the same output " +
                           displayPath(outputPath(folder, same.path)) + "; the later one stays");
+  }
+  if (invocation.verbose && !folderFailed) {
+    printNames(console, state, rows, failed);
   }
   return report.ok() && unmatched == 0 ? kExitOk : kExitTrouble;
 }

@@ -47,6 +47,7 @@ struct Gathering {
   Console& console;
   const std::optional<system::FileIdentity>& archive;
   fs::path archiveName;
+  const std::vector<std::string>& excludes;
   std::vector<FileToStore> files;
   bool refused = false;
 
@@ -112,7 +113,20 @@ struct Gathering {
     }
   }
 
+  [[nodiscard]] bool excluded(const std::string& relative) const {
+    if (relative.empty() || excludes.empty()) {
+      return false;
+    }
+    const std::optional<std::string> name = system::utf8ToWin1252(relative);
+    return name && std::any_of(excludes.begin(), excludes.end(), [&](const std::string& pattern) {
+             return cli::excludes(pattern, *name);
+           });
+  }
+
   void add(const std::string& relative, std::optional<fs::file_status> known = std::nullopt) {
+    if (excluded(relative)) {
+      return;
+    }
     const std::string disk = diskPath(relative);
     std::error_code ec;
     const fs::path path = fsPathOf(disk);
@@ -166,8 +180,9 @@ std::string relativeOperand(std::string_view operand, PathRules rules, std::stri
 
 std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
-    const std::optional<system::FileIdentity>& archive, const std::string& archivePath) {
-  Gathering g{console, archive, fsPathOf(archivePath).filename(), {}, false};
+    const std::optional<system::FileIdentity>& archive, const std::string& archivePath,
+    const std::vector<std::string>& excludes) {
+  Gathering g{console, archive, fsPathOf(archivePath).filename(), excludes, {}, false};
   for (const std::string& operand : paths) {
     std::string relative;
     if (const std::string why = relativeOperand(operand, kSystemPathRules, relative);

@@ -5,18 +5,23 @@ namespace lundrove::cli {
 namespace {
 
 constexpr const char* kListHelp =
-    "Usage: lundrove-pak list ARCHIVE [--long] [--json]\n"
-    "Print the name of every entry of ARCHIVE, one a line, in directory order.\n"
+    "Usage: lundrove-pak list ARCHIVE [--long] [--sha256] [--json] [NAME|PATTERN ...]\n"
+    "Print the name of every entry of ARCHIVE, or of those named, one a line, in\n"
+    "directory order. A backslash shows as \\\\, control characters as \\n, \\t or\n"
+    "\\ooo, so that every name shown is one line that names one entry.\n"
     "\n"
     "  -l, --long      also print each entry's size and position, in columns\n"
-    "      --json      print one JSON document: every entry's name, size and\n"
-    "                  position, and the problems of a damaged record\n"
+    "      --sha256    with --long or --json: also each entry's SHA-256\n"
+    "      --json      print one JSON document: every entry's name (its exact\n"
+    "                  characters), size and position, and the problems of a\n"
+    "                  damaged record\n"
     "  -q, --quiet     draw no progress line\n"
     "  -h, --help      print this help\n";
 
 constexpr const char* kExtractHelp =
     "Usage: lundrove-pak extract ARCHIVE [-C DIR] [--flat] [--keep-old-files]\n"
-    "                            [NAME|PATTERN ...]\n"
+    "                            [--to-stdout] [--verbose] [--exclude PATTERN]\n"
+    "                            [--files-from FILE [--null]] [NAME|PATTERN ...]\n"
     "Write every entry of ARCHIVE, or those named, below DIR, keeping the\n"
     "folders of the names (maps/start.bsp is written as DIR/maps/start.bsp).\n"
     "A NAME also selects the entries below it; in a PATTERN, * and ? do not\n"
@@ -25,11 +30,32 @@ constexpr const char* kExtractHelp =
     "  -C, --directory DIR   write below DIR (default: the current folder)\n"
     "      --flat            write every entry directly in DIR under its file title\n"
     "  -k, --keep-old-files  keep files that already exist (and report them)\n"
+    "  -O, --to-stdout       write the entries' bytes, in directory order, to\n"
+    "                        standard output, and no file\n"
+    "  -v, --verbose         print the name of each entry written\n"
+    "      --exclude PATTERN leave out the entries PATTERN selects, or whose name\n"
+    "                        after a \"/\" it selects (may be given again)\n"
+    "  -T, --files-from FILE also the entries named in FILE (\"-\": standard input),\n"
+    "                        one a line, taken as they are (no patterns)\n"
+    "      --null            the names of FILE end in a NUL (find -print0)\n"
+    "  -q, --quiet           draw no progress line\n"
+    "  -h, --help            print this help\n";
+
+constexpr const char* kCatHelp =
+    "Usage: lundrove-pak cat ARCHIVE [--exclude PATTERN] [--files-from FILE [--null]]\n"
+    "                        NAME|PATTERN ...\n"
+    "Write the bytes of the entries named to standard output, in directory order,\n"
+    "and no file: the short form of an extract to standard output.\n"
+    "\n"
+    "      --exclude PATTERN leave out the entries PATTERN selects (may be given again)\n"
+    "  -T, --files-from FILE also the entries named in FILE (\"-\": standard input)\n"
+    "      --null            the names of FILE end in a NUL (find -print0)\n"
     "  -q, --quiet           draw no progress line\n"
     "  -h, --help            print this help\n";
 
 constexpr const char* kCreateHelp =
-    "Usage: lundrove-pak create ARCHIVE [-C DIR] PATH ...\n"
+    "Usage: lundrove-pak create ARCHIVE [-C DIR] [--verbose] [--exclude PATTERN]\n"
+    "                           [--files-from FILE [--null]] PATH ...\n"
     "Write a new ARCHIVE from the files and folders PATH (folders with everything\n"
     "in them, in sorted order). Stored names are the paths relative to DIR,\n"
     "with \"/\" between folders, in Windows-1252. A name that cannot be stored\n"
@@ -37,26 +63,38 @@ constexpr const char* kCreateHelp =
     "\"..\") is refused and nothing is written.\n"
     "\n"
     "  -C, --directory DIR   take the PATHs relative to DIR (default: the current folder)\n"
+    "  -v, --verbose         print the name of each entry stored\n"
+    "      --exclude PATTERN leave out the files and folders PATTERN selects, or\n"
+    "                        whose path after a \"/\" it selects (may be given again)\n"
+    "  -T, --files-from FILE also the PATHs in FILE (\"-\": standard input), one a line\n"
+    "      --null            the PATHs of FILE end in a NUL (find -print0)\n"
     "  -q, --quiet           draw no progress line\n"
     "  -h, --help            print this help\n";
 
 constexpr const char* kAddHelp =
-    "Usage: lundrove-pak add ARCHIVE [-C DIR] PATH ...\n"
+    "Usage: lundrove-pak add ARCHIVE [-C DIR] [--verbose] [--exclude PATTERN]\n"
+    "                        [--files-from FILE [--null]] PATH ...\n"
     "Add the files and folders PATH to ARCHIVE, named as create names them; an\n"
     "entry of the same name is replaced. The archive is rewritten whole and\n"
-    "replaced only once complete.\n"
+    "replaced only once complete; when there is none, it is made.\n"
     "\n"
     "  -C, --directory DIR   take the PATHs relative to DIR (default: the current folder)\n"
+    "  -v, --verbose         print the name of each entry stored, and say when\n"
+    "                        the archive is new\n"
+    "      --exclude PATTERN leave out the files and folders PATTERN selects\n"
+    "  -T, --files-from FILE also the PATHs in FILE (\"-\": standard input), one a line\n"
+    "      --null            the PATHs of FILE end in a NUL (find -print0)\n"
     "  -q, --quiet           draw no progress line\n"
     "  -h, --help            print this help\n";
 
 constexpr const char* kDeleteHelp =
-    "Usage: lundrove-pak delete ARCHIVE NAME|PATTERN ...\n"
+    "Usage: lundrove-pak delete ARCHIVE [--verbose] NAME|PATTERN ...\n"
     "Remove the entries named from ARCHIVE. A NAME also selects the entries\n"
     "below it; in a PATTERN, * and ? do not match \"/\". When one of them\n"
     "matches no entry, nothing is changed. The archive is rewritten whole and\n"
     "replaced only once complete.\n"
     "\n"
+    "  -v, --verbose   print the name of each entry removed\n"
     "  -q, --quiet     draw no progress line\n"
     "  -h, --help      print this help\n";
 
@@ -67,6 +105,17 @@ constexpr const char* kCheckHelp =
     "file lacks, names without a terminator or not representable in\n"
     "Windows-1252, duplicate names. The exit status is 1 when any is found.\n"
     "\n"
+    "  -q, --quiet     draw no progress line\n"
+    "  -h, --help      print this help\n";
+
+constexpr const char* kDiffHelp =
+    "Usage: lundrove-pak diff ARCHIVE OTHER [--json]\n"
+    "Compare two archives entry by entry, in name order: one line for each entry\n"
+    "only in ARCHIVE, only in OTHER, or in both with other bytes (their sizes, or\n"
+    "when those are the same their SHA-256). The exit status is 0 when they hold\n"
+    "the same entries, 1 when they differ, 2 on trouble.\n"
+    "\n"
+    "      --json      print one JSON document instead\n"
     "  -q, --quiet     draw no progress line\n"
     "  -h, --help      print this help\n";
 
@@ -84,24 +133,31 @@ constexpr const char* kMountHelp =
 
 constexpr const char* kProgramHelp =
     "Usage: lundrove-pak VERB ARCHIVE [OPTION ...] [OPERAND ...]\n"
-    "List, extract, create and change PAK archives.\n"
+    "List, extract, create, change and compare PAK archives.\n"
     "\n"
     "Verbs:\n"
-    "  list ARCHIVE [--long] [--json]             print the entries\n"
-    "  extract ARCHIVE [-C DIR] [--flat] [--keep-old-files] [NAME|PATTERN ...]\n"
-    "                                             write entries below DIR\n"
+    "  list ARCHIVE [--long] [--sha256] [--json] [NAME|PATTERN ...]\n"
+    "                                             print the entries\n"
+    "  extract ARCHIVE [-C DIR] [--flat] [--keep-old-files] [--to-stdout]\n"
+    "          [NAME|PATTERN ...]                 write entries below DIR\n"
+    "  cat ARCHIVE NAME|PATTERN ...               entries' bytes to standard output\n"
     "  create ARCHIVE [-C DIR] PATH ...           make a new archive\n"
     "  add ARCHIVE [-C DIR] PATH ...              add or replace entries\n"
     "  delete ARCHIVE NAME|PATTERN ...            remove entries\n"
     "  check ARCHIVE                              report damaged records\n"
+    "  diff ARCHIVE OTHER [--json]                compare two archives\n"
     "  mount ARCHIVE DIR [--foreground]           show the entries as files (Linux)\n"
+    "\n"
+    "extract, create, add and delete take -v (--verbose); extract, cat, create\n"
+    "and add take --exclude PATTERN and -T FILE (--files-from, --null). Short\n"
+    "options may be bundled (-vk, -Cdir); long ones shortened while unambiguous.\n"
     "\n"
     "  -h, --help      print this help, or with a verb that verb's help\n"
     "      --version   print the version\n"
     "\n"
     "Results go to standard output, messages to standard error. Exit status:\n"
-    "0 all went well, 1 the archive is damaged or something could not be done,\n"
-    "2 the command line is wrong.\n";
+    "0 all went well, 1 the archive is damaged or something could not be done\n"
+    "(diff: the archives differ), 2 the command line is wrong (diff: trouble).\n";
 
 }  // namespace
 
@@ -119,6 +175,10 @@ std::string helpText(Verb verb) {
       return kDeleteHelp;
     case Verb::kCheck:
       return kCheckHelp;
+    case Verb::kCat:
+      return kCatHelp;
+    case Verb::kDiff:
+      return kDiffHelp;
     case Verb::kMount:
       return kMountHelp;
     case Verb::kNone:

@@ -1,13 +1,17 @@
 // list: the entries of an archive, as names, columns or JSON.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/archive_session.h"
+#include "cli/entry_reading.h"
 #include "cli/listing.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 #include "cli/record_problems.h"
 #include "cli/run.h"
+#include "cli/sha256.h"
 #include "cli/verbs.h"
 #include "engine/archive_check.h"
 #include "engine/pak_format.h"
@@ -19,10 +23,17 @@ using engine::DirectoryListing;
 using engine::PakDirEntry;
 using engine::RecordFinding;
 
-std::string names(const DirectoryListing& listing) {
+// The records listed, and their checksums when asked for (nullopt for a
+// record whose bytes cannot be read).
+struct Listed {
+  std::vector<int> rows;
+  std::vector<std::optional<Sha256::Digest>> digests;  // one per row listed, or none
+};
+
+std::string names(const DirectoryListing& listing, const Listed& listed) {
   std::string out;
-  for (const PakDirEntry& e : listing.records) {
-    out += displayName(engine::entryName(e));
+  for (const int row : listed.rows) {
+    out += displayName(engine::entryName(listing.records[static_cast<std::size_t>(row)]));
     out += '\n';
   }
   return out;
@@ -32,24 +43,31 @@ std::string padded(const std::string& text, std::size_t width) {
   return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 
-// Size and position right-aligned in columns as wide as their widest value.
-std::string columns(const DirectoryListing& listing) {
+// Size and position right-aligned in columns as wide as their widest value,
+// and the checksum when asked for.
+std::string columns(const DirectoryListing& listing, const Listed& listed) {
   std::size_t sizeWidth = 0;
   std::size_t positionWidth = 0;
-  for (const PakDirEntry& e : listing.records) {
+  for (const int row : listed.rows) {
+    const PakDirEntry& e = listing.records[static_cast<std::size_t>(row)];
     sizeWidth = std::max(sizeWidth, std::to_string(e.fileLen).size());
     positionWidth = std::max(positionWidth, std::to_string(e.filePos).size());
   }
   std::string out;
-  for (const PakDirEntry& e : listing.records) {
+  for (std::size_t i = 0; i < listed.rows.size(); ++i) {
+    const PakDirEntry& e = listing.records[static_cast<std::size_t>(listed.rows[i])];
     out += padded(std::to_string(e.fileLen), sizeWidth) + "  " +
-           padded(std::to_string(e.filePos), positionWidth) + "  " +
-           displayName(engine::entryName(e)) + '\n';
+           padded(std::to_string(e.filePos), positionWidth) + "  ";
+    if (!listed.digests.empty()) {
+      const std::optional<Sha256::Digest>& digest = listed.digests[i];
+      out += (digest ? Sha256::hex(*digest) : "-" + std::string(63, ' ')) + "  ";
+    }
+    out += displayName(engine::entryName(e)) + '\n';
   }
   return out;
 }
 
-std::string json(const std::string& userPath, const DirectoryListing& listing,
+std::string json(const std::string& userPath, const DirectoryListing& listing, const Listed& listed,
                  const std::vector<RecordFinding>& findings) {
   std::string out = "{\"archive\": " + jsonText(userPath);
   if (listing.missing() > 0) {
@@ -57,24 +75,47 @@ std::string json(const std::string& userPath, const DirectoryListing& listing,
            ", \"missing_why\": " + jsonText(missingText(listing));
   }
   out += ", \"entries\": [";
-  auto finding = findings.begin();
-  for (std::size_t row = 0; row < listing.records.size(); ++row) {
-    const PakDirEntry& e = listing.records[row];
-    out += row == 0 ? "\n  " : ",\n  ";
+  auto finding = findings.begin();  // in row order, as the rows listed
+  for (std::size_t i = 0; i < listed.rows.size(); ++i) {
+    const int row = listed.rows[i];
+    const PakDirEntry& e = listing.records[static_cast<std::size_t>(row)];
+    out += i == 0 ? "\n  " : ",\n  ";
     out += "{\"name\": " + jsonName(engine::entryName(e)) +
            ", \"size\": " + std::to_string(e.fileLen) +
            ", \"position\": " + std::to_string(e.filePos);
+    if (!listed.digests.empty()) {
+      const std::optional<Sha256::Digest>& digest = listed.digests[i];
+      out += ", \"sha256\": " + (digest ? "\"" + Sha256::hex(*digest) + "\"" : "null");
+    }
     std::string problems;
-    for (; finding != findings.end() && finding->row == static_cast<int>(row); ++finding) {
-      problems += problems.empty() ? "" : ", ";
-      problems += jsonText(problemText(*finding, listing));
+    for (; finding != findings.end() && finding->row <= row; ++finding) {
+      if (finding->row == row) {
+        problems += problems.empty() ? "" : ", ";
+        problems += jsonText(problemText(*finding, listing));
+      }
     }
     if (!problems.empty()) {
       out += ", \"problems\": [" + problems + "]";
     }
     out += "}";
   }
-  return out + (listing.records.empty() ? "]}\n" : "\n]}\n");
+  return out + (listed.rows.empty() ? "]}\n" : "\n]}\n");
+}
+
+// The checksum of every record listed; false after a message when the
+// archive cannot be read for them.
+bool addDigests(Console& console, const std::string& userPath, const DirectoryListing& listing,
+                Listed& listed) {
+  const std::optional<ArchiveFile> archive = openArchiveFile(console, userPath, listing);
+  if (!archive) {
+    return false;
+  }
+  listed.digests.resize(listed.rows.size());
+  runInParallel(listed.rows.size(), [&](std::size_t i) {
+    listed.digests[i] =
+        recordDigest(*archive, listing.records[static_cast<std::size_t>(listed.rows[i])]);
+  });
+  return true;
 }
 
 }  // namespace
@@ -84,10 +125,27 @@ int listArchive(const Invocation& invocation, Console& console) {
   if (!listing) {
     return kExitTrouble;
   }
-  const std::vector<RecordFinding> findings = engine::checkRecords(*listing);
-  console.out << (invocation.json       ? json(invocation.archive, *listing, findings)
-                  : invocation.longList ? columns(*listing)
-                                        : names(*listing));
+  std::vector<std::optional<std::string_view>> recordNames;
+  recordNames.reserve(listing->records.size());
+  for (const PakDirEntry& e : listing->records) {
+    recordNames.emplace_back(engine::entryName(e));
+  }
+  EntryPicking picking;
+  picking.patterns = invocation.operands;
+  int unmatched = 0;
+  Listed listed;
+  listed.rows = pickRows(console, recordNames, picking, unmatched);
+  if (invocation.sha256 && !addDigests(console, invocation.archive, *listing, listed)) {
+    return kExitTrouble;
+  }
+  std::vector<RecordFinding> findings = engine::checkRecords(*listing);
+  // Only the problems of the records listed count.
+  std::erase_if(findings, [&](const RecordFinding& f) {
+    return !std::binary_search(listed.rows.begin(), listed.rows.end(), f.row);
+  });
+  console.out << (invocation.json       ? json(invocation.archive, *listing, listed, findings)
+                  : invocation.longList ? columns(*listing, listed)
+                                        : names(*listing, listed));
   const auto damaged = std::count_if(findings.begin(), findings.end(),
                                      [](const RecordFinding& f) { return isDamage(f.problem); });
   if (listing->missing() > 0) {
@@ -97,7 +155,19 @@ int listArchive(const Invocation& invocation, Console& console) {
     complain(console, displayPath(invocation.archive) + ": damaged: " + std::to_string(damaged) +
                           " record(s) point outside the file (see 'lundrove-pak check')");
   }
-  return damaged > 0 || listing->missing() > 0 ? kExitTrouble : kExitOk;
+  std::size_t unread = 0;  // records inside the file whose bytes could not be read
+  for (std::size_t i = 0; i < listed.digests.size(); ++i) {
+    const PakDirEntry& e = listing->records[static_cast<std::size_t>(listed.rows[i])];
+    if (!listed.digests[i] && recordInside(e, listing->fileSize)) {
+      ++unread;
+    }
+  }
+  if (unread > 0) {
+    complain(console, displayPath(invocation.archive) + ": " + std::to_string(unread) +
+                          " record(s) could not be read for their checksum");
+  }
+  return damaged > 0 || listing->missing() > 0 || unmatched > 0 || unread > 0 ? kExitTrouble
+                                                                              : kExitOk;
 }
 
 }  // namespace lundrove::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/output_buffer.h"
 #include "cli/run.h"
 #include "cli/terminal_buffer.h"
 #include "system/terminal.h"
@@ -21,33 +22,40 @@ namespace {
 
 using lundrove::system::StandardStream;
 
-// Runs the verb with the standard streams; on a terminal they go through a
-// buffer that hands the terminal whole characters, so that names show right
-// on a Windows console of any code page.
+// Runs the verb with the standard streams. Standard output goes through a
+// buffer that remembers why a write failed; on a terminal, text goes through
+// one that hands the terminal whole characters, so that names show right on
+// a Windows console of any code page, and the bytes of entries go as they are.
 int runWithStandardStreams(const std::vector<std::string>& args) {
   std::ios::sync_with_stdio(false);
   const auto writerTo = [](StandardStream stream) {
     return
         [stream](std::string_view text) { return lundrove::system::writeToTerminal(stream, text); };
   };
+  const auto bytesTo = [](StandardStream stream) {
+    return [stream](std::string_view bytes) { return lundrove::system::writeBytes(stream, bytes); };
+  };
   std::optional<lundrove::cli::TerminalBuffer> outTerminal;
   std::optional<lundrove::cli::TerminalBuffer> errTerminal;
+  lundrove::cli::OutputBuffer outBytes(bytesTo(StandardStream::kOutput));
+  std::ostream bytesStream(&outBytes);
   std::streambuf* const outFile = std::cout.rdbuf();
   std::streambuf* const errFile = std::cerr.rdbuf();
-  if (lundrove::system::isTerminal(StandardStream::kOutput)) {
-    std::cout.rdbuf(&outTerminal.emplace(writerTo(StandardStream::kOutput)));
-  }
+  const bool outIsTerminal = lundrove::system::isTerminal(StandardStream::kOutput);
+  std::cout.rdbuf(outIsTerminal ? static_cast<std::streambuf*>(
+                                      &outTerminal.emplace(writerTo(StandardStream::kOutput)))
+                                : &outBytes);
   const bool errIsTerminal = lundrove::system::isTerminal(StandardStream::kError);
   if (errIsTerminal) {
     std::cerr.rdbuf(&errTerminal.emplace(writerTo(StandardStream::kError)));
   }
   lundrove::cli::Console console{std::cout, std::cerr, errIsTerminal};
-  int status = lundrove::cli::run(args, console);
-  std::cout.flush();
-  std::cerr.flush();
-  if (std::cout.fail() && status == lundrove::cli::kExitOk) {
-    status = lundrove::cli::kExitTrouble;
-  }
+  console.in = &std::cin;
+  console.bytes = outIsTerminal ? &bytesStream : nullptr;
+  console.outFailure = [&] {
+    return outTerminal && outTerminal->failure() != 0 ? outTerminal->failure() : outBytes.failure();
+  };
+  const int status = lundrove::cli::run(args, console);
   std::cout.rdbuf(outFile);
   std::cerr.rdbuf(errFile);
   return status;
@@ -63,6 +71,7 @@ int wmain(int argc, wchar_t** argv) {
   // the same bytes wherever the program ran.
   (void)_setmode(_fileno(stdout), _O_BINARY);
   (void)_setmode(_fileno(stderr), _O_BINARY);
+  (void)_setmode(_fileno(stdin), _O_BINARY);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::u16string word(argv[i], argv[i] + std::wcslen(argv[i]));

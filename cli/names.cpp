@@ -25,6 +25,29 @@ bool isControl(unsigned char byte) {
   return byte < 0x20u || byte == 0x7Fu;
 }
 
+// The letter of the escape that shows a control character ("\\n" for a
+// line feed), '\0' for one that has none.
+char escapeLetter(char c) {
+  switch (c) {
+    case '\a':
+      return 'a';
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    case '\v':
+      return 'v';
+    default:
+      return '\0';
+  }
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
   const std::optional<unsigned char> byte = system::codePointToWin1252(cp);
   if (byte) {
@@ -128,8 +151,13 @@ std::string displayName(std::string_view win1252) {
   for (const char c : win1252) {
     const auto byte = static_cast<unsigned char>(c);
     const std::optional<char32_t> cp = win1252ToCodePoint(byte);
-    if (isControl(byte) || !cp) {
-      out += hexEscape(byte, "\\x%02X");
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (const char letter = escapeLetter(c); letter != '\0') {
+      out.push_back('\\');
+      out.push_back(letter);
+    } else if (isControl(byte) || !cp) {
+      out += hexEscape(byte, "\\%03o");
     } else if (byte < 0x80u) {
       out.push_back(c);
     } else {
@@ -253,6 +281,40 @@ bool selects(std::string_view operand, std::string_view name) {
     }
   }
   return false;
+}
+
+}  // namespace lundrove::cli
+
+namespace lundrove::cli {
+
+bool excludes(std::string_view pattern, std::string_view name) {
+  if (selects(pattern, name)) {
+    return true;
+  }
+  for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
+       slash = name.find('/', slash + 1)) {
+    if (selects(pattern, name.substr(slash + 1))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string literalPattern(std::string_view name) {
+  std::string pattern;
+  pattern.reserve(name.size());
+  for (const char c : name) {
+    // A set of one character matches it as it is, on every system ("\\"
+    // is a folder separator in a Windows user's operands).
+    if (c == '*' || c == '?' || c == '[' || c == '\\') {
+      pattern += '[';
+      pattern += c;
+      pattern += ']';
+    } else {
+      pattern.push_back(c);
+    }
+  }
+  return pattern;
 }
 
 }  // namespace lundrove::cli

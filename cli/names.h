@@ -6,9 +6,10 @@
 
 namespace lundrove::cli {
 
-// An entry name (Windows-1252 bytes) for a terminal line, in UTF-8. Control
-// characters and the bytes Windows-1252 lacks are shown as \xHH, so a name
-// can never move the cursor or end the line.
+// An entry name (Windows-1252 bytes) for a terminal line, in UTF-8, shown
+// so that no two names look alike and none can move the cursor or end the
+// line: a backslash as \\, control characters as \n, \t (and \a \b \f \r
+// \v) or \ooo in octal, as are the bytes Windows-1252 lacks.
 [[nodiscard]] std::string displayName(std::string_view win1252);
 
 // A file-system path (UTF-8) for a terminal line: control characters shown
@@ -41,5 +42,19 @@ struct StoredName {
 // any one character except "/", [...] one of a set ([!...] or [^...] one not
 // in it), and \ takes the next character as it is.
 [[nodiscard]] bool selects(std::string_view operand, std::string_view name);
+
+}  // namespace lundrove::cli
+
+namespace lundrove::cli {
+
+// Whether the --exclude pattern `pattern` leaves out the entry or file
+// `name` (both Windows-1252): it selects the name as an operand does, or
+// the part of it after any "/" ("*.tmp" leaves out a/b.tmp, "cache" every
+// name in a folder cache at any depth).
+[[nodiscard]] bool excludes(std::string_view pattern, std::string_view name);
+
+// A pattern that selects exactly `name` and what lies below it: its pattern
+// characters (* ? [ \) taken as they are, each as a set of one.
+[[nodiscard]] std::string literalPattern(std::string_view name);
 
 }  // namespace lundrove::cli

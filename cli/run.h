@@ -16,4 +16,9 @@ inline constexpr int kExitUsage = 2;
 // its exit status.
 [[nodiscard]] int run(const std::vector<std::string>& args, Console& console);
 
+// Flushes standard output and returns `status`, or at least `troubleStatus`
+// after a message when any write to it (or to standard error) failed: no
+// work counts as done whose results did not reach it.
+[[nodiscard]] int finishOutput(Console& console, int status, int troubleStatus);
+
 }  // namespace lundrove::cli

@@ -42,7 +42,7 @@ TerminalBuffer::~TerminalBuffer() {
 }
 
 TerminalBuffer::int_type TerminalBuffer::overflow(int_type c) {
-  if (failed_) {
+  if (failure_ != 0) {
     return traits_type::eof();
   }
   if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -55,7 +55,7 @@ TerminalBuffer::int_type TerminalBuffer::overflow(int_type c) {
 }
 
 std::streamsize TerminalBuffer::xsputn(const char* text, std::streamsize count) {
-  if (failed_) {
+  if (failure_ != 0) {
     return 0;
   }
   pending_.append(text, static_cast<std::size_t>(count));
@@ -70,13 +70,13 @@ int TerminalBuffer::sync() {
 }
 
 bool TerminalBuffer::handOn() {
-  if (failed_) {
+  if (failure_ != 0) {
     return false;
   }
   const std::size_t end = wholeCharactersEnd(pending_);
   if (end > 0) {
-    if (write_(std::string_view(pending_).substr(0, end)) != 0) {
-      failed_ = true;
+    if (const int rc = write_(std::string_view(pending_).substr(0, end)); rc != 0) {
+      failure_ = rc;
       pending_.clear();
       return false;
     }

@@ -21,6 +21,9 @@ class TerminalBuffer : public std::streambuf {
   TerminalBuffer(const TerminalBuffer&) = delete;
   TerminalBuffer& operator=(const TerminalBuffer&) = delete;
 
+  // The errno value of the write that failed, 0 while none has.
+  [[nodiscard]] int failure() const { return failure_; }
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* text, std::streamsize count) override;
@@ -32,7 +35,7 @@ class TerminalBuffer : public std::streambuf {
 
   Writer write_;
   std::string pending_;
-  bool failed_ = false;
+  int failure_ = 0;
 };
 
 // Where the bytes of an unfinished last character start in `text`: its

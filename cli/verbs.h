@@ -12,6 +12,7 @@ namespace lundrove::cli {
 [[nodiscard]] int createArchive(const Invocation& invocation, Console& console);
 [[nodiscard]] int addEntries(const Invocation& invocation, Console& console);
 [[nodiscard]] int deleteEntries(const Invocation& invocation, Console& console);
+[[nodiscard]] int diffArchives(const Invocation& invocation, Console& console);
 [[nodiscard]] int mountArchive(const Invocation& invocation, Console& console);
 
 }  // namespace lundrove::cli

@@ -515,15 +515,19 @@ bool isTerminal(StandardStream stream) {
 }
 
 int writeToTerminal(StandardStream stream, std::string_view utf8) {
-  while (!utf8.empty()) {
-    const ssize_t written = ::write(descriptorOf(stream), utf8.data(), utf8.size());
+  return writeBytes(stream, utf8);
+}
+
+int writeBytes(StandardStream stream, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptorOf(stream), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }
     if (written <= 0) {
       return written < 0 ? errno : EIO;
     }
-    utf8.remove_prefix(static_cast<std::size_t>(written));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return 0;
 }

@@ -60,6 +60,9 @@ int errnoOf(DWORD error) {
       return ENOSPC;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
     case ERROR_WRITE_PROTECT:
       return EROFS;
     case ERROR_FILENAME_EXCED_RANGE:
@@ -967,6 +970,23 @@ int writeToTerminal(StandardStream stream, std::string_view utf8) {
       return EIO;
     }
     done += written;
+  }
+  return 0;
+}
+
+int writeBytes(StandardStream stream, std::string_view bytes) {
+  const HANDLE handle = standardHandle(stream);
+  while (!bytes.empty()) {
+    const DWORD wanted =
+        bytes.size() > (1u << 30) ? DWORD{1u << 30} : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), wanted, &written, nullptr)) {
+      return lastErrno();
+    }
+    if (written == 0) {
+      return EIO;
+    }
+    bytes.remove_prefix(written);
   }
   return 0;
 }

@@ -17,4 +17,9 @@ enum class StandardStream { kOutput, kError };
 // value of the failure (EILSEQ for text that is not UTF-8).
 [[nodiscard]] int writeToTerminal(StandardStream stream, std::string_view utf8);
 
+// Writes the bytes to the stream as they are, whatever it is (a file, a
+// pipe, a terminal): the bytes of an entry, or text for a file. Returns 0 or
+// the errno value of the failure.
+[[nodiscard]] int writeBytes(StandardStream stream, std::string_view bytes);
+
 }  // namespace lundrove::system

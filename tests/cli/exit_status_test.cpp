@@ -53,7 +53,7 @@ TEST_F(ExitStatus, UsageErrorsAreTwoWithAHint) {
       {"list", "-"},
       {"extract", "-", "-C", "x"},
       {"list", pak_, "--flat"},
-      {"list", pak_, "extra"},
+      {"check", pak_, "extra"},
       {"list", pak_, "--long", "--json"},
       {"check", pak_, "-C", "x"},
       {"extract", pak_, "-C"},

@@ -63,8 +63,10 @@ std::set<std::string> options(const std::string& text) {
       ++end;
     }
     const std::size_t wordStart = end;
-    while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) != 0 ||
-                                 (end > wordStart && text[end] == '-'))) {
+    while (end < text.size() &&
+           (std::isalpha(static_cast<unsigned char>(text[end])) != 0 ||
+            (end > wordStart &&
+             (text[end] == '-' || std::isdigit(static_cast<unsigned char>(text[end])) != 0)))) {
       ++end;
     }
     const std::size_t letters = end - wordStart;
@@ -78,13 +80,25 @@ std::set<std::string> options(const std::string& text) {
   return found;
 }
 
+// The options the parser gives `verb`, short and long forms.
+std::set<std::string> parserOptions(Verb verb) {
+  std::set<std::string> found;
+  for (const OptionSpec& spec : optionsOf(verb)) {
+    found.insert("--" + std::string(spec.longName));
+    if (spec.shortName != '\0') {
+      found.insert(std::string("-") + spec.shortName);
+    }
+  }
+  return found;
+}
+
 TEST(Help, EachVerbHasTheOptionsOfItsManualSection) {
   const std::string man = manText();
   EXPECT_EQ(options(helpText(Verb::kExtract)),
-            (std::set<std::string>{"-C", "--directory", "--flat", "-k", "--keep-old-files", "-q",
-                                   "--quiet", "-h", "--help"}));
-  for (const Verb verb : {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete,
-                          Verb::kCheck, Verb::kMount}) {
+            (std::set<std::string>{"-C", "--directory", "--flat", "-k", "--keep-old-files", "-O",
+                                   "--to-stdout", "-v", "--verbose", "--exclude", "-T",
+                                   "--files-from", "--null", "-q", "--quiet", "-h", "--help"}));
+  for (const Verb verb : allVerbs()) {
     const std::string name = verbName(verb);
     SCOPED_TRACE(name);
     const std::string text = section(man, name);
@@ -92,18 +106,8 @@ TEST(Help, EachVerbHasTheOptionsOfItsManualSection) {
     std::set<std::string> manOptions = options(text);
     manOptions.insert({"-h", "--help"});  // the OPTIONS section, for every verb
     EXPECT_EQ(options(helpText(verb)), manOptions);
-    // Every option the help lists is one the verb takes.
-    for (const std::string& option : options(helpText(verb))) {
-      if (option == "-h" || option == "--help") {
-        continue;
-      }
-      std::vector<std::string> args = {name, "x.pak", option};
-      if (option == "-C" || option == "--directory") {
-        args.push_back("dir");
-      }
-      const Parsed parsed = parseCommandLine(args);
-      EXPECT_EQ(parsed.usageError.find("unknown option"), std::string::npos) << option;
-    }
+    // The help lists exactly the options the verb takes.
+    EXPECT_EQ(options(helpText(verb)), parserOptions(verb));
   }
 }
 
@@ -150,18 +154,16 @@ TEST(Help, SynopsisLinesAreTheUsageLines) {
       synopsis.back() += (synopsis.back().empty() ? "" : " ") + setLine(line);
     }
   }
-  for (const Verb verb : {Verb::kList, Verb::kExtract, Verb::kCreate, Verb::kAdd, Verb::kDelete,
-                          Verb::kCheck, Verb::kMount}) {
-    // The usage: the help's first lines up to its description.
+  for (const Verb verb : allVerbs()) {
+    // The usage: the help's first line and the indented lines that go on
+    // with it.
     const std::string help = helpText(verb);
     std::string usage = help.substr(std::string("Usage: ").size());
-    const std::size_t firstEnd = usage.find('\n');
-    const std::size_t secondEnd = usage.find('\n', firstEnd + 1);
-    if (usage.compare(firstEnd + 1, 10, "          ") == 0) {
-      usage = usage.substr(0, secondEnd);
-    } else {
-      usage = usage.substr(0, firstEnd);
+    std::size_t usageEnd = usage.find('\n');
+    while (usage.compare(usageEnd + 1, 10, "          ") == 0) {
+      usageEnd = usage.find('\n', usageEnd + 1);
     }
+    usage = usage.substr(0, usageEnd);
     while (usage.find("  ") != std::string::npos || usage.find('\n') != std::string::npos) {
       usage = replaced(replaced(usage, "\n", " "), "  ", " ");
     }
@@ -173,8 +175,9 @@ TEST(Help, SynopsisLinesAreTheUsageLines) {
 TEST(Help, TheProgramHelpNamesEveryVerb) {
   const RunResult r = runPak({"--help"});
   EXPECT_EQ(r.status, kExitOk);
-  for (const char* verb : {"list", "extract", "create", "add", "delete", "check"}) {
-    EXPECT_NE(r.out.find(std::string("  ") + verb + " ARCHIVE"), std::string::npos) << verb;
+  for (const Verb verb : allVerbs()) {
+    EXPECT_NE(r.out.find(std::string("  ") + verbName(verb) + " ARCHIVE"), std::string::npos)
+        << verbName(verb);
   }
   EXPECT_EQ(runPak({"--version"}).out, "lundrove-pak 1.0\n");
 }

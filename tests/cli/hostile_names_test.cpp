@@ -2,6 +2,7 @@
 // folder and nothing through a link planted in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -137,6 +138,47 @@ TEST_F(HostileExtract, FlatWritesTitlesInsideTheFolderOnly) {
   EXPECT_EQ(readBytes(dir_ + "/victim"), patternBytes(3, 2));
   EXPECT_EQ(readBytes(dir_ + "/new"), patternBytes(3, 3));
   expectOnlyDirChanged();
+}
+
+}  // namespace
+}  // namespace lundrove::cli
+
+namespace lundrove::cli {
+namespace {
+
+// The verbs that print names show every hostile name on one line of its
+// own, escaped, and the bytes to standard output write no file at all.
+TEST_F(HostileExtract, NewVerbsShowEachNameOnOneLineAndWriteNothing) {
+  const std::vector<std::string> names = {"../escape",           "new\nline", "esc\x1B[2J",
+                                          "back\\slash",         "tab\there", "bad\x81",
+                                          "/tmp/lundrove-escape"};
+  std::vector<StoredFile> files;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    files.push_back({names[i], patternBytes(3 + i, static_cast<unsigned>(i))});
+  }
+  writeFile(root_.file("a.pak"), compactArchive(files));
+  const std::string pak = root_.file("a.pak");
+  const RunResult listed = runPak({"list", pak});
+  EXPECT_EQ(listed.status, kExitOk);
+  EXPECT_EQ(listed.out,
+            "../escape\nnew\\nline\nesc\\033[2J\nback\\\\slash\ntab\\there\nbad\\201\n"
+            "/tmp/lundrove-escape\n");
+  const RunResult sums = runPak({"list", "-l", "--sha256", pak});
+  EXPECT_EQ(std::count(sums.out.begin(), sums.out.end(), '\n'), std::ptrdiff_t{7});
+  const RunResult bytes = runPak({"extract", "-O", pak});
+  EXPECT_EQ(bytes.status, kExitOk) << bytes.err;
+  std::size_t total = 0;
+  for (const StoredFile& f : files) {
+    total += f.data.size();
+  }
+  EXPECT_EQ(bytes.out.size(), total);
+  const RunResult diff = runPak({"diff", pak, pak});
+  EXPECT_EQ(diff.status, 0);
+  // Each name can be given back as listed by the JSON, byte for byte.
+  EXPECT_EQ(runPak({"cat", pak, "new\nline"}).out.size(), 4u);
+  expectOnlyDirChanged();
+  EXPECT_EQ(folderNames(dir_),
+            (std::vector<std::string>{"dangling", "deep", "maps", "rel", "victim"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace lundrove::cli {
@@ -86,10 +87,34 @@ TEST(StoredNameOf, PathsBecomeStoredNamesOrAreRefused) {
 
 TEST(DisplayName, NamesNeverReachTheTerminalRaw) {
   EXPECT_EQ(displayName("maps/caf\xE9"), "maps/caf\xC3\xA9");
-  EXPECT_EQ(displayName("a\nb\x1B[2J\x7F"), "a\\x0Ab\\x1B[2J\\x7F");
-  EXPECT_EQ(displayName("x\x81y\x9D"), "x\\x81y\\x9D");
+  EXPECT_EQ(displayName("a\nb\x1B[2J\x7F"), "a\\nb\\033[2J\\177");
+  EXPECT_EQ(displayName("x\x81y\x9D"), "x\\201y\\235");
   EXPECT_EQ(displayName("\x80\x9F"), "\xE2\x82\xAC\xC5\xB8");
   EXPECT_EQ(displayPath("dir/\tx\xC3\xA9"), "dir/\\x09x\xC3\xA9");
+}
+
+// A name shown is one that can be told from every other: a backslash that
+// starts an escape is itself escaped, as tar shows names.
+TEST(DisplayName, NoTwoNamesLookAlike) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"a\\b", "a\\\\b"},
+      {"a\\nb", "a\\\\nb"},
+      {"a\nb", "a\\nb"},
+      {"tab\there", "tab\\there"},
+      {std::string("\a\b\f\r\v"), "\\a\\b\\f\\r\\v"},
+      {std::string("nul\0x", 5), "nul\\000x"},
+      {"\x01\x1F", "\\001\\037"},
+      {"\\001", "\\\\001"},
+  };
+  std::set<std::string> shown;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(displayName(c.name), c.shown);
+    EXPECT_TRUE(shown.insert(displayName(c.name)).second);
+  }
 }
 
 }  // namespace
