@@ -8,6 +8,9 @@
 // (it restores owners by default when run as root). Prints one "name value"
 // line per figure. The program timed is the one built beside this, or the
 // one named by the first argument (an older build, to compare with).
+// Then one 100 MiB entry written to a pipe (extract -O against tar -xOf and
+// against cat of the same bytes as a plain file), and diff of two archives
+// of 350 MiB that differ in their last entries against cmp of the files.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,8 +45,14 @@ constexpr FileSet kSets[] = {
     {"200x1MiB", 4, 50, kMiB},
 };
 
-// Runs the command with standard output thrown away; its wall time.
-double timed(const std::vector<std::string>& command) {
+// How a command's standard output is taken: thrown away, or read from a
+// pipe by this process (as a reader of `extract -O | ...` does).
+enum class Output { kDevNull, kPipe };
+
+// Runs the command with standard output thrown away or read from a pipe;
+// its wall time. Its exit status must be 0 or `alsoFine`.
+double timed(const std::vector<std::string>& command, Output output = Output::kDevNull,
+             int alsoFine = 0) {
   std::vector<char*> argv;
   for (const std::string& word : command) {
     argv.push_back(const_cast<char*>(word.c_str()));
@@ -51,14 +60,32 @@ double timed(const std::vector<std::string>& command) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  int pipeEnds[2] = {-1, -1};
+  if (output == Output::kPipe) {
+    if (::pipe(pipeEnds) != 0) {
+      fail("cannot make a pipe");
+    }
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
     fail("cannot start " + command[0]);
   }
+  if (output == Output::kPipe) {
+    ::close(pipeEnds[1]);
+    std::vector<char> sink(1 << 16);
+    while (::read(pipeEnds[0], sink.data(), sink.size()) > 0) {
+    }
+    ::close(pipeEnds[0]);
+  }
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != alsoFine)) {
     fail(command[0] + " " + command[1] + " failed");
   }
   const double elapsed = secondsSince(start);
@@ -95,11 +122,13 @@ void writeTree(const std::string& root, const FileSet& set) {
   }
 }
 
-// One comparison: `ours` and `tar` in turn, `prepare` before each run
-// (not timed). Prints the median ratio and both median times.
+// One comparison: `ours` and `tar` (or another tool) in turn, `prepare`
+// before each run (not timed). Prints the median ratio and both median
+// times.
 template <typename Prepare>
 void compare(const std::string& name, const FileSet& set, const std::vector<std::string>& ours,
-             const std::vector<std::string>& tar, Prepare prepare) {
+             const std::vector<std::string>& tar, Prepare prepare, Output output = Output::kDevNull,
+             int oursAlsoFine = 0, int tarAlsoFine = 0, const char* other = "tar") {
   std::vector<double> ratios;
   std::vector<double> ourTimes;
   std::vector<double> tarTimes;
@@ -110,7 +139,8 @@ void compare(const std::string& name, const FileSet& set, const std::vector<std:
     for (int turn = 0; turn < 2; ++turn) {
       const bool oursNow = (turn == 0) == (round % 2 == 0);
       prepare();
-      (oursNow ? ourTime : tarTime) = timed(oursNow ? ours : tar);
+      (oursNow ? ourTime : tarTime) =
+          timed(oursNow ? ours : tar, output, oursNow ? oursAlsoFine : tarAlsoFine);
     }
     if (round > 0) {
       ratios.push_back(tarTime / ourTime);
@@ -124,8 +154,58 @@ void compare(const std::string& name, const FileSet& set, const std::vector<std:
   std::printf("%s_%s_max %.2f\n", name.c_str(), set.label,
               *std::max_element(ratios.begin(), ratios.end()));
   std::printf("%s_%s_ours_ms %.1f\n", name.c_str(), set.label, median(ourTimes) * 1000);
-  std::printf("%s_%s_tar_ms %.1f\n", name.c_str(), set.label, median(tarTimes) * 1000);
+  std::printf("%s_%s_%s_ms %.1f\n", name.c_str(), set.label, other, median(tarTimes) * 1000);
   std::fflush(stdout);
+}
+
+// One 100 MiB entry to a pipe: extract -O against tar -xOf of the same
+// entry, and against cat of a plain file of the same bytes.
+void oneEntryToAPipe(const std::string& work, const std::string& pak) {
+  const FileSet set{"100MiB", 1, 1, 100 * kMiB};
+  const std::string base = work + "/one-entry";
+  fs::create_directory(base);
+  fs::create_directory(base + "/tree");
+  const std::string plain = base + "/tree/big.bin";
+  writeFillerFile(plain, set.fileBytes, 5);
+  const std::string archive = base + "/a.pak";
+  const std::string tarball = base + "/a.tar";
+  if (timed({pak, "create", "--quiet", archive, "-C", base + "/tree", "big.bin"}) < 0 ||
+      timed({"tar", "-cf", tarball, "-C", base + "/tree", "big.bin"}) < 0) {
+    fail("cannot make the archives");
+  }
+  ::sync();
+  compare(
+      "cli_extract_stdout_vs_tar", set, {pak, "extract", "-O", archive, "big.bin"},
+      {"tar", "-xOf", tarball, "big.bin"}, [] {}, Output::kPipe);
+  compare(
+      "cli_extract_stdout_vs_cat", set, {pak, "extract", "-O", archive, "big.bin"}, {"cat", plain},
+      [] {}, Output::kPipe, 0, 0, "cat");
+  fs::remove_all(base);
+}
+
+// diff of two archives of 350 files of 1 MiB that differ in their last two
+// entries (of the same size), against cmp of the two files, which stops at
+// their first difference and so reads nearly all of both.
+void diffAgainstCmp(const std::string& work, const std::string& pak) {
+  const FileSet set{"350MiB", 1, 350, kMiB};
+  const std::string base = work + "/diff";
+  fs::create_directory(base);
+  writeTree(base + "/tree", set);
+  const std::string a = base + "/a.pak";
+  const std::string b = base + "/b.pak";
+  if (timed({pak, "create", "--quiet", a, "-C", base + "/tree", "."}) < 0) {
+    fail("cannot make the first archive");
+  }
+  writeFillerFile(base + "/tree/d00/f348.bin", set.fileBytes, 9001);
+  writeFillerFile(base + "/tree/d00/f349.bin", set.fileBytes, 9002);
+  if (timed({pak, "create", "--quiet", b, "-C", base + "/tree", "."}) < 0) {
+    fail("cannot make the second archive");
+  }
+  ::sync();
+  compare(
+      "cli_diff_vs_cmp", set, {pak, "diff", a, b}, {"cmp", a, b}, [] {}, Output::kDevNull, 1, 1,
+      "cmp");
+  fs::remove_all(base);
 }
 
 }  // namespace
@@ -152,5 +232,7 @@ int main(int argc, char** argv) {
     compare("cli_list_vs_tar", set, {pak, "list", archive}, {"tar", "-tf", tarball}, [] {});
     fs::remove_all(base);
   }
+  oneEntryToAPipe(work.path(), pak);
+  diffAgainstCmp(work.path(), pak);
   return 0;
 }
