@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/names.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace lundrove::cli {
@@ -91,8 +92,8 @@ TEST_F(Diff, JsonSaysTheSame) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(
       r.out,
-      "{\"a\": \"" + a_ + "\", \"b\": \"" + b_ +
-          "\", \"same\": false,\n"
+      "{\"a\": " + jsonText(a_) + ", \"b\": " + jsonText(b_) +
+          ", \"same\": false,\n"
           "  \"only_in_a\": [\n    \"a\"\n  ],\n"
           "  \"only_in_b\": [\n    \"z\\u0009\"\n  ],\n"
           "  \"differ\": [\n    {\"name\": \"k\", \"size_a\": 3, \"size_b\": 3, "
