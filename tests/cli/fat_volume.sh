@@ -74,7 +74,15 @@ grep -q "give the same output" "$work/err" || fault "no same-output message: $(c
 "$pak" add "$mnt/onfat.pak" -C "$work/case" a.txt || fault "add on FAT failed"
 [[ $("$pak" list "$mnt/onfat.pak" | wc -l) -eq 4 ]] || fault "the archive on FAT lacks entries"
 
+# add makes a missing archive there; diff and cat read it back.
+"$pak" add -v "$mnt/new.pak" -C "$work/tree" . >"$work/out" 2>"$work/err" || fault "add of a new archive on FAT failed"
+grep -q "making a new one" "$work/err" || fault "add -v did not say the archive is new"
+[[ $(wc -l <"$work/out") -eq 3 ]] || fault "add -v did not name every entry"
+"$pak" diff "$work/a.pak" "$mnt/new.pak" || fault "the archive made on FAT differs"
+cmp -s <("$pak" cat "$mnt/new.pak" maps/e1/m1.bsp) "$work/tree/maps/e1/m1.bsp" ||
+  fault "cat from the archive on FAT gave other bytes"
+
 if ((faults > 0)); then
   exit 1
 fi
-echo "fat_volume: extract, create and add work on FAT"
+echo "fat_volume: extract, create, add, diff and cat work on FAT"
