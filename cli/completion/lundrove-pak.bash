@@ -3,11 +3,19 @@
 # `lundrove-pak list` prints them.
 
 _lundrove_pak_entries() {
-    local archive=$1 cur=$2
-    local IFS=$'\n'
+    local archive=$1 cur=$2 name
     # list prints one name a line, control characters escaped: every line is
-    # one name, offered as typed in $'...' quotes when it holds an escape.
-    COMPREPLY=($(compgen -W "$(lundrove-pak list -- "$archive" 2>/dev/null)" -- "$cur"))
+    # one name, offered quoted for the shell.
+    while IFS= read -r name; do
+        if [[ $name == "$cur"* ]]; then
+            COMPREPLY+=("$(printf '%q' "$name")")
+        fi
+    done < <(lundrove-pak list -- "$archive" 2>/dev/null)
+}
+
+# The words of `compgen "$@"`, one each whatever they hold.
+_lundrove_pak_compgen() {
+    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen "$@")
 }
 
 _lundrove_pak() {
@@ -18,7 +26,7 @@ _lundrove_pak() {
     local verbs="list extract cat create add delete check diff"
 
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W "$verbs --help --version" -- "$cur"))
+        _lundrove_pak_compgen -W "$verbs --help --version" -- "$cur"
         return
     fi
     verb=${COMP_WORDS[1]}
@@ -39,11 +47,11 @@ _lundrove_pak() {
 
     case $prev in
         -C | --directory)
-            COMPREPLY=($(compgen -d -- "$cur"))
+            _lundrove_pak_compgen -d -- "$cur"
             return
             ;;
         -T | --files-from)
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _lundrove_pak_compgen -f -- "$cur"
             return
             ;;
         --exclude)
@@ -52,7 +60,7 @@ _lundrove_pak() {
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        _lundrove_pak_compgen -W "$options" -- "$cur"
         return
     fi
 
@@ -75,7 +83,8 @@ _lundrove_pak() {
 
     if [[ -z $archive ]]; then
         compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- "$cur") $(compgen -d -- "$cur"))
+        _lundrove_pak_compgen -f -X '!*.[pP][aA][kK]' -- "$cur"
+        _lundrove_pak_compgen -d -- "$cur"
         return
     fi
     case $verb in
@@ -84,11 +93,12 @@ _lundrove_pak() {
             ;;
         diff)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -X '!*.[pP][aA][kK]' -- "$cur") $(compgen -d -- "$cur"))
+            _lundrove_pak_compgen -f -X '!*.[pP][aA][kK]' -- "$cur"
+            _lundrove_pak_compgen -d -- "$cur"
             ;;
         create | add)
             compopt -o filenames 2>/dev/null
-            COMPREPLY=($(compgen -f -- "$cur"))
+            _lundrove_pak_compgen -f -- "$cur"
             ;;
     esac
 } &&

@@ -13,6 +13,7 @@ export PATH="$work/bin:$PATH"
 printf a >"$work/tree/maps/start.bsp"
 printf b >"$work/tree/maps/end.bsp"
 printf c >"$work/tree/readme.txt"
+printf d >"$work/tree/read me too.txt"
 cd "$work" || exit 1
 lundrove-pak create game.pak -C tree . || exit 1
 touch other.txt
@@ -44,7 +45,7 @@ expect "--files-from --flat " extract game.pak --f
 expect "--sha256 " list --s
 expect "bin game.pak tree " list ""  # archives and folders, not other.txt
 expect "maps/end.bsp maps/start.bsp " extract game.pak maps/
-expect "readme.txt " cat game.pak r
+expect 'read\ me\ too.txt readme.txt ' cat game.pak r
 expect "maps/end.bsp " delete -v game.pak maps/e
 expect "maps/end.bsp " extract -C tree game.pak maps/e
 expect "tree " extract game.pak -C t
