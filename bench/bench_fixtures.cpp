@@ -101,18 +101,16 @@ void writeArchive(const std::string& path, int rows, std::size_t rowBytes) {
 
 void openArchive(engine::ArchiveState& state, const std::string& path) {
   engine::resetArchive(state);
-  NoTableView view;
-  if (!engine::checkArchive(state, path).ok() || !engine::loadDirectory(state, view).status.ok()) {
+  if (!engine::checkArchive(state, path).ok() || !engine::loadDirectory(state).status.ok()) {
     fail("cannot load " + path);
   }
   state.setArchivePath(path);
 }
 
 void addFiles(engine::ArchiveState& state, const std::vector<std::string>& paths) {
-  NoTableView view;
   for (const std::string& path : paths) {
     const engine::Status added =
-        engine::addExternalFile(state, view, path, fs::path(path).filename().string());
+        engine::addExternalFile(state, path, fs::path(path).filename().string()).status;
     if (!added.ok()) {
       fail("cannot add " + path + " (failure " +
            std::to_string(static_cast<int>(added.failure().kind)) + ", error " +

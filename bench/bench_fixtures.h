@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/entry_table.h"
-#include "engine/table_view.h"
 #include "system/file.h"
 
 namespace lundrove::bench {
@@ -41,17 +40,6 @@ void writeFillerFile(const std::string& path, std::size_t size, unsigned seed);
 // An archive of `rows` rows "data/rowN.bin" of `rowBytes` bytes each,
 // directory at 12, row N filled with seed N.
 void writeArchive(const std::string& path, int rows, std::size_t rowBytes);
-
-// A table view that shows nothing.
-class NoTableView final : public engine::TableView {
- public:
-  void resetList() override {}
-  void appendRow(std::string_view) override {}
-  void replaceRow(int, std::string_view) override {}
-  void select(int) override {}
-  [[nodiscard]] int selectedIndex() const override { return 0; }
-  void showCount(int) override {}
-};
 
 // Resets `state` and opens the archive at `path` into it.
 void openArchive(engine::ArchiveState& state, const std::string& path);

@@ -47,8 +47,7 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
     return std::nullopt;
   }
-  NoList list;
-  if (const engine::LoadResult loaded = engine::loadDirectory(state, list); !loaded.status.ok()) {
+  if (const engine::LoadResult loaded = engine::loadDirectory(state); !loaded.status.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(loaded.status.failure()));
     return std::nullopt;
   }

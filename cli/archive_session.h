@@ -7,20 +7,8 @@
 
 #include "cli/console.h"
 #include "engine/entry_table.h"
-#include "engine/table_view.h"
 
 namespace lundrove::cli {
-
-// A table view for work with no list on screen.
-class NoList final : public engine::TableView {
- public:
-  void resetList() override {}
-  void appendRow(std::string_view) override {}
-  void replaceRow(int, std::string_view) override {}
-  void select(int) override {}
-  [[nodiscard]] int selectedIndex() const override { return -1; }
-  void showCount(int) override {}
-};
 
 // The archive named on the command line, opened and its directory loaded.
 struct Session {

@@ -40,16 +40,15 @@ std::optional<system::FileIdentity> archiveIdentity(const std::string& userPath)
 bool addToTable(Console& console, Session& session, const std::vector<FileToStore>& files,
                 bool replace) {
   engine::ArchiveState& state = *session.state;
-  NoList list;
   bool ok = true;
   for (const FileToStore& file : files) {
     for (int row = 0; replace && row < state.table().rowCount(); ++row) {
       const engine::EntryRow& r = state.table().row(row);
       if (r.inUse == 1 && engine::entryName(r.entry) == file.name) {
-        engine::deleteRow(state, list, row);
+        (void)engine::deleteRow(state, row);
       }
     }
-    const engine::Status added = engine::addExternalFile(state, list, file.source, file.name);
+    const engine::Status added = engine::addExternalFile(state, file.source, file.name).status;
     if (!added.ok()) {
       complain(console, displayName(file.source) + ": " + failureReason(added.failure()) +
                             "; nothing written");
@@ -197,11 +196,10 @@ int deleteEntries(const Invocation& invocation, Console& console) {
     complain(console, displayPath(invocation.archive) + ": unchanged");
     return kExitTrouble;
   }
-  NoList list;
   std::vector<std::string> names;
   for (const int row : rows) {
     names.emplace_back(engine::entryName(session->state->table().row(row).entry));
-    engine::deleteRow(*session->state, list, row);
+    (void)engine::deleteRow(*session->state, row);
   }
   const int status = writeArchive(console, *session, invocation.quiet, true);
   if (status == kExitOk && invocation.verbose) {

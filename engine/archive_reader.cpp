@@ -73,7 +73,7 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   return {};
 }
 
-LoadResult loadDirectory(ArchiveState& state, TableView& view, int mostRows) {
+LoadResult loadDirectory(ArchiveState& state, int mostRows) {
   const system::File& archive = state.archiveHandle();
   if (!archive.isOpen()) {
     return {failure(FailureKind::kReadFailed, state.archivePath(), EBADF), 0};
@@ -100,8 +100,6 @@ LoadResult loadDirectory(ArchiveState& state, TableView& view, int mostRows) {
   EntryTable& table = state.table();
   table.clear();
   table.reserve(records);
-  view.resetList();
-  view.showCount(rowCount);
   int damaged = 0;
   for (int i = 0; i < rowCount; ++i) {
     const auto index = static_cast<std::size_t>(i);
@@ -116,10 +114,8 @@ LoadResult loadDirectory(ArchiveState& state, TableView& view, int mostRows) {
       ++damaged;
     }
     (void)table.append(entry, EntrySource::archive());
-    view.appendRow(entryName(entry));
   }
-  view.select(0);
-  return {Status(), damaged};
+  return {Status(), rowCount, damaged};
 }
 
 }  // namespace lundrove::engine

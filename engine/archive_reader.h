@@ -6,7 +6,6 @@
 #include "engine/entry_table.h"
 #include "engine/failure.h"
 #include "engine/pak_format.h"
-#include "engine/table_view.h"
 
 namespace lundrove::engine {
 
@@ -19,22 +18,23 @@ namespace lundrove::engine {
 // path.
 [[nodiscard]] Status checkArchive(ArchiveState& state, std::string_view path);
 
-// The outcome of loading a directory: whether it loaded, and how many of the
-// loaded rows are damaged (a record missing from the file, or data lying
-// outside it).
+// The outcome of loading a directory: whether it loaded (the table then
+// holds one row per record, and nothing else), how many rows, and how many
+// of them are damaged (a record missing from the file, or data lying outside
+// it).
 struct [[nodiscard]] LoadResult {
   Status status;
+  int rowsLoaded = 0;
   int damagedRows = 0;
 };
 
 // Fills the table from the directory of the archive opened by checkArchive,
-// one row per record, and lists the rows. A directory of more than
+// one row per record. A directory of more than
 // `mostRows` records, or of more than the format allows (kMaxTableRows, a
 // directory within 2 GiB), is refused with kTooManyRows before anything is
 // read or loaded. Records missing from the file load as empty rows (empty
 // name, position 0, length 0).
-[[nodiscard]] LoadResult loadDirectory(ArchiveState& state, TableView& view,
-                                       int mostRows = kMaxTableRows);
+LoadResult loadDirectory(ArchiveState& state, int mostRows = kMaxTableRows);
 
 // True when the record's data lie wholly inside a file of `fileSize` bytes:
 // position and length not negative, and their sum not past the end. A record

@@ -10,8 +10,7 @@
 namespace lundrove::engine {
 
 // The header and every directory record of an archive, read without an
-// entry table: for work that only looks at an archive (listing, checking),
-// with no limit of kMaxRows records and no table to allocate.
+// entry table: for work that only looks at an archive (listing, checking).
 struct DirectoryListing {
   PakHeader header;
   std::uint32_t announced = 0;       // recordCount(header.dirLength)

@@ -58,55 +58,43 @@ void resetArchive(ArchiveState& state) {
   state.reset();
 }
 
-Status addExternalFile(ArchiveState& state, TableView& view, std::string_view path,
-                       std::string_view title) {
+AddResult addExternalFile(ArchiveState& state, std::string_view path, std::string_view title) {
   EntryTable& table = state.table();
   if (table.full()) {
-    return failure(FailureKind::kTableFull, path);
+    return {failure(FailureKind::kTableFull, path)};
   }
   std::string absolute;
   if (Status made = absoluteProgramPath(path, absolute); !made.ok()) {
-    return made;
+    return {made};
   }
   path = absolute;
   if (path.size() > kMaxPathLength) {
-    return failure(FailureKind::kPathTooLong, path);
+    return {failure(FailureKind::kPathTooLong, path)};
   }
   const std::optional<std::string> native = system::nativePath(path);
   if (!native) {
-    return failure(FailureKind::kNameNotRepresentable, path);
+    return {failure(FailureKind::kNameNotRepresentable, path)};
   }
   std::uint64_t size = 0;
   if (Status measured = measureFile(*native, path, size); !measured.ok()) {
-    return measured;
+    return {measured};
   }
   if (size >= kMaxExternalFileSize) {
-    return failure(FailureKind::kFileTooLarge, path);
+    return {failure(FailureKind::kFileTooLarge, path)};
   }
 
   PakDirEntry entry;
   storeName(entry, title);
   entry.fileLen = static_cast<std::int32_t>(size);
-  (void)table.append(entry, EntrySource::file(std::string(path)));
-  view.appendRow(title);
-  view.showCount(table.liveCount());
-  view.select(0);
-  return {};
+  return {Status(), table.append(entry, EntrySource::file(std::string(path)))};
 }
 
-void deleteRow(ArchiveState& state, TableView& view, int index) {
-  EntryTable& table = state.table();
-  if (table.markDeleted(index)) {
-    view.replaceRow(index, kUnusedRowText);
-    view.showCount(table.liveCount());
-  }
-  view.select(0);
+bool deleteRow(ArchiveState& state, int index) {
+  return state.table().markDeleted(index);
 }
 
-void clearAll(ArchiveState& state, TableView& view) {
+void clearAll(ArchiveState& state) {
   state.table().clear();
-  view.resetList();
-  view.showCount(0);
 }
 
 }  // namespace lundrove::engine

@@ -16,8 +16,6 @@ namespace lundrove::engine {
 // Paths are Windows-1252 texts of at most 259 characters.
 inline constexpr std::size_t kMaxPathLength = 259;
 inline constexpr char kArchiveMarker = '@';
-inline constexpr std::string_view kUnusedRowText =
-    "*****************  [Block inutilis\xE9] [0 Octets]  *****************";
 
 // The most rows a table holds: as many as one archive can address, a
 // directory of 64-byte records behind the 12-byte header within the

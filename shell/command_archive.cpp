@@ -8,6 +8,7 @@
 #include "shell/command_steps.h"
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
+#include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "system/file_title.h"
 
@@ -57,7 +58,7 @@ void createArchiveCommand(Shell& shell) {
   }
   engine::ArchiveState& state = *shell.state;
   state.setUnsavedFlag(true);
-  WorkScreenView(shell).showCount(0);
+  showLiveCount(shell);
   enterEditing(shell);
 }
 
@@ -105,8 +106,7 @@ void openChosenArchive(Shell& shell) {
   state.setUnsavedFlag(true);
   enterEditing(shell);
   const platform::WindowHandle session = currentSession(shell);
-  WorkScreenView view(shell);
-  const engine::LoadResult loaded = engine::loadDirectory(state, view, kMaxRows);
+  const engine::LoadResult loaded = engine::loadDirectory(state, kMaxRows);
   if (!loaded.status.ok()) {
     // Nothing usable was read: back to Idle before telling the user.
     state.closeArchive();
@@ -116,6 +116,7 @@ void openChosenArchive(Shell& shell) {
     showOpenFailure(shell, loaded.status.failure());
     return;
   }
+  listLoadedRows(shell);
   if (loaded.damagedRows > 0 && stillShown(shell, session)) {
     showError(shell, damagedEntriesText(loaded.damagedRows));
   }

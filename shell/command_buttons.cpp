@@ -12,6 +12,7 @@
 #include "shell/extract_to_dialog.h"
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
+#include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "system/file_title.h"
 
@@ -35,17 +36,18 @@ void addChosenFile(Shell& shell, std::string_view path, std::string_view title) 
                 engine::Failure{engine::FailureKind::kTableFull, std::string(path)});
     return;
   }
-  WorkScreenView view(shell);
-  if (const engine::Status added = engine::addExternalFile(*shell.state, view, path, title);
+  if (const engine::AddResult added = engine::addExternalFile(*shell.state, path, title);
       !added.ok()) {
-    showFailure(shell, ErrorNumber::kCannotAdd, added.failure());
+    showFailure(shell, ErrorNumber::kCannotAdd, added.status.failure());
+    return;
   }
+  listAddedRow(shell, title);
 }
 
 // The guard of the commands on the selected line: a selected line, else a
 // box saying there is none.
 bool hasSelectedLine(Shell& shell) {
-  if (WorkScreenView(shell).selectedIndex() >= 0) {
+  if (selectedLine(shell) >= 0) {
     return true;
   }
   showError(shell, noSelectionText());
@@ -111,8 +113,8 @@ void deleteFileCommand(Shell& shell) {
     return;
   }
   shell.state->setUnsavedFlag(true);
-  WorkScreenView view(shell);
-  engine::deleteRow(*shell.state, view, view.selectedIndex());
+  const int index = selectedLine(shell);
+  listDeletedRow(shell, index, engine::deleteRow(*shell.state, index));
 }
 
 void clearAllCommand(Shell& shell) {
@@ -127,8 +129,8 @@ void clearAllCommand(Shell& shell) {
   // A build may have run while the box was open: the emptied table is in no
   // file yet.
   shell.state->setUnsavedFlag(true);
-  WorkScreenView view(shell);
-  engine::clearAll(*shell.state, view);
+  engine::clearAll(*shell.state);
+  listEmptied(shell);
 }
 
 void extractOneCommand(Shell& shell) {
@@ -140,7 +142,7 @@ void extractOneCommand(Shell& shell) {
   if (!confirmedPath(shell, chosen) || !stillShown(shell, session) || !hasSelectedLine(shell)) {
     return;
   }
-  const int index = WorkScreenView(shell).selectedIndex();
+  const int index = selectedLine(shell);
   engine::ExtractionReport report;
   {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);

@@ -142,29 +142,4 @@ PathBoxText pathBoxText(const Shell& shell) {
   return {};
 }
 
-void WorkScreenView::resetList() {
-  shell_.platform.listReset(shell_.work.list);
-}
-
-void WorkScreenView::appendRow(std::string_view text) {
-  (void)shell_.platform.listAdd(shell_.work.list, text);
-}
-
-void WorkScreenView::replaceRow(int index, std::string_view text) {
-  (void)shell_.platform.listDelete(shell_.work.list, index);
-  (void)shell_.platform.listInsert(shell_.work.list, index, text);
-}
-
-void WorkScreenView::select(int index) {
-  (void)shell_.platform.listSetSelection(shell_.work.list, index);
-}
-
-int WorkScreenView::selectedIndex() const {
-  return shell_.platform.listSelection(shell_.work.list);
-}
-
-void WorkScreenView::showCount(int value) {
-  counterOf(shell_).showCount(value);
-}
-
 }  // namespace lundrove::shell

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/table_view.h"
 #include "shell/shell.h"
 
 namespace lundrove::shell {
@@ -24,21 +23,5 @@ struct PathBoxText {
   bool usable = true;
 };
 [[nodiscard]] PathBoxText pathBoxText(const Shell& shell);
-
-// The table's view: the work screen's list for the lines, the file counter
-// for the count.
-class WorkScreenView final : public engine::TableView {
- public:
-  explicit WorkScreenView(Shell& shell) : shell_(shell) {}
-  void resetList() override;
-  void appendRow(std::string_view text) override;
-  void replaceRow(int index, std::string_view text) override;
-  void select(int index) override;
-  [[nodiscard]] int selectedIndex() const override;
-  void showCount(int value) override;
-
- private:
-  Shell& shell_;
-};
 
 }  // namespace lundrove::shell

@@ -17,7 +17,6 @@
 
 #include "engine/entry_edits.h"
 #include "tests/engine/archive_fixture.h"
-#include "tests/engine/recording_table_view.h"
 #include "tests/posix_only.h"
 
 namespace lundrove::engine {
@@ -173,8 +172,15 @@ TEST(CheckArchive, OpensAWindows1252PathByItsUtf8Name) {
 // Writes `content`, checks it and loads its directory.
 struct Loaded {
   std::unique_ptr<ArchiveState> state = freshState();
-  RecordingTableView view;
   LoadResult result;
+  // The names of the loaded rows, in row order.
+  [[nodiscard]] std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const EntryRow& row : state->table().rows()) {
+      out.emplace_back(entryName(row.entry));
+    }
+    return out;
+  }
 };
 
 void loadInto(Loaded& out, const TempFolder& folder, const std::vector<std::byte>& content) {
@@ -182,7 +188,7 @@ void loadInto(Loaded& out, const TempFolder& folder, const std::vector<std::byte
   writeFile(path, content);
   out.state->setArchivePath(path);
   ASSERT_TRUE(checkArchive(*out.state, path).ok());
-  out.result = loadDirectory(*out.state, out.view);
+  out.result = loadDirectory(*out.state);
 }
 
 TEST(LoadDirectory, ListsEveryRecordWhereverTheDirectoryStands) {
@@ -201,10 +207,9 @@ TEST(LoadDirectory, ListsEveryRecordWhereverTheDirectoryStands) {
   const EntryTable& table = loaded.state->table();
   EXPECT_EQ(table.rowCount(), 3);
   EXPECT_EQ(table.deletedCount(), 0);
-  EXPECT_EQ(loaded.view.lines,
+  EXPECT_EQ(loaded.names(),
             (std::vector<std::string>{"maps/start.bsp", std::string(56, 'n'), "empty"}));
-  EXPECT_EQ(loaded.view.counts, std::vector<int>{3});
-  EXPECT_EQ(loaded.view.selected, 0);
+  EXPECT_EQ(loaded.result.rowsLoaded, 3);
   EXPECT_EQ(table.row(1).entry.filePos, 16);
   EXPECT_EQ(table.row(1).entry.fileLen, 3);
   for (int i = 0; i < 3; ++i) {
@@ -230,9 +235,7 @@ TEST(LoadDirectory, RecordCountFollowsTheDirectoryLength) {
     loadInto(loaded, folder, content);
     ASSERT_TRUE(loaded.result.status.ok());
     EXPECT_EQ(loaded.state->table().rowCount(), c.rows);
-    EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
-    EXPECT_EQ(loaded.view.lastCount(), c.rows);
-    EXPECT_EQ(loaded.view.selectRequests, std::vector<int>{0});
+    EXPECT_EQ(loaded.result.rowsLoaded, c.rows);
     EXPECT_EQ(loaded.result.damagedRows, 0);
   }
 }
@@ -276,10 +279,8 @@ TEST(LoadDirectory, DamagedDirectoriesAndRecordsStillLoadAndAreCounted) {
     EXPECT_EQ(loaded.result.damagedRows, c.damaged);
     const EntryTable& table = loaded.state->table();
     ASSERT_EQ(table.rowCount(), c.rows);
-    EXPECT_EQ(loaded.view.lines.size(), static_cast<std::size_t>(c.rows));
-    EXPECT_EQ(loaded.view.lastCount(), c.rows);
-    EXPECT_EQ(loaded.view.selected, 0);
-    EXPECT_EQ(loaded.view.lines[0], c.firstName);
+    EXPECT_EQ(loaded.result.rowsLoaded, c.rows);
+    EXPECT_EQ(loaded.names()[0], c.firstName);
     // Rows the file lacks stay as the reset left them, yet are live rows.
     for (int i = 1; i < c.rows; ++i) {
       const EntryRow& row = table.row(i);
@@ -287,7 +288,6 @@ TEST(LoadDirectory, DamagedDirectoriesAndRecordsStillLoadAndAreCounted) {
       EXPECT_EQ(row.entry.filePos, 0);
       EXPECT_EQ(row.entry.fileLen, 0);
       EXPECT_EQ(row.inUse, 1);
-      EXPECT_EQ(loaded.view.lines[static_cast<std::size_t>(i)], "");
     }
   }
 }
@@ -303,11 +303,12 @@ TEST(LoadDirectory, SizeIsTakenWhenLoadingNotWhenChecking) {
   auto state = freshState();
   ASSERT_TRUE(checkArchive(*state, path).ok());
   fs::resize_file(path, 12 + 64);  // cut after the first record
-  RecordingTableView view;
-  const LoadResult result = loadDirectory(*state, view);
+  const LoadResult result = loadDirectory(*state);
   ASSERT_TRUE(result.status.ok());
   EXPECT_EQ(result.damagedRows, 2);  // "a" has lost its data, "b" its record
-  EXPECT_EQ(view.lines, (std::vector<std::string>{"a", ""}));
+  ASSERT_EQ(state->table().rowCount(), 2);
+  EXPECT_EQ(entryName(state->table().row(0).entry), "a");
+  EXPECT_EQ(entryName(state->table().row(1).entry), "");
 }
 
 // A directory past the format's 2 GiB (its length read as unsigned), or
@@ -332,14 +333,12 @@ TEST(LoadDirectory, MoreRecordsThanAllowedAreRefusedAndNothingIsLoaded) {
     writeFile(path, headerBytes(12, c.dirLength));
     loaded.state->setArchivePath(path);
     ASSERT_TRUE(checkArchive(*loaded.state, path).ok());
-    loaded.result = loadDirectory(*loaded.state, loaded.view, c.mostRows);
+    loaded.result = loadDirectory(*loaded.state, c.mostRows);
     ASSERT_FALSE(loaded.result.status.ok());
     EXPECT_EQ(loaded.result.status.failure().kind, FailureKind::kTooManyRows);
     EXPECT_EQ(loaded.result.status.failure().path, path);
     EXPECT_EQ(loaded.state->table().rowCount(), 0);
-    EXPECT_EQ(loaded.view.resets, 0);
-    EXPECT_TRUE(loaded.view.lines.empty());
-    EXPECT_TRUE(loaded.view.counts.empty());
+    EXPECT_EQ(loaded.result.rowsLoaded, 0);
   }
 }
 
@@ -357,7 +356,7 @@ TEST(LoadDirectory, DirectoriesPastTheWindowsLimitLoad) {
     loadInto(loaded, folder, content);
     ASSERT_TRUE(loaded.result.status.ok());
     EXPECT_EQ(loaded.state->table().rowCount(), records);
-    EXPECT_EQ(loaded.view.lines.back(), "r" + std::to_string(records - 1));
+    EXPECT_EQ(loaded.names().back(), "r" + std::to_string(records - 1));
     EXPECT_EQ(loaded.result.damagedRows, 0);
   }
 }
@@ -372,7 +371,7 @@ TEST(LoadDirectory, AnArchiveOfExactlyTheCallersLimitLoads) {
   const std::string path = folder.file("a.pak");
   writeFile(path, content);
   ASSERT_TRUE(checkArchive(*loaded.state, path).ok());
-  loaded.result = loadDirectory(*loaded.state, loaded.view, 3);
+  loaded.result = loadDirectory(*loaded.state, 3);
   ASSERT_TRUE(loaded.result.status.ok());
   EXPECT_EQ(loaded.state->table().rowCount(), 3);
 }
@@ -399,10 +398,8 @@ TEST(LoadDirectory, StartsAFreshCountOfDeletedRows) {
 
 TEST(LoadDirectory, WithoutAnOpenArchiveFailsAndChangesNothing) {
   auto state = freshState();
-  RecordingTableView view;
-  const LoadResult result = loadDirectory(*state, view);
+  const LoadResult result = loadDirectory(*state);
   EXPECT_FALSE(result.status.ok());
-  EXPECT_EQ(view.resets, 0);
   EXPECT_EQ(state->table().rowCount(), 0);
 }
 

@@ -30,7 +30,6 @@
 #include "engine/progress_reporter.h"
 #include "system/file.h"
 #include "tests/engine/archive_fixture.h"
-#include "tests/engine/recording_table_view.h"
 #include "tests/progress_calls.h"
 
 // Helpers shared by the rebuild, extraction and block copy tests.
@@ -138,25 +137,22 @@ inline std::vector<std::byte> directoryAtEndArchive(const std::vector<StoredFile
 
 // Opens and loads the archive at `path`, as the open command does.
 inline void openArchive(ArchiveState& state, const std::string& path) {
-  RecordingTableView view;
   ASSERT_TRUE(checkArchive(state, path).ok()) << path;
   state.setArchivePath(path);
-  const LoadResult loaded = loadDirectory(state, view);
+  const LoadResult loaded = loadDirectory(state);
   ASSERT_TRUE(loaded.status.ok()) << path;
 }
 
 // Adds the file at `path` under `title` (its last part when empty).
 inline void addFile(ArchiveState& state, const std::string& path, std::string title = {}) {
-  RecordingTableView view;
   if (title.empty()) {
     title = utf8Of(fsPath(path).filename());
   }
-  ASSERT_TRUE(addExternalFile(state, view, path, title).ok()) << path;
+  ASSERT_TRUE(addExternalFile(state, path, title).ok()) << path;
 }
 
 inline void removeRow(ArchiveState& state, int index) {
-  RecordingTableView view;
-  deleteRow(state, view, index);
+  (void)deleteRow(state, index);
 }
 
 // The names in `folder`, sorted.

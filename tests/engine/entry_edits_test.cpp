@@ -9,7 +9,6 @@
 
 #include "engine/archive_reader.h"
 #include "tests/engine/archive_fixture.h"
-#include "tests/engine/recording_table_view.h"
 
 namespace lundrove::engine {
 namespace {
@@ -31,7 +30,7 @@ class EntryEdits : public ::testing::Test {
     writeFile(path, content);
     state->setArchivePath(path);
     ASSERT_TRUE(checkArchive(*state, path).ok());
-    ASSERT_TRUE(loadDirectory(*state, view).status.ok());
+    ASSERT_TRUE(loadDirectory(*state).status.ok());
   }
 
   // Writes a small file and returns its path.
@@ -41,28 +40,34 @@ class EntryEdits : public ::testing::Test {
     return path;
   }
 
+  [[nodiscard]] std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const EntryRow& row : state->table().rows()) {
+      out.emplace_back(entryName(row.entry));
+    }
+    return out;
+  }
+
   TempFolder folder;
   std::unique_ptr<ArchiveState> state;
-  RecordingTableView view;
 };
 
 TEST_F(EntryEdits, CountsFollowDeletesAndAdds) {
-  EXPECT_EQ(view.lastCount(), 3);
-  deleteRow(*state, view, 1);
-  EXPECT_EQ(view.lastCount(), 2);
-  EXPECT_EQ(view.lines[1], kUnusedRowText);
-  ASSERT_TRUE(addExternalFile(*state, view, external("new.txt"), "new.txt").ok());
-  EXPECT_EQ(view.lastCount(), 3);
+  EXPECT_EQ(state->table().liveCount(), 3);
+  EXPECT_TRUE(deleteRow(*state, 1));
+  EXPECT_EQ(state->table().liveCount(), 2);
+  const AddResult added = addExternalFile(*state, external("new.txt"), "new.txt");
+  ASSERT_TRUE(added.ok());
+  EXPECT_EQ(added.row, 3);
+  EXPECT_EQ(state->table().liveCount(), 3);
   EXPECT_EQ(state->table().rowCount(), 4);
   EXPECT_EQ(state->table().deletedCount(), 1);
-  EXPECT_EQ(view.lines.size(), 4u);
-  EXPECT_EQ(view.lines[3], "new.txt");
+  EXPECT_EQ(names(), (std::vector<std::string>{"one.txt", "two.txt", "three.txt", "new.txt"}));
 }
 
-TEST_F(EntryEdits, DeleteChangesOnlyALiveRowAndAlwaysSelectsLineZero) {
-  deleteRow(*state, view, 2);
-  const EntryRow kept = state->table().rows()[2];
-  const std::vector<int> countsAfterFirst = view.counts;
+TEST_F(EntryEdits, DeleteChangesOnlyALiveRow) {
+  EXPECT_TRUE(deleteRow(*state, 2));
+  const EntryRow kept = state->table().row(2);
   const struct {
     const char* label;
     int index;
@@ -72,49 +77,27 @@ TEST_F(EntryEdits, DeleteChangesOnlyALiveRowAndAlwaysSelectsLineZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    view.select(1);
-    const std::vector<int> replacedBefore = view.replaced;
-    deleteRow(*state, view, c.index);
-    EXPECT_EQ(view.selected, 0);
-    EXPECT_EQ(view.selectRequests.back(), 0);
-    EXPECT_EQ(view.replaced, replacedBefore);
-    EXPECT_EQ(view.counts, countsAfterFirst);
+    EXPECT_FALSE(deleteRow(*state, c.index));
     EXPECT_EQ(state->table().deletedCount(), 1);
     EXPECT_EQ(state->table().rowCount(), 3);
   }
   // The deleted row keeps its entry and source.
-  EXPECT_EQ(state->table().rows()[2].inUse, 0);
-  EXPECT_EQ(entryName(state->table().rows()[2].entry), entryName(kept.entry));
-  EXPECT_EQ(state->table().rows()[2].entry.filePos, 206);
-  EXPECT_TRUE(state->table().rows()[2].source.isArchive());
-}
-
-TEST_F(EntryEdits, EveryAddDeleteAndLoadLeavesLineZeroSelected) {
-  view.select(2);
-  ASSERT_TRUE(addExternalFile(*state, view, external("x"), "x").ok());
-  EXPECT_EQ(view.selected, 0);
-  view.select(3);
-  deleteRow(*state, view, 3);
-  EXPECT_EQ(view.selected, 0);
-  view.select(2);
-  ASSERT_TRUE(checkArchive(*state, state->archivePath()).ok());
-  ASSERT_TRUE(loadDirectory(*state, view).status.ok());
-  EXPECT_EQ(view.selected, 0);
+  EXPECT_EQ(state->table().row(2), (EntryRow{kept.entry, 0, EntrySource::archive()}));
+  EXPECT_EQ(state->table().row(2).entry.filePos, 206);
 }
 
 TEST_F(EntryEdits, AddedRowHoldsSizeTitleAndPath) {
   const std::string path = external("big name.dat", "0123456789");
-  const std::string title(60, 't');  // listed in full, stored as 56 bytes
-  ASSERT_TRUE(addExternalFile(*state, view, path, title).ok());
-  const EntryRow& row = state->table().rows()[3];
+  const std::string title(60, 't');  // stored as its first 56 bytes
+  ASSERT_TRUE(addExternalFile(*state, path, title).ok());
+  const EntryRow& row = state->table().row(3);
   EXPECT_EQ(row.inUse, 1);
   EXPECT_EQ(row.entry.fileLen, 10);
   EXPECT_EQ(entryName(row.entry), std::string(56, 't'));
   EXPECT_EQ(row.source.text(), path);
-  EXPECT_EQ(view.lines.back(), title);
 
-  ASSERT_TRUE(addExternalFile(*state, view, path, "short").ok());
-  const EntryRow& second = state->table().rows()[4];
+  ASSERT_TRUE(addExternalFile(*state, path, "short").ok());
+  const EntryRow& second = state->table().row(4);
   EXPECT_EQ(entryName(second.entry), "short");
   for (std::size_t i = 5; i < kNameSize; ++i) {
     EXPECT_EQ(second.entry.name[i], '\0') << i;
@@ -123,10 +106,10 @@ TEST_F(EntryEdits, AddedRowHoldsSizeTitleAndPath) {
 
 TEST_F(EntryEdits, TheSameFileTwiceGivesTwoRows) {
   const std::string path = external("same.txt");
-  ASSERT_TRUE(addExternalFile(*state, view, path, "same.txt").ok());
-  ASSERT_TRUE(addExternalFile(*state, view, path, "same.txt").ok());
+  ASSERT_TRUE(addExternalFile(*state, path, "same.txt").ok());
+  ASSERT_TRUE(addExternalFile(*state, path, "same.txt").ok());
   EXPECT_EQ(state->table().rowCount(), 5);
-  EXPECT_EQ(view.lines[3], view.lines[4]);
+  EXPECT_EQ(state->table().row(3), state->table().row(4));
 }
 
 TEST_F(EntryEdits, RefusedAddsChangeNothing) {
@@ -154,19 +137,16 @@ TEST_F(EntryEdits, RefusedAddsChangeNothing) {
       {"undefined byte", folder.file("a\x90"), FailureKind::kNameNotRepresentable},
       {"embedded NUL", std::string("a\0b", 3), FailureKind::kNameNotRepresentable},
   };
+  const std::vector<EntryRow> before(state->table().rows().begin(), state->table().rows().end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    view.select(2);
-    const std::vector<std::string> lines = view.lines;
-    const std::vector<int> counts = view.counts;
-    const Status status = addExternalFile(*state, view, c.path, "title");
-    ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.failure().kind, c.kind);
-    EXPECT_EQ(status.failure().path, c.path);
-    EXPECT_EQ(state->table().rowCount(), 3);
-    EXPECT_EQ(view.lines, lines);
-    EXPECT_EQ(view.counts, counts);
-    EXPECT_EQ(view.selected, 2);
+    const AddResult added = addExternalFile(*state, c.path, "title");
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(added.status.failure().kind, c.kind);
+    EXPECT_EQ(added.status.failure().path, c.path);
+    EXPECT_EQ(added.row, -1);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), state->table().rows().begin(),
+                           state->table().rows().end()));
   }
 }
 
@@ -178,44 +158,41 @@ TEST_F(EntryEdits, APathOf259CharactersIsAccepted) {
     GTEST_SKIP() << "temporary folder name too short for a legal 259-character path";
   }
   writeFile(path, textBytes("x"));
-  ASSERT_TRUE(addExternalFile(*state, view, path, "p").ok());
-  EXPECT_EQ(state->table().rows()[3].source.text(), path);
+  ASSERT_TRUE(addExternalFile(*state, path, "p").ok());
+  EXPECT_EQ(state->table().row(3).source.text(), path);
 }
 
 // The window's 8000 rows are no limit of the table: it grows to what the
 // format can address.
 TEST_F(EntryEdits, TheTableTakesRowsPastTheWindowsLimit) {
   const std::string path = external("one");
-  clearAll(*state, view);
+  clearAll(*state);
   constexpr int kRows = 8001;
   for (int i = 0; i < kRows; ++i) {
-    ASSERT_TRUE(addExternalFile(*state, view, path, "one").ok()) << i;
+    ASSERT_TRUE(addExternalFile(*state, path, "one").ok()) << i;
   }
   EXPECT_EQ(state->table().rowCount(), kRows);
-  EXPECT_EQ(view.lines.size(), static_cast<std::size_t>(kRows));
-  EXPECT_EQ(view.lastCount(), kRows);
+  EXPECT_EQ(state->table().liveCount(), kRows);
   EXPECT_EQ(state->table().row(kRows - 1).source.text(), path);
   EXPECT_FALSE(state->table().full());
   EXPECT_EQ(kMaxTableRows, (0x7FFFFFFF - 12) / 64);
 }
 
-TEST_F(EntryEdits, ClearAllEmptiesTableAndListAndTheNextAddIsRowZero) {
-  deleteRow(*state, view, 0);
-  clearAll(*state, view);
+TEST_F(EntryEdits, ClearAllEmptiesTheTableAndTheNextAddIsRowZero) {
+  EXPECT_TRUE(deleteRow(*state, 0));
+  clearAll(*state);
   EXPECT_EQ(state->table().rowCount(), 0);
   EXPECT_EQ(state->table().deletedCount(), 0);
-  EXPECT_TRUE(view.lines.empty());
-  EXPECT_EQ(view.lastCount(), 0);
-  ASSERT_TRUE(addExternalFile(*state, view, external("n.txt"), "n.txt").ok());
-  EXPECT_EQ(state->table().rowCount(), 1);
-  EXPECT_EQ(view.lines, std::vector<std::string>{"n.txt"});
-  EXPECT_EQ(entryName(state->table().rows()[0].entry), "n.txt");
-  EXPECT_EQ(view.lastCount(), 1);
+  const AddResult added = addExternalFile(*state, external("n.txt"), "n.txt");
+  ASSERT_TRUE(added.ok());
+  EXPECT_EQ(added.row, 0);
+  EXPECT_EQ(names(), std::vector<std::string>{"n.txt"});
+  EXPECT_EQ(state->table().liveCount(), 1);
 }
 
 TEST_F(EntryEdits, ResetRemovesEveryRowAndTheHeaderButNotTheHandle) {
-  ASSERT_TRUE(addExternalFile(*state, view, external("e"), "e").ok());
-  deleteRow(*state, view, 0);
+  ASSERT_TRUE(addExternalFile(*state, external("e"), "e").ok());
+  EXPECT_TRUE(deleteRow(*state, 0));
   resetArchive(*state);
   EXPECT_EQ(state->readHeader().magic, (std::array<char, 4>{}));
   EXPECT_EQ(state->readHeader().dirLength, 0);

@@ -289,10 +289,9 @@ TEST(RebuildFailure, FullDiskLeavesTheOldArchiveByteIdentical) {
 
   EXPECT_TRUE(holdsUnderFileSizeLimit(64 * 1024, [&] {
     auto state = emptyState();
-    RecordingTableView view;
     const bool ready = checkArchive(*state, folder.file("old.pak")).ok() &&
-                       loadDirectory(*state, view).status.ok() &&
-                       addExternalFile(*state, view, folder.file("big.bin"), "big.bin").ok();
+                       loadDirectory(*state).status.ok() &&
+                       addExternalFile(*state, folder.file("big.bin"), "big.bin").ok();
     state->setArchivePath(folder.file("old.pak"));
     SilentProgress progress;
     const Status status = rebuildArchive(*state, folder.file("old.pak"), progress);

@@ -25,24 +25,6 @@ namespace {
 using engine::ArchiveState;
 using engine::FailureKind;
 
-// A list that keeps its lines, like a list box.
-class LineView final : public engine::TableView {
- public:
-  void resetList() override { lines.clear(); }
-  void appendRow(std::string_view text) override { lines.emplace_back(text); }
-  void replaceRow(int index, std::string_view text) override {
-    if (index >= 0 && static_cast<std::size_t>(index) < lines.size()) {
-      lines[static_cast<std::size_t>(index)] = std::string(text);
-    }
-  }
-  void select(int) override {}
-  [[nodiscard]] int selectedIndex() const override { return -1; }
-  void showCount(int value) override { count = value; }
-
-  std::vector<std::string> lines;
-  int count = -1;
-};
-
 // Checks that a copy operation reports begin with its total, advances that
 // only go forward and never past the total, then end; and nothing outside
 // that.
@@ -212,13 +194,12 @@ class Run {
   }
 
   void loadAndUse(const ReferenceArchive& reference) {
-    LineView view;
-    const engine::LoadResult loaded = engine::loadDirectory(*state_, view, kMostRows);
+    const engine::LoadResult loaded = engine::loadDirectory(*state_, kMostRows);
     expectInputIntact("load");
     if (reference.recordCount > kMostRows) {
       expect(!loaded.status.ok() && loaded.status.failure().kind == FailureKind::kTooManyRows,
              "a directory of more rows than the table holds was not refused");
-      expect(state_->table().rowCount() == 0 && view.lines.empty(),
+      expect(state_->table().rowCount() == 0 && loaded.rowsLoaded == 0,
              "a refused directory loaded rows");
       return;
     }
@@ -227,16 +208,18 @@ class Run {
       return;
     }
     modelRows(reference);
-    if (!checkLoadedTable(*state_, view, loaded.damagedRows)) {
+    if (!checkLoadedTable(*state_, loaded)) {
       return;
     }
     if (rows_.size() >= 3) {
-      engine::deleteRow(*state_, view, 1);
+      const bool deleted = engine::deleteRow(*state_, 1);
       rows_[1].live = false;
-      expect(state_->table().rows()[1].inUse == 0 && state_->table().deletedCount() == 1 &&
-                 view.lines[1] == engine::kUnusedRowText &&
-                 view.count == state_->table().rowCount() - 1,
-             "a deleted row is not shown deleted");
+      expect(deleted && state_->table().rows()[1].inUse == 0 &&
+                 state_->table().deletedCount() == 1 &&
+                 state_->table().liveCount() == state_->table().rowCount() - 1,
+             "a deleted row is not reported and counted deleted");
+      expect(!engine::deleteRow(*state_, 1) && state_->table().deletedCount() == 1,
+             "a row deleted twice was counted twice");
     }
     std::uint64_t copied = 0;
     for (const ModelRow& row : rows_) {
@@ -253,12 +236,12 @@ class Run {
     expectInputIntact("rebuilding");
   }
 
-  // The table and the list against the model, field by field.
-  bool checkLoadedTable(const ArchiveState& state, const LineView& view, int damagedRows) {
+  // The table against the model, field by field.
+  bool checkLoadedTable(const ArchiveState& state, const engine::LoadResult& loaded) {
     const engine::EntryTable& table = state.table();
     if (table.rowCount() != static_cast<int>(rows_.size()) || table.deletedCount() != 0 ||
-        view.lines.size() != rows_.size() || view.count != table.rowCount()) {
-      expect(false, "the loaded table, list or count is not one row per record");
+        loaded.rowsLoaded != table.rowCount()) {
+      expect(false, "the loaded table or its count is not one row per record");
       return false;
     }
     int damaged = 0;
@@ -270,9 +253,9 @@ class Run {
                  row.entry.fileLen == model.fileLen,
              "a loaded row is not its record");
       expect(row.inUse == 1 && row.source.isArchive(), "a loaded row is not a live archive row");
-      expect(view.lines[i] == model.name, "a list line is not its record's name");
+      expect(engine::entryName(row.entry) == model.name, "a loaded row's name is not its record's");
     }
-    expect(damagedRows == damaged, "damaged rows are not counted as damaged");
+    expect(loaded.damagedRows == damaged, "damaged rows are not counted as damaged");
     return broken_.empty();
   }
 
@@ -515,12 +498,11 @@ class Run {
   // Loads the rebuilt file afresh with the engine: the live rows in order.
   void checkReload(const std::string& target) {
     ArchiveState& again = freshState(1);
-    LineView view;
     if (!engine::checkArchive(again, target).ok()) {
       expect(false, "the rebuilt archive is not recognised");
       return;
     }
-    const engine::LoadResult loaded = engine::loadDirectory(again, view);
+    const engine::LoadResult loaded = engine::loadDirectory(again);
     std::size_t next = 0;
     for (const ModelRow& row : rows_) {
       if (!row.live) {

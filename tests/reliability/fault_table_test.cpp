@@ -31,9 +31,8 @@ TEST(FaultTable, FullDiskDuringExtractionLeavesOldOutputsWhole) {
 
   EXPECT_TRUE(holdsUnderFileSizeLimit(64 * 1024, [&] {
     auto state = emptyState();
-    RecordingTableView view;
-    const bool ready = checkArchive(*state, folder.file("data.pak")).ok() &&
-                       loadDirectory(*state, view).status.ok();
+    const bool ready =
+        checkArchive(*state, folder.file("data.pak")).ok() && loadDirectory(*state).status.ok();
     SilentProgress progress;
     const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
     return ready && report.failures.size() == 2 &&

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/messages.h"
+#include "shell/table_lines.h"
 #include "tests/shell/commands/command_test_support.h"
 
 namespace lundrove::shell::testing {
@@ -61,7 +62,7 @@ TEST_F(ReentrancyTest, DeleteWhileTheClearConfirmationIsOpenThenNo) {
     ASSERT_TRUE(press(kBtnDeleteFile));
   });
   ASSERT_TRUE(press(kBtnClearAll));
-  EXPECT_EQ(listLines(), (std::vector<std::string>{"a.txt", std::string(engine::kUnusedRowText)}));
+  EXPECT_EQ(listLines(), (std::vector<std::string>{"a.txt", std::string(kUnusedRowText)}));
   EXPECT_EQ(shell->state->table().liveCount(), 1);
 }
 

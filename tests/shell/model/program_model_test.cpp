@@ -29,6 +29,7 @@
 #include "shell/messages.h"
 #include "shell/notes.h"
 #include "shell/shell.h"
+#include "shell/table_lines.h"
 #include "tests/fuzz/reference_archive.h"
 #include "tests/shell/model/pauseless_platform.h"
 
@@ -453,7 +454,7 @@ class ProgramModelTest : public ::testing::TestWithParam<unsigned> {
       ModelRow& row = model_.rows[static_cast<std::size_t>(model_.selection)];
       if (row.live) {
         row.live = false;
-        row.line = std::string(engine::kUnusedRowText);
+        row.line = std::string(kUnusedRowText);
       }
     }
     model_.selection = 0;

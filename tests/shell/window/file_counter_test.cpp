@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/file_counter.h"
+#include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "tests/shell/window/window_test_support.h"
 
@@ -90,9 +91,8 @@ class FileCounterTest : public StartedProgramTest {
 };
 
 TEST_F(FileCounterTest, GlyphsDrawOverTheBackgroundWithLeadingCellsBlank) {
-  WorkScreenView view(shell);
   for (const CountCase& c : kCounts) {
-    view.showCount(c.value);
+    showCount(shell, c.value);
     const auto grab = grabMain();
     EXPECT_EQ(mismatches(grab, c.shown), "") << "count " << c.value;
     for (std::size_t cell = 0; cell < 4; ++cell) {

@@ -13,6 +13,7 @@
 #include "platform/qt/qt_platform.h"
 #include "shell/main_window.h"
 #include "shell/shell.h"
+#include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "tests/shell/window/recording_platform.h"
 
@@ -268,7 +269,7 @@ TEST_F(PlatformCallsTest, CreateWorkScreenMakesEachControlShownWithTheFontThenFo
 TEST_F(PlatformCallsTest, TeardownHidesAllThenDestroysAllThenBlanksTheCounter) {
   startQuietly();
   createWorkScreen(shell);
-  WorkScreenView(shell).showCount(1234);
+  showCount(shell, 1234);
   const std::vector<WindowHandle> made = controlsOf(shell.work);
   recorder.clear();
 
@@ -330,11 +331,10 @@ TEST_F(PlatformCallsTest, ShowCountChangesEachCellOnceThousandsFirst) {
       {1000, {1, 0, 0, 0}}, {999, {-1, 9, 9, 9}}, {1001, {1, 0, 0, 1}}, {8000, {8, 0, 0, 0}},
       {10, {-1, -1, 1, 0}}, {100, {-1, 1, 0, 0}}, {9999, {9, 9, 9, 9}}, {0, {-1, -1, -1, 0}},
   };
-  WorkScreenView view(shell);
   for (const Case& c : cases) {
     SCOPED_TRACE("showCount(" + std::to_string(c.value) + ")");
     recorder.clear();
-    view.showCount(c.value);
+    showCount(shell, c.value);
     std::vector<PlatformCall> expected;
     for (std::size_t cell = 0; cell < c.glyphs.size(); ++cell) {
       const int glyph = c.glyphs[cell];

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "tests/shell/window/window_test_support.h"
 
@@ -78,8 +79,7 @@ TEST_F(WorkScreenTest, CreatesEveryControlInPlaceShownWithItsTextAndFocusOnBuild
 TEST_F(WorkScreenTest, TeardownLeavesOnlyTheSplashPicture) {
   const auto before = grabMain();
   openWorkScreen();
-  WorkScreenView view(shell);
-  view.showCount(42);
+  showCount(shell, 42);
   const std::vector<WindowHandle> controls = controlsOf(shell.work);
 
   teardownWorkScreen(shell);
@@ -115,8 +115,7 @@ TEST_F(WorkScreenTest, ReopeningGivesExactlyOneFreshSetOfControls) {
 
 TEST_F(WorkScreenTest, ASecondCreateReplacesTheControlsAndKeepsTheCount) {
   openWorkScreen();
-  WorkScreenView view(shell);
-  view.showCount(3);
+  showCount(shell, 3);
   const std::vector<WindowHandle> first = controlsOf(shell.work);
   createWorkScreen(shell);
   for (const WindowHandle control : first) {
@@ -156,42 +155,77 @@ TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedAndRefusedPast259Characters) 
   EXPECT_TRUE(none.usable);
 }
 
-TEST_F(WorkScreenTest, ViewKeepsListLinesInOrderAndReplacesInPlace) {
+// The list shows the table as the engine left it: each loaded row's name,
+// an added row's whole title, a deleted row's unused text; line 0 selected
+// after each, the counter at the live rows.
+TEST_F(WorkScreenTest, TheListFollowsTheTableLineForLine) {
   openWorkScreen();
-  WorkScreenView view(shell);
+  engine::EntryTable& table = shell.state->table();
   const std::string name56(56, 'n');
-  view.appendRow("a.txt");
-  view.appendRow("b.txt");
-  view.appendRow(name56);
-  view.replaceRow(1, "\xE9t\xE9.txt");
-  view.select(1);
-  const std::vector<std::string> expected = {"a.txt", "\xE9t\xE9.txt", name56};
-  ASSERT_EQ(platform->listCount(shell.work.list), 3);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(platform->listText(shell.work.list, i), expected[static_cast<std::size_t>(i)]);
+  for (const std::string& name : {std::string("a.txt"), std::string("\xE9t\xE9.txt"), name56}) {
+    engine::PakDirEntry entry;
+    std::copy(name.begin(), name.end(), entry.name.begin());
+    (void)table.append(entry, engine::EntrySource::archive());
   }
-  EXPECT_EQ(view.selectedIndex(), 1);
-  view.select(-1);
-  EXPECT_EQ(view.selectedIndex(), -1);
-  view.resetList();
-  EXPECT_EQ(platform->listCount(shell.work.list), 0);
+  const auto lines = [this] {
+    std::vector<std::string> out;
+    for (int i = 0; i < platform->listCount(shell.work.list); ++i) {
+      out.push_back(platform->listText(shell.work.list, i).value_or("?"));
+    }
+    return out;
+  };
+  const auto counter = [this] { return platform->image(shell.counterCells[3]); };
+  listLoadedRows(shell);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"a.txt", "\xE9t\xE9.txt", name56}));
+  EXPECT_EQ(selectedLine(shell), 0);
+  EXPECT_EQ(counter(), shell.digits[3]);
+
+  const std::string title60(60, 't');  // stored as 56 bytes, listed whole
+  engine::PakDirEntry added;
+  std::copy_n(title60.begin(), engine::kNameSize, added.name.begin());
+  (void)table.append(added, engine::EntrySource::file("/x/t"));
+  ASSERT_TRUE(platform->listSetSelection(shell.work.list, 1));
+  listAddedRow(shell, title60);
+  EXPECT_EQ(lines().back(), title60);
+  EXPECT_EQ(selectedLine(shell), 0);
+  EXPECT_EQ(counter(), shell.digits[4]);
+
+  ASSERT_TRUE(table.markDeleted(1));
+  ASSERT_TRUE(platform->listSetSelection(shell.work.list, 2));
+  listDeletedRow(shell, 1, true);
+  EXPECT_EQ(lines(),
+            (std::vector<std::string>{"a.txt", std::string(kUnusedRowText), name56, title60}));
+  EXPECT_EQ(selectedLine(shell), 0);
+  EXPECT_EQ(counter(), shell.digits[3]);
+  // A delete that changed nothing only selects line 0.
+  ASSERT_TRUE(platform->listSetSelection(shell.work.list, 3));
+  listDeletedRow(shell, 2, false);
+  EXPECT_EQ(lines()[2], name56);
+  EXPECT_EQ(selectedLine(shell), 0);
+  EXPECT_EQ(counter(), shell.digits[3]);
+
+  table.clear();
+  listEmptied(shell);
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(counter(), shell.digits[0]);
+  EXPECT_EQ(selectedLine(shell), -1);
 }
 
-TEST_F(WorkScreenTest, ViewIsHarmlessWithoutAWorkScreen) {
-  WorkScreenView view(shell);
-  view.resetList();
-  view.appendRow("a.txt");
-  view.replaceRow(0, "b.txt");
-  view.select(0);
-  EXPECT_EQ(view.selectedIndex(), -1);
+TEST_F(WorkScreenTest, TheListCallsAreHarmlessWithoutAWorkScreen) {
+  engine::PakDirEntry entry;
+  (void)shell.state->table().append(entry, engine::EntrySource::archive());
+  listLoadedRows(shell);
+  listAddedRow(shell, "a.txt");
+  listDeletedRow(shell, 0, true);
+  listEmptied(shell);
+  EXPECT_EQ(selectedLine(shell), -1);
   teardownWorkScreen(shell);
   EXPECT_FALSE(shell.work.present());
 }
 
 TEST_F(WorkScreenTest, AScreenReaderFindsTheCaptionsTheBackgroundDraws) {
   openWorkScreen();
-  WorkScreenView view(shell);
-  view.showCount(42);
+  showCount(shell, 42);
   struct Case {
     const char* what;
     WindowHandle control;
@@ -218,7 +252,7 @@ TEST_F(WorkScreenTest, AScreenReaderFindsTheCaptionsTheBackgroundDraws) {
   // screen reader found a picture with no value; the number is the value of
   // the counter's value interface.
   for (const int count : {42, 7, 8000, 0}) {
-    view.showCount(count);
+    showCount(shell, count);
     const platform::qt::AccessibleInfo read = driver.accessibleOf(shell.counterCells[3]);
     EXPECT_EQ(read.value, std::to_string(count));
     EXPECT_EQ(read.currentValue, static_cast<double>(count)) << count;
