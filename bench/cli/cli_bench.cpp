@@ -196,8 +196,11 @@ void diffAgainstCmp(const std::string& work, const std::string& pak) {
   if (timed({pak, "create", "--quiet", a, "-C", base + "/tree", "."}) < 0) {
     fail("cannot make the first archive");
   }
-  writeFillerFile(base + "/tree/d00/f348.bin", set.fileBytes, 9001);
-  writeFillerFile(base + "/tree/d00/f349.bin", set.fileBytes, 9002);
+  for (const char* changed : {"f348.bin", "f349.bin"}) {
+    const std::string path = base + "/tree/d00/" + changed;
+    fs::remove(path);
+    writeFillerFile(path, set.fileBytes, 9000 + static_cast<unsigned>(changed[3]));
+  }
   if (timed({pak, "create", "--quiet", b, "-C", base + "/tree", "."}) < 0) {
     fail("cannot make the second archive");
   }
