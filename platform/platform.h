@@ -315,8 +315,9 @@ class Platform {
   // commands are delivered meanwhile. Buttons from the MB_ type bits ("OK",
   // "Annuler", "&Oui", "&Non", ...), icon from the MB_ICON bits. Returns
   // IDOK, IDCANCEL, IDYES, IDNO, ...; 0 when the owner was destroyed while
-  // the box was open (the box goes with it). Text and caption are shown as
-  // plain text, never as markup.
+  // the box was open (the box goes with it), and when a quit ended it (see
+  // postQuitMessage). Text and caption are shown as plain text, never as
+  // markup.
   [[nodiscard]] virtual int messageBox(WindowHandle owner, std::string_view text,
                                        std::string_view caption, std::uint32_t type) = 0;
 
@@ -393,15 +394,21 @@ class Platform {
 
   // Opens the file (relative to the current folder, or absolute) in the
   // desktop's default text editor without waiting; false when it could not
-  // be started or the path is not representable.
-  [[nodiscard]] virtual bool openInTextEditor(std::string_view path) = 0;
+  // be started or the path is not representable. When the desktop's opener
+  // reports only later that no editor could be started (it ends with an
+  // error), `failedLater` is called once, from the message loop or a box's,
+  // and never once the platform is gone.
+  [[nodiscard]] virtual bool openInTextEditor(std::string_view path,
+                                              std::function<void()> failedLater) = 0;
 
   // Runs the message loop until postQuitMessage; returns its code. Returns at
   // once when a quit is already pending.
   [[nodiscard]] virtual int runMessageLoop() = 0;
 
   // Asks the message loop to end with this code once the current message is
-  // handled.
+  // handled. Every box and file dialog waiting for an answer ends at once,
+  // unanswered (0, Cancelled), and none opens until the loop has ended: the
+  // program ends whatever is open.
   virtual void postQuitMessage(int code) = 0;
 };
 

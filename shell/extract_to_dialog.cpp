@@ -54,8 +54,10 @@ platform::WindowHandle showExtractToDialog(Shell& shell) {
         return 0;
     }
   };
+  // Owned by the main window, which stays usable: the dialog is kept over
+  // it rather than lost behind it.
   const platform::WindowHandle dialog =
-      shell.platform.createDialog(kExtractToDialogId, {}, procedure);
+      shell.platform.createDialog(kExtractToDialogId, shell.mainWindow, procedure);
   if (dialog) {
     (void)shell.platform.setDialogItemText(dialog, kExtractToFolderId, startFolderText());
   }

@@ -349,21 +349,22 @@ std::string cannotStartText() {
          std::string(kPadding);
 }
 
-std::string noEditorText() {
+std::string noEditorText(std::string_view notesPath) {
   return numbered(ErrorNumber::kNoEditor) +
          "Impossible de lancer l'\xE9"
          "diteur de texte pour ouvrir \"Notes.txt\" !" +
-         std::string(kPadding);
+         std::string(kPadding) + "\nOuvrez-le vous-m\xEAme : " + quoted(notesPath) + ".";
 }
 
 bool askCloseConfirmation(Shell& shell) {
-  return shell.platform.messageBox({}, closeConfirmationText(shell.state->archiveTitle()),
-                                   kAppTitle, kQuestionBox) == platform::IDYES;
+  return shell.platform.messageBox(shell.mainWindow,
+                                   closeConfirmationText(shell.state->archiveTitle()), kAppTitle,
+                                   kQuestionBox) == platform::IDYES;
 }
 
 bool askClearConfirmation(Shell& shell) {
-  return shell.platform.messageBox({}, kClearConfirmationText, kAppTitle, kQuestionBox) ==
-         platform::IDYES;
+  return shell.platform.messageBox(shell.mainWindow, kClearConfirmationText, kAppTitle,
+                                   kQuestionBox) == platform::IDYES;
 }
 
 void showNotAnArchive(Shell& shell) {
@@ -376,11 +377,11 @@ void showNoFiles(Shell& shell) {
 
 void showAbout(Shell& shell) {
   // The answer is only "OK".
-  (void)shell.platform.messageBox({}, aboutText(), kAppTitle, kAboutBox);
+  (void)shell.platform.messageBox(shell.mainWindow, aboutText(), kAppTitle, kAboutBox);
 }
 
 void showError(Shell& shell, std::string_view text) {
-  (void)shell.platform.messageBox({}, text, kAppTitle, kErrorBox);
+  (void)shell.platform.messageBox(shell.mainWindow, text, kAppTitle, kErrorBox);
 }
 
 void showFailure(Shell& shell, ErrorNumber operation, const engine::Failure& failure) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Every message box of the program: the texts (Windows-1252, trailing spaces
-// included) and the calls that show them. Boxes have no owner window, so the
-// main window keeps working while one is open.
+// included) and the calls that show them. Boxes are kept over the main
+// window, which keeps working while one is open (the platform's boxes block
+// no window, not even their owner).
 
 #include <cstdint>
 #include <string>
@@ -91,7 +92,8 @@ struct ReplacedLine {
 // `path` may be empty when the chosen name is not known (a refused dialog).
 [[nodiscard]] std::string unusablePathText(std::string_view path);
 [[nodiscard]] std::string notesFileText(int osError);
-[[nodiscard]] std::string noEditorText();
+// `notesPath` is the notes file's full path, for the user to open by hand.
+[[nodiscard]] std::string noEditorText(std::string_view notesPath);
 [[nodiscard]] std::string cannotStartText();
 
 // Showing the boxes. The confirmations return whether the answer was Yes (a

@@ -9,6 +9,7 @@
 
 #include "shell/messages.h"
 #include "system/file.h"
+#include "system/win1252.h"
 
 namespace lundrove::shell {
 
@@ -48,14 +49,29 @@ NotesFile prepareNotesFile() {
   return {true, 0};
 }
 
+std::string notesFullPath() {
+  const std::string name(kNotesFileName);
+  std::string absolute;
+  if (system::absolutePath(name, absolute) != 0) {
+    return name;
+  }
+  // A folder Windows-1252 cannot show keeps its other characters.
+  return system::utf8ToWin1252(absolute).value_or(shownPath(absolute));
+}
+
 void openNotes(Shell& shell) {
   const NotesFile notes = prepareNotesFile();
   if (!notes.ready) {
     showError(shell, notesFileText(notes.osError));
     return;
   }
-  if (!shell.platform.openInTextEditor(kNotesFileName)) {
-    showError(shell, noEditorText());
+  // Named in full in the box, so that the user can open it by hand; the
+  // folder as it is now, before any dialog moves it.
+  const std::string path = notesFullPath();
+  Shell* const target = &shell;
+  if (!shell.platform.openInTextEditor(
+          kNotesFileName, [target, path] { showError(*target, noEditorText(path)); })) {
+    showError(shell, noEditorText(path));
   }
 }
 

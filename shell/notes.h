@@ -3,6 +3,7 @@
 // The personal notes: "Notes.txt" in the current folder, opened in the
 // desktop's text editor.
 
+#include <string>
 #include <string_view>
 
 #include "shell/shell.h"
@@ -23,8 +24,12 @@ struct NotesFile {
 // that name; a file it could not write in full is removed again.
 [[nodiscard]] NotesFile prepareNotesFile();
 
+// The full path of "Notes.txt" in the current folder, as a box shows it.
+[[nodiscard]] std::string notesFullPath();
+
 // The notes button: prepares the file and starts the editor on it, telling
-// the user in a box when either fails.
+// the user in a box when either fails, at once or once the desktop's opener
+// has said so; the box names the file's full path.
 void openNotes(Shell& shell);
 
 }  // namespace lundrove::shell

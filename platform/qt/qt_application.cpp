@@ -1,17 +1,17 @@
 // Start-up of the Qt backend, the message loop and the process services.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPalette>
+#include <QProcess>
 #include <QStyleFactory>
 #include <QTranslator>
-#include <QUrl>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -214,17 +214,82 @@ int QtPlatform::runMessageLoop() {
 void QtPlatform::postQuitMessage(int code) {
   quitCode_ = code;
   quitPending_ = true;
+  // Every box and dialog waiting ends unanswered, as the system's do on a
+  // quit message: the program ends whatever is open.
+  for (QEventLoop* loop : waitingLoops_) {
+    loop->exit(0);
+  }
   if (mainLoop_ != nullptr) {
     mainLoop_->exit(code);
   }
 }
 
-bool QtPlatform::openInTextEditor(std::string_view path) {
+bool QtPlatform::waitForAnswer(QEventLoop& loop) {
+  if (quitPending_) {
+    return false;
+  }
+  waitingLoops_.push_back(&loop);
+  loop.exec();
+  std::erase(waitingLoops_, &loop);
+  return !quitPending_;
+}
+
+bool QtPlatform::openInTextEditor(std::string_view path, std::function<void()> failedLater) {
   const auto native = pathToQString(path);
   if (!native || native->isEmpty()) {
     return false;
   }
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(*native).absoluteFilePath()));
+  const QString opener = editorOpener_ ? *editorOpener_
+                         : QGuiApplication::platformName() == QStringLiteral("offscreen")
+                             ? QString()
+                             : QStringLiteral("xdg-open");
+  if (opener.isEmpty()) {
+    return false;
+  }
+  // The opener may wait for the editor to end: it is watched, not waited
+  // for. It belongs to the application, which is never deleted, so that the
+  // program's end does not kill it and its editor.
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({QFileInfo(*native).absoluteFilePath()});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // Told once, and only of a failure after the start: one during it is the
+  // result below.
+  struct Watch {
+    bool starting = true;
+    bool told = false;
+  };
+  auto watch = std::make_shared<Watch>();
+  const auto tell = [watch, failedLater] {
+    if (!watch->starting && !watch->told && failedLater) {
+      watch->told = true;
+      failedLater();
+    }
+  };
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::finished, openerWatch_.get(),
+                   [tell](int code, QProcess::ExitStatus status) {
+                     if (status != QProcess::NormalExit || code != 0) {
+                       tell();
+                     }
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, openerWatch_.get(),
+                   [process, tell](QProcess::ProcessError error) {
+                     if (error == QProcess::FailedToStart) {
+                       process->deleteLater();
+                       tell();
+                     }
+                   });
+  process->start();
+  watch->starting = false;
+  if (process->state() == QProcess::NotRunning) {
+    // Not even started (no such program): said at once, not later.
+    watch->told = true;
+    process->deleteLater();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace lundrove::platform::qt

@@ -11,7 +11,9 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ class QtPlatform final : public Platform {
   bool setAccessibleValue(WindowHandle control, std::string_view value) override;
 
   void sleep(std::uint32_t milliseconds) override;
-  bool openInTextEditor(std::string_view path) override;
+  bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override;
   int runMessageLoop() override;
   void postQuitMessage(int code) override;
 
@@ -118,6 +120,10 @@ class QtPlatform final : public Platform {
   [[nodiscard]] std::vector<WindowHandle> topLevelWindows() const;
   [[nodiscard]] QAction* menuAction(WindowHandle window, std::uint32_t id) const;
   [[nodiscard]] QWidget* clientWidget(WindowHandle window) const;
+  // The program that opens a file in the text editor instead of the
+  // desktop's opener ("xdg-open"; none on the offscreen platform, which has
+  // no desktop).
+  void setTextEditorOpener(const QString& program) { editorOpener_ = program; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -160,6 +166,9 @@ class QtPlatform final : public Platform {
   [[nodiscard]] bool menuItemGrayed(WindowHandle window, std::uint32_t id) const;
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
+  // Runs the loop of a box or file dialog until it is ended or a quit is
+  // asked; whether it was ended (false: the quit ended it).
+  bool waitForAnswer(QEventLoop& loop);
   [[nodiscard]] const res::ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
 
   std::optional<res::ResourceFile> resources_;
@@ -172,6 +181,9 @@ class QtPlatform final : public Platform {
   std::map<std::uint32_t, std::vector<HandedPath>> drops_;  // while WM_DROPFILES is handled
   std::optional<HandedPath> commandLinePath_;
   std::vector<QPointer<QWidget>> doomed_;  // destroyed windows awaiting deletion
+  std::optional<QString> editorOpener_;
+  // What the openers' ends are told to while the platform lives.
+  std::unique_ptr<QObject> openerWatch_ = std::make_unique<QObject>();
   std::uint32_t nextWindow_ = 1;
   std::uint32_t nextMenu_ = 1;
   std::uint32_t nextBitmap_ = 1;
@@ -179,6 +191,9 @@ class QtPlatform final : public Platform {
   std::uint32_t nextAccelerator_ = 1;
   std::uint32_t nextDrop_ = 1;
   QEventLoop* mainLoop_ = nullptr;
+  // The loops of the boxes and file dialogs waiting for an answer, innermost
+  // last: a quit ends them all.
+  std::vector<QEventLoop*> waitingLoops_;
   int repaintFlushes_ = 0;  // inside a repaint's flush of pending events
   bool quitPending_ = false;
   int quitCode_ = 0;

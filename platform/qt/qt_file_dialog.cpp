@@ -135,10 +135,18 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
   QEventLoop loop;
   QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
   QObject::connect(dialog, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (quitPending_) {
+    delete dialog.data();
+    return {};  // the program is ending: no dialog opens
+  }
   dialog->show();
-  loop.exec();
+  const bool answered = waitForAnswer(loop);
   if (dialog.isNull()) {
     return {};
+  }
+  if (!answered) {
+    delete dialog.data();
+    return {};  // ended by a quit: cancelled
   }
   const bool accepted = dialog->result() == QDialog::Accepted;
   const QStringList files = dialog->selectedFiles();

@@ -130,20 +130,31 @@ int QtPlatform::messageBox(WindowHandle owner, std::string_view text, std::strin
       escape = pushButton;
   }
   box->setDefaultButton(results.front().first);
+  // No minimise or maximise button, as on the system: a minimised box
+  // would be lost while it waits.
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (escape != nullptr) {
     box->setEscapeButton(escape);
-  } else {
-    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   }
+  box->setWindowFlags(flags);
 
   QEventLoop loop;
   QObject::connect(box, &QMessageBox::finished, &loop, &QEventLoop::quit);
   QObject::connect(box, &QMessageBox::buttonClicked, &loop, &QEventLoop::quit);
   QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (quitPending_) {
+    delete box.data();
+    return 0;  // the program is ending: no box opens
+  }
   box->show();
-  loop.exec();
+  const bool answered = waitForAnswer(loop);
   if (box.isNull()) {
     return 0;  // taken away with its owner
+  }
+  if (!answered) {
+    delete box.data();
+    return 0;  // ended by a quit: its answer, if any, is not acted on
   }
   int result = 0;
   const QAbstractButton* clicked = box->clickedButton();

@@ -48,26 +48,15 @@ int Win32Platform::runMessageLoop() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  quitPending_ = false;
   return got == 0 ? static_cast<int>(message.wParam) : 1;
 }
 
 void Win32Platform::postQuitMessage(int code) {
-  if (modalDepth_ > 0) {
-    deferredQuit_ = code;
-    return;
-  }
+  // A box or file dialog waiting ends on the message, unanswered, and hands
+  // it on to the loop around it: the program ends whatever is open.
+  quitPending_ = true;
   PostQuitMessage(code);
-}
-
-Win32Platform::ModalLoop::ModalLoop(Win32Platform& platform) : platform_(platform) {
-  ++platform_.modalDepth_;
-}
-
-Win32Platform::ModalLoop::~ModalLoop() {
-  if (--platform_.modalDepth_ == 0 && platform_.deferredQuit_) {
-    PostQuitMessage(*platform_.deferredQuit_);
-    platform_.deferredQuit_.reset();
-  }
 }
 
 void Win32Platform::lookAtQueue() {
@@ -93,7 +82,8 @@ void Win32Platform::sleep(std::uint32_t milliseconds) {
   }
 }
 
-bool Win32Platform::openInTextEditor(std::string_view path) {
+bool Win32Platform::openInTextEditor(std::string_view path, std::function<void()> /*failedLater*/) {
+  // The system's answer comes at once: never later.
   // A quotation mark cannot stand in a file name; refused, it cannot end
   // the quoted argument early either.
   const auto file = pathToWide(path);

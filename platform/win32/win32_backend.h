@@ -89,7 +89,7 @@ class Win32Platform final : public Platform {
   bool setCurrentFolderOf(std::string_view path) override;
 
   void sleep(std::uint32_t milliseconds) override;
-  bool openInTextEditor(std::string_view path) override;
+  bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override;
   int runMessageLoop() override;
   void postQuitMessage(int code) override;
 
@@ -160,22 +160,10 @@ class Win32Platform final : public Platform {
   void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
 
-  // While the system's box or file dialog runs its own loop, a quit waits
-  // for it to be answered: that loop would end at once on the quit.
-  class ModalLoop {
-   public:
-    explicit ModalLoop(Win32Platform& platform);
-    ~ModalLoop();
-    ModalLoop(const ModalLoop&) = delete;
-    ModalLoop& operator=(const ModalLoop&) = delete;
-
-   private:
-    Win32Platform& platform_;
-  };
-
   HINSTANCE instance_;
-  int modalDepth_ = 0;
-  std::optional<int> deferredQuit_;
+  // A quit was asked and the loop has not ended yet: the system's boxes and
+  // file dialogs end on the quit message, and no other opens.
+  bool quitPending_ = false;
   std::map<std::string, WindowClass> classes_;  // by upper-case name
   // Mutable: a dialog's controls get their handles when first asked for.
   mutable std::map<std::uint32_t, WindowEntry> windows_;

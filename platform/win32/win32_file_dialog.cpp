@@ -67,10 +67,12 @@ FileDialogResult Win32Platform::runFileDialog(const FileDialogRequest& request, 
   // The dialog may move the current folder while the user browses; where
   // it ends is set below, the same way whatever the system does.
   const std::wstring folderBefore = currentFolder();
-  BOOL confirmed = FALSE;
-  {
-    const ModalLoop loop(*this);
-    confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  if (quitPending_) {
+    return {};  // the program is ending: no dialog opens
+  }
+  BOOL confirmed = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  if (quitPending_) {
+    confirmed = FALSE;  // ended by a quit: cancelled
   }
   const DWORD failure = confirmed ? 0 : CommDlgExtendedError();
   const bool keepFolder = (request.flags & OFN_NOCHANGEDIR) != 0;

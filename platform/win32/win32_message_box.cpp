@@ -3,7 +3,7 @@
 // and "OK" on a system of any language. The box keeps everything else of
 // the system's: its icon, sound, layout, keyboard and its own loop, in which
 // the other windows keep working (a box without owner blocks none). A quit
-// asked meanwhile waits for the answer.
+// asked meanwhile ends it unanswered, as the system does.
 #include <string>
 #include <vector>
 
@@ -70,6 +70,9 @@ LRESULT CALLBACK boxHook(int code, WPARAM wParam, LPARAM lParam) {
 
 int Win32Platform::messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                               std::uint32_t type) {
+  if (quitPending_) {
+    return 0;  // the program is ending: no box opens
+  }
   const HWND ownerWindow = hwnd(owner);
   const std::vector<BoxButton> buttons = buttonsFor(type);
   const std::wstring shownText = toWide(text);
@@ -81,10 +84,9 @@ int Win32Platform::messageBox(WindowHandle owner, std::string_view text, std::st
     pending = {};
     return 0;  // no box with the system's language on its buttons
   }
-  int result = 0;
-  {
-    const ModalLoop loop(*this);
-    result = MessageBoxW(ownerWindow, shownText.c_str(), shownCaption.c_str(), type);
+  int result = MessageBoxW(ownerWindow, shownText.c_str(), shownCaption.c_str(), type);
+  if (quitPending_) {
+    result = 0;  // ended by a quit: its answer, if any, is not acted on
   }
   if (pending.hook != nullptr) {
     UnhookWindowsHookEx(pending.hook);  // the box never opened

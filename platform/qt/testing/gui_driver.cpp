@@ -639,6 +639,11 @@ DesktopWindowInfo GuiDriver::desktopInfo(WindowHandle window) const {
   return info;
 }
 
+void GuiDriver::useTextEditorOpener(std::string_view utf8Program) {
+  impl_->platform_->setTextEditorOpener(
+      QString::fromUtf8(utf8Program.data(), static_cast<qsizetype>(utf8Program.size())));
+}
+
 void GuiDriver::forceDarkDesktopPalette() {
   const QColor face(0x31, 0x36, 0x3B);
   const QColor base(0x1B, 0x1E, 0x20);

@@ -179,6 +179,10 @@ class GuiDriver {
   // How the desktop is told to treat the top-level window.
   [[nodiscard]] DesktopWindowInfo desktopInfo(WindowHandle window) const;
 
+  // Makes this program (UTF-8 path) open files in the text editor, as the
+  // desktop's opener would: it is given the file's absolute path.
+  void useTextEditorOpener(std::string_view utf8Program);
+
   // Forces a dark palette on the application, as a dark desktop theme gives
   // it to every program at start-up: light text on dark faces in every role
   // and group. The next platform made starts over it.

@@ -55,14 +55,16 @@ TEST_F(LoopTest, TheLoopEndsWithTheQuitCode) {
   EXPECT_EQ(platform->runMessageLoop(), 3);
 }
 
-TEST_F(LoopTest, AQuitAskedDuringABoxEndsTheLoopOnceTheBoxIsAnswered) {
-  int answer = 0;
+TEST_F(LoopTest, AQuitAskedDuringABoxEndsTheLoopAndTheBoxUnanswered) {
+  // The box is answered "Oui" just after the quit: too late, the answer is
+  // not acted on.
+  int answer = -1;
   driver.runLater(10, [&] {
     driver.answerNextBox("&Oui", [&] { platform->postQuitMessage(0); });
     answer = platform->messageBox({}, "Quitter ?", "Lundrove Version 1.0", MB_YESNO);
   });
   EXPECT_EQ(platform->runMessageLoop(), 0);
-  EXPECT_EQ(answer, IDYES);
+  EXPECT_EQ(answer, 0);
 }
 
 TEST_F(LoopTest, ControlsGetTheDefaultGuiFont) {
@@ -81,8 +83,8 @@ TEST_F(LoopTest, TheScreenHasASize) {
 }
 
 TEST_F(LoopTest, TheEditorIsNotStartedOnAPathNoFileCanHave) {
-  EXPECT_FALSE(platform->openInTextEditor(""));
-  EXPECT_FALSE(platform->openInTextEditor("Notes\x81.txt"));  // an undefined byte
+  EXPECT_FALSE(platform->openInTextEditor("", {}));
+  EXPECT_FALSE(platform->openInTextEditor("Notes\x81.txt", {}));  // an undefined byte
 }
 
 }  // namespace

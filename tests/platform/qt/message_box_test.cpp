@@ -95,6 +95,41 @@ TEST_F(MessageBoxTest, BoxesNestWhenACommandOpensAnotherOne) {
   EXPECT_EQ(inner, IDOK);
 }
 
+TEST_F(MessageBoxTest, AQuitEndsEveryWaitingBoxAndDialogUnanswered) {
+  // Regression: the quit confirmation answered Oui while the close
+  // confirmation waited ended the program only once that box was answered.
+  int inner = -1;
+  driver.answerNextBox("&Non", [&] {
+    driver.answerNextBox("&Oui");
+    inner = platform->messageBox({}, "Quitter ?", kCaption, MB_YESNO | MB_ICONQUESTION);
+    if (inner == IDYES) {
+      platform->postQuitMessage(0);
+    }
+  });
+  EXPECT_EQ(platform->messageBox({}, "Fermer ?", kCaption, MB_YESNO | MB_ICONQUESTION), 0);
+  EXPECT_EQ(inner, IDYES);
+  EXPECT_FALSE(driver.openBox());
+  // Until the loop has ended, no box or dialog opens.
+  EXPECT_EQ(platform->messageBox({}, "Erreur", kCaption, MB_OK), 0);
+  FileDialogRequest request;
+  request.title = "Ouvrir un fichier PAK";
+  request.filterDescription = "Fichier PAK (*.pak)";
+  request.filterPattern = "*.pak";
+  EXPECT_EQ(platform->getOpenFileName(request).outcome, FileDialogOutcome::Cancelled);
+  EXPECT_EQ(driver.boxesSeen().size(), 2u);
+  EXPECT_TRUE(driver.fileDialogsSeen().empty());
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+
+  // A file dialog waiting when the quit comes is cancelled, whatever it is
+  // answered afterwards.
+  driver.answerNextFileDialog((folder / "x.pak").string(), [&] { platform->postQuitMessage(0); });
+  EXPECT_EQ(platform->getOpenFileName(request).outcome, FileDialogOutcome::Cancelled);
+  EXPECT_EQ(platform->runMessageLoop(), 0);
+  // Once the loop has ended, boxes open again.
+  driver.answerNextBox("OK");
+  EXPECT_EQ(platform->messageBox({}, "Erreur", kCaption, MB_OK), IDOK);
+}
+
 TEST_F(MessageBoxTest, ABoxGoesWithItsOwnerAndReturnsZero) {
   const WindowHandle main = makeWindow();
   driver.answerNextBox("OK", [&] { (void)platform->destroyWindow(main); });

@@ -58,9 +58,9 @@ TEST_F(LoopTest, TheLoopEndsWithTheQuitCode) {
 }
 
 TEST_F(LoopTest, TheEditorIsNotStartedOnAPathNoFileCanHave) {
-  EXPECT_FALSE(platform->openInTextEditor(""));
-  EXPECT_FALSE(platform->openInTextEditor("Notes\x81.txt"));  // an undefined byte
-  EXPECT_FALSE(platform->openInTextEditor("Notes\".txt"));    // would end the argument
+  EXPECT_FALSE(platform->openInTextEditor("", {}));
+  EXPECT_FALSE(platform->openInTextEditor("Notes\x81.txt", {}));  // an undefined byte
+  EXPECT_FALSE(platform->openInTextEditor("Notes\".txt", {}));    // would end the argument
 }
 
 TEST_F(LoopTest, TheScreenHasASize) {

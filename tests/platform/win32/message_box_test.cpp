@@ -116,32 +116,49 @@ TEST_F(MessageBoxTest, ABoxOpenedWhileAnotherWaitsGetsFrenchButtonsToo) {
   EXPECT_EQ(innerYes, L"&Oui");
 }
 
-TEST_F(MessageBoxTest, AQuitAskedDuringABoxEndsTheLoopOnceTheBoxIsAnswered) {
-  // As the close confirmation does when the menu's Quitter is chosen while
-  // another box waits: the waiting box is still answered.
-  int answer = 0;
-  bool openAfterQuit = false;
+TEST_F(MessageBoxTest, AQuitEndsAWaitingBoxUnansweredAndOpensNoOther) {
+  // As when the menu's Quitter is confirmed while the close confirmation
+  // waits: the program ends at once, that box unanswered, as the system's
+  // quit message does.
+  int answer = -1;
+  int later = -1;
+  bool quitAsked = false;
+  bool stillOpenAfterQuit = false;
   whileOpen([&] {
-    bool quitAsked = false;
     whileOpen([&] {
-      const HWND box = findDialogWindow(kCaption);
-      if (box == nullptr)
+      if (findDialogWindow(kCaption) == nullptr)
         return false;
-      if (!quitAsked) {
-        platform->postQuitMessage(0);
-        quitAsked = true;
-        return false;  // look again: the box must still be there
-      }
-      openAfterQuit = true;
-      pressButton(box, IDYES);
+      platform->postQuitMessage(0);
+      quitAsked = true;
+      // Looks once more: a box still open is answered, so that the test
+      // ends either way.
+      whileOpen([&] {
+        const HWND box = findDialogWindow(kCaption);
+        if (box == nullptr)
+          return true;
+        stillOpenAfterQuit = true;
+        pressButton(box, IDYES);
+        pressButton(box, IDOK);
+        return false;  // and any box after it
+      });
       return true;
     });
-    answer = platform->messageBox({}, "Quitter ?", "Lundrove Version 1.0", MB_YESNO);
+    answer = platform->messageBox({}, "Fermer ?", "Lundrove Version 1.0", MB_YESNO);
+    later = platform->messageBox({}, "Erreur", "Lundrove Version 1.0", MB_OK);
     return true;
   });
   EXPECT_EQ(platform->runMessageLoop(), 0);
-  EXPECT_TRUE(openAfterQuit);
-  EXPECT_EQ(answer, IDYES);
+  // The last look, from a loop of the test's own.
+  for (const DWORD end = GetTickCount() + 300; GetTickCount() < end; Sleep(10)) {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&message);
+    }
+  }
+  EXPECT_TRUE(quitAsked);
+  EXPECT_FALSE(stillOpenAfterQuit);
+  EXPECT_EQ(answer, 0);
+  EXPECT_EQ(later, 0);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_F(NotesTest, CreatedWithItsFirstTextInTheChosenFolder) {
   EXPECT_EQ(kNotesFirstText.size(), 36u);
   EXPECT_FALSE(readFile("Notes.txt").has_value());
   // The offscreen platform has no desktop to start an editor from.
-  EXPECT_EQ(boxes, std::vector<std::string>{noEditorText()});
+  EXPECT_EQ(boxes, std::vector<std::string>{noEditorText(folder.string() + "/games/Notes.txt")});
 }
 
 TEST_F(NotesTest, ExistingNotesAreKept) {
@@ -83,7 +83,68 @@ TEST_F(NotesTest, NotesThatCanBeNeitherOpenedNorCreatedGiveTheirBox) {
 TEST_F(NotesTest, NotesFileTextsAreNumbered) {
   EXPECT_EQ(notesFileText(EISDIR).rfind("Erreur 10: ", 0), 0u);
   EXPECT_NE(notesFileText(EISDIR).find("c'est un dossier"), std::string::npos);
-  EXPECT_EQ(noEditorText().rfind("Erreur 11: ", 0), 0u);
+  EXPECT_EQ(noEditorText("/x/Notes.txt").rfind("Erreur 11: ", 0), 0u);
+}
+
+TEST_F(NotesTest, AnEditorThatCannotBeStartedIsToldWithTheNotesFullPath) {
+  // Regression: when the desktop's opener found no editor (it ends with an
+  // error: "xdg-open: x-terminal-emulator: not found"), nothing was said.
+  struct Case {
+    const char* what;
+    const char* script;  // the opener's body; none: no such program
+    bool told;
+  };
+  const Case cases[] = {
+      {"the opener ends with an error",
+       "echo 'xdg-open: x-terminal-emulator: not found' >&2; exit 3", true},
+      {"the opener is killed", "kill -9 $$", true},
+      {"the opener starts the editor", "exit 0", false},
+      {"no opener at all", nullptr, true},
+  };
+  writeFile("d\xc3\xa9j\xc3\xa0/game.pak", builtPak({{"a", "1"}}));  // "déjà"
+  openThroughMenu("d\xc3\xa9j\xc3\xa0/game.pak");
+  const std::string notes = folder.string() + "/d\xE9j\xE0/Notes.txt";
+  const std::filesystem::path opener = folder / "opener";
+  const std::filesystem::path given = folder / "given";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(opener);
+    std::filesystem::remove(given);
+    if (c.script != nullptr) {
+      writeFile("opener",
+                "#!/bin/sh\nprintf '%s' \"$1\" >'" + given.string() + "'\n" + c.script + "\n");
+      std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+    driver->useTextEditorOpener(opener.string());
+    const std::size_t before = driver->boxesSeen().size();
+    if (c.told) {
+      driver->answerNextBox("OK");
+    }
+    ASSERT_TRUE(press(kBtnNotes));
+    // The opener's end is watched while the loops run; waited for here.
+    const auto waiting = [&] {
+      return driver->pendingAnswers() > 0 ||
+             (c.script != nullptr && !std::filesystem::exists(given));
+    };
+    for (int waited = 0; waited < 10000 && waiting(); waited += 20) {
+      driver->processEvents(20);
+    }
+    if (c.script != nullptr) {
+      EXPECT_EQ(readFile("given"), folder.string() + "/d\xc3\xa9j\xc3\xa0/Notes.txt");
+    }
+    driver->processEvents(200);
+    if (!c.told) {
+      EXPECT_EQ(driver->boxesSeen().size(), before);
+      EXPECT_FALSE(driver->openBox());
+      continue;
+    }
+    ASSERT_EQ(driver->boxesSeen().size(), before + 1);
+    const std::string& text = driver->boxesSeen().back().text;
+    EXPECT_EQ(text, noEditorText(notes));
+    EXPECT_NE(text.find("\"" + notes + "\""), std::string::npos) << text;
+    EXPECT_EQ(driver->boxesSeen().back().icon, platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(driver->boxesSeen().back().caption, kAppTitle);
+  }
 }
 
 }  // namespace

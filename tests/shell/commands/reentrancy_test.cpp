@@ -98,16 +98,44 @@ TEST_F(ReentrancyTest, ExtractToDialogConfirmedAfterCloseExtractsNothing) {
 }
 
 TEST_F(ReentrancyTest, QuitWhileTheCloseConfirmationIsOpenBothYes) {
+  // The quit confirmed ends the program at once: the close confirmation,
+  // answered "Oui" only afterwards, is not acted on.
   writeFile("game.pak", builtPak(kTwoFiles));
   openThroughMenu("game.pak");
   driver->answerNextBox("Oui", [this] {
-    driver->answerNextBox("Oui");
     driver->answerNextBox("Oui");
     ASSERT_TRUE(menu(kCmdQuit));
   });
   ASSERT_TRUE(menu(kCmdClosePak));
   driver->processEvents(50);
-  EXPECT_FALSE(editing());
+  EXPECT_EQ(driver->boxesSeen().size(), 2u);
+  EXPECT_EQ(driver->pendingAnswers(), 0u);
+  EXPECT_TRUE(editing()) << "the late answer closed the archive";
+  EXPECT_FALSE(shell->state->archiveHandle().isOpen()) << "the quit closes it";
+  EXPECT_EQ(loopCode(), 0);
+}
+
+TEST_F(ReentrancyTest, AConfirmedQuitEndsTheProgramWhileAnotherBoxIsLeftOpen) {
+  // Regression: the close confirmation left unanswered (or minimised), then
+  // Quitter and Oui: the program went on until that box was answered.
+  writeFile("game.pak", builtPak(kTwoFiles));
+  openThroughMenu("game.pak");
+  // The close confirmation is taken but no button of it is ever pressed.
+  driver->answerNextBox("(personne)", [this] {
+    driver->answerNextBox("&Oui");
+    ASSERT_TRUE(menu(kCmdQuit));
+  });
+  bool stillWaiting = false;
+  driver->runLater(3000, [this, &stillWaiting] {
+    if (driver->openBox()) {
+      stillWaiting = true;  // answered here only so that the test ends
+      (void)driver->pressButton("&Non");
+    }
+  });
+  ASSERT_TRUE(menu(kCmdClosePak));
+  EXPECT_FALSE(stillWaiting);
+  EXPECT_FALSE(driver->openBox());
+  EXPECT_EQ(driver->boxesSeen().size(), 2u);
   EXPECT_FALSE(shell->state->archiveHandle().isOpen());
   EXPECT_EQ(loopCode(), 0);
 }

@@ -132,7 +132,9 @@ class PauselessPlatform final : public platform::Platform {
     return inner_.setAccessibleValue(w, value);
   }
   void sleep(std::uint32_t) override { ++pauses_; }
-  bool openInTextEditor(std::string_view path) override { return inner_.openInTextEditor(path); }
+  bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override {
+    return inner_.openInTextEditor(path, std::move(failedLater));
+  }
   int runMessageLoop() override { return inner_.runMessageLoop(); }
   void postQuitMessage(int code) override { inner_.postQuitMessage(code); }
 

@@ -553,7 +553,9 @@ class RecordingPlatform final : public Platform {
     count().sleep(milliseconds);
     calls_.push_back(calls::sleep(milliseconds));
   }
-  bool openInTextEditor(std::string_view path) override { return count().openInTextEditor(path); }
+  bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override {
+    return count().openInTextEditor(path, std::move(failedLater));
+  }
   int runMessageLoop() override { return count().runMessageLoop(); }
   void postQuitMessage(int code) override { count().postQuitMessage(code); }
 
