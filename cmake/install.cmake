@@ -33,7 +33,7 @@ if(TARGET lundrove)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME lundrove.png COMPONENT lundrove)
   endforeach()
-  install(FILES ${lundrove_package_dir}/org.example.lundrove.metainfo.xml
+  install(FILES ${lundrove_package_dir}/io.github.lundrove.lundrove.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT lundrove)
   install(FILES ${lundrove_package_dir}/lundrove.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT lundrove)

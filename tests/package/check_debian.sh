@@ -113,7 +113,7 @@ expected_lundrove=$(
     echo "-rwxr-xr-x root/root ./usr/bin/lundrove"
     for name in share/applications/lundrove.desktop share/doc/lundrove/changelog.gz \
       share/doc/lundrove/copyright share/man/man1/lundrove.1.gz \
-      share/lintian/overrides/lundrove share/metainfo/org.example.lundrove.metainfo.xml; do
+      share/lintian/overrides/lundrove share/metainfo/io.github.lundrove.lundrove.metainfo.xml; do
       echo "-rw-r--r-- root/root ./usr/$name"
     done
     for size in 16 24 32 48 64 128 256; do
