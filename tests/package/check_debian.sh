@@ -198,8 +198,15 @@ fi
 metainfo=$(ls "$work"/lundrove/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net --pedantic "$metainfo" && pass "appstreamcli validate --pedantic" ||
   fail "appstreamcli validate --pedantic"
-grep -q '<launchable type="desktop-id">lundrove.desktop</launchable>' "$metainfo" ||
-  fail "metainfo names no desktop entry"
+# What the entry must say, and the screenshot it shows, committed in the tree.
+for line in '<id>io.github.lundrove.lundrove</id>' '<project_license>MIT</project_license>' \
+  '<launchable type="desktop-id">lundrove.desktop</launchable>' '<url type="homepage">https://' \
+  '<binary>lundrove</binary>' '<binary>lundrove-pak</binary>' '<mediatype>application/x-pak</mediatype>'; do
+  grep -F -- "$line" "$metainfo" >/dev/null || fail "the software-centre entry lacks $line"
+done
+screenshot=$(sed -n 's|.*<image[^>]*>[^<]*/main/\([^<]*\)</image>.*|\1|p' "$metainfo")
+[[ -n "$screenshot" && -f "$source/$screenshot" ]] ||
+  fail "the software-centre entry's screenshot '$screenshot' is not in the tree"
 # page, package, a line of its synopsis
 for row in "lundrove.1 lundrove lundrove [archive]" "lundrove-pak.1 lundrove-pak lundrove-pak list ARCHIVE"; do
   read -r page p synopsis <<<"$row"
