@@ -6,6 +6,17 @@
 # Windows: the download, a ZIP of the program, lundrove-pak.exe and the
 # README (cpack -G ZIP in build/windows gives lundrove-1.0-win64.zip).
 if(WIN32)
+  # Both programs carry a version resource and the manifest; they are linked
+  # here, where both targets exist.
+  if(COMMAND lundrove_link_version_info)
+    if(TARGET lundrove)
+      lundrove_link_version_info(lundrove lundrove "Lundrove, \\311diteur / Extracteur de fichiers Pak" fr)
+    endif()
+    if(TARGET lundrove-pak)
+      lundrove_link_version_info(lundrove-pak lundrove-pak "Lundrove, PAK archives from the command line"
+                                 en)
+    endif()
+  endif()
   if(TARGET lundrove)
     install(TARGETS lundrove RUNTIME DESTINATION .)
   endif()
