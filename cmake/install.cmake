@@ -3,8 +3,10 @@
 # (component lundrove-pak), in the places a Linux desktop looks for them
 # (cmake --install build/default --prefix ~/.local). The Debian packages of
 # the same names are filled from these components (debian/rules).
-# Windows: the download, a ZIP of the program, lundrove-pak.exe and the
-# README (cpack -G ZIP in build/windows gives lundrove-1.0-win64.zip).
+# Windows: the downloads, made in build/windows: the installer
+# lundrove-1.0-setup.exe (built with the programs, by makensis from
+# resources/package/windows/installer.nsi) and the ZIP lundrove-1.0-win64.zip
+# (cpack -G ZIP), each with both programs stripped and the licence.
 if(WIN32)
   # Both programs carry a version resource and the manifest; they are linked
   # here, where both targets exist.
@@ -24,11 +26,36 @@ if(WIN32)
     install(TARGETS lundrove-pak RUNTIME DESTINATION .)
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME lundrove)
   set(CPACK_PACKAGE_FILE_NAME lundrove-${PROJECT_VERSION}-win64)
   set(CPACK_PACKAGE_VENDOR Lundrove)
+  set(CPACK_STRIP_FILES ON)
   include(CPack)
+
+  # The installer, from stripped copies of both programs and the licence.
+  find_program(LUNDROVE_MAKENSIS makensis)
+  if(TARGET lundrove AND TARGET lundrove-pak)
+    if(NOT LUNDROVE_MAKENSIS)
+      message(FATAL_ERROR "makensis not found: install nsis (scripts/bootstrap windows does it)")
+    endif()
+    set(stage ${PROJECT_BINARY_DIR}/installer)
+    set(setup ${PROJECT_BINARY_DIR}/lundrove-${PROJECT_VERSION}-setup.exe)
+    set(script ${PROJECT_SOURCE_DIR}/resources/package/windows/installer.nsi)
+    add_custom_command(
+      OUTPUT ${setup}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+      COMMAND ${CMAKE_STRIP} -o ${stage}/lundrove.exe $<TARGET_FILE:lundrove>
+      COMMAND ${CMAKE_STRIP} -o ${stage}/lundrove-pak.exe $<TARGET_FILE:lundrove-pak>
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt
+      COMMAND ${LUNDROVE_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DOUTFILE=${setup}
+              ${script}
+      DEPENDS lundrove lundrove-pak ${script} ${PROJECT_SOURCE_DIR}/LICENSE
+      COMMENT "Making the installer lundrove-${PROJECT_VERSION}-setup.exe"
+      VERBATIM)
+    add_custom_target(lundrove_installer ALL DEPENDS ${setup})
+  endif()
   return()
 endif()
 
