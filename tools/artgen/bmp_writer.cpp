@@ -9,6 +9,10 @@ constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kPixelsPerMetre = 2835;  // 72 dpi
 constexpr std::uint32_t kRle8 = 1;
+// The longest run written, encoded or absolute. The format allows 255, but
+// Wine's decoder draws a 255-pixel absolute run wrong; 254 draws right
+// everywhere.
+constexpr int kMaxRun = 254;
 
 void writeInfoHeader(ByteWriter& out, int width, int height, std::uint16_t bitCount,
                      std::uint32_t compression, std::uint32_t imageSize,
@@ -34,13 +38,14 @@ void writeFileHeader(ByteWriter& out, std::uint32_t fileSize, std::uint32_t pixe
   out.u32(pixelOffset);
 }
 
-// Appends one row as encoded runs and absolute runs (absolute runs are padded
-// to a 16-bit boundary, counted from the start of the stream).
+// Appends one row as encoded runs and absolute runs of at most kMaxRun
+// pixels (absolute runs are padded to a 16-bit boundary, counted from the
+// start of the stream).
 void encodeRow(ByteWriter& out, const std::uint8_t* row, int width) {
   int x = 0;
   while (x < width) {
     int run = 1;
-    while (x + run < width && run < 255 && row[x + run] == row[x]) {
+    while (x + run < width && run < kMaxRun && row[x + run] == row[x]) {
       ++run;
     }
     if (run >= 3 || x + run == width) {
@@ -51,7 +56,7 @@ void encodeRow(ByteWriter& out, const std::uint8_t* row, int width) {
     }
     // Gather literal pixels until a run of three begins.
     int literal = 0;
-    while (x + literal < width && literal < 255) {
+    while (x + literal < width && literal < kMaxRun) {
       const int at = x + literal;
       if (at + 2 < width && row[at] == row[at + 1] && row[at] == row[at + 2]) {
         break;
