@@ -104,6 +104,8 @@ for row in "lundrove $program fonts-dejavu-core qt6-translations-l10n xdg-utils"
 done
 field lundrove Depends | grep -E 'libqt6widgets6 \(>= [0-9.]+\)' >/dev/null || fail "lundrove: no versioned Qt dependency"
 depends lundrove-pak | grep -E 'qt|libx|libgl' >/dev/null && fail "lundrove-pak depends on graphical libraries"
+# The mount needs fusermount3 for users who are not root.
+[[ "$(field lundrove-pak Recommends)" == fuse3 ]] || fail "lundrove-pak recommends '$(field lundrove-pak Recommends)', not fuse3"
 
 # --- Files ---
 # listing <package>: its files (not folders) as mode, owner and path.
