@@ -130,9 +130,12 @@ expected_pak=$(
       share/lintian/overrides/lundrove-pak share/man/man1/lundrove-pak.1.gz; do
       echo "-rw-r--r-- root/root ./usr/$name"
     done
-    # The completion, when the tree has one.
+    # The shells' completions, when the tree has them.
     if [[ -f "$source/cli/completion/lundrove-pak.bash" ]]; then
       echo "-rw-r--r-- root/root ./usr/share/bash-completion/completions/lundrove-pak"
+    fi
+    if [[ -f "$source/cli/completion/_lundrove-pak" ]]; then
+      echo "-rw-r--r-- root/root ./usr/share/zsh/vendor-completions/_lundrove-pak"
     fi
   } | sort -k3
 )
