@@ -212,13 +212,13 @@ done
 screenshot=$(sed -n 's|.*<image[^>]*>[^<]*/main/\([^<]*\)</image>.*|\1|p' "$metainfo")
 [[ -n "$screenshot" && -f "$source/$screenshot" ]] ||
   fail "the software-centre entry's screenshot '$screenshot' is not in the tree"
-# page, package, a line of its synopsis
+# page, package, a line of its synopsis (spaces squeezed: the page is justified)
 for row in "lundrove.1 lundrove lundrove [archive]" "lundrove-pak.1 lundrove-pak lundrove-pak list ARCHIVE"; do
   read -r page p synopsis <<<"$row"
   file="$work/$p/usr/share/man/man1/$page.gz"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null || true)
   [[ -z "$warnings" ]] && pass "$page renders without warnings" || fail "$page: $warnings"
-  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -F "$synopsis" >/dev/null ||
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | tr -s " " | grep -F "$synopsis" >/dev/null ||
     fail "$page has no synopsis '$synopsis'"
 done
 
