@@ -96,6 +96,30 @@ QString nameFilter(const QString& description, const QString& pattern) {
   return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+// The extension the system's dialog gives a name typed without one: the
+// selected filter's, when it names one ("*.pak"), else the default one.
+QString typedNameExtension(const QString& pattern, const QString& defaultExtension) {
+  const QString trimmed = pattern.trimmed();
+  if (trimmed.startsWith(QStringLiteral("*.")) && !trimmed.contains(u';')) {
+    const QString extension = trimmed.mid(2);
+    if (!extension.isEmpty() && !extension.contains(u'*') && !extension.contains(u'?')) {
+      return extension;
+    }
+  }
+  return defaultExtension;
+}
+
+// An open dialog's name typed without an extension names the file with the
+// extension when there is one, as the system's dialog does.
+QString withExtensionIfItExists(const QString& chosen, const QString& extension) {
+  const QFileInfo info(chosen);
+  if (extension.isEmpty() || info.isDir() || info.fileName().contains(u'.')) {
+    return chosen;
+  }
+  const QString extended = chosen + u'.' + extension;
+  return QFileInfo::exists(extended) ? extended : chosen;
+}
+
 }  // namespace
 
 FileDialogResult QtPlatform::getOpenFileName(const FileDialogRequest& request) {
@@ -110,7 +134,7 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
   const QString title = toQString(request.title);
   const QString description = toQString(request.filterDescription);
   const QString pattern = toQString(request.filterPattern);
-  const QString suffix = toQString(request.defaultExtension);
+  const QString suffix = typedNameExtension(pattern, toQString(request.defaultExtension));
   QWidget* owner = widget(request.owner);
 
   QPointer<CheckedFileDialog> dialog =
@@ -125,7 +149,9 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
   dialog->setOption(QFileDialog::DontConfirmOverwrite,
                     !save || (request.flags & OFN_OVERWRITEPROMPT) == 0);
   dialog->setNameFilter(nameFilter(description, pattern));
-  if (!suffix.isEmpty()) {
+  // A saved name gets it before the overwrite question; an opened one
+  // below, only when such a file exists.
+  if (save && !suffix.isEmpty()) {
     dialog->setDefaultSuffix(suffix);
   }
   dialog->setDirectory(QDir::currentPath());
@@ -155,7 +181,10 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
     return {};
   }
 
-  const QString chosen = QFileInfo(files.first()).absoluteFilePath();
+  QString chosen = QFileInfo(files.first()).absoluteFilePath();
+  if (!save) {
+    chosen = withExtensionIfItExists(chosen, suffix);
+  }
   const auto path = pathFromQString(chosen);
   if (!path || path->size() > kMaxTextLength) {
     return {FileDialogOutcome::Refused, {}, {}};

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "system/win1252.h"
 #include "tests/platform/qt/qt_test_support.h"
 
 namespace lundrove::platform::qt {
@@ -51,7 +52,7 @@ TEST_F(FileDialogTest, AConfirmedDialogGivesPathTitleAndCurrentFolder) {
   EXPECT_EQ(shown.title, "Cr\u00e9er un nouveau fichier PAK");
   EXPECT_FALSE(shown.save);
   EXPECT_FALSE(shown.fileMustExist);
-  EXPECT_EQ(shown.defaultSuffix, "txt");
+  EXPECT_EQ(shown.defaultSuffix, "");  // an opened name gets one only when that file exists
   ASSERT_EQ(shown.nameFilters.size(), 1u);
   EXPECT_EQ(shown.nameFilters[0], "Fichier PAK (*.pak) (*.pak)");
 }
@@ -70,8 +71,8 @@ TEST_F(FileDialogTest, ResultsFollowTheFlagsAndTheTypedName) {
   const Case cases[] = {
       {"open accepts a new name", false, kOpenFlags, "new.pak", "", FileDialogOutcome::Confirmed,
        "new.pak"},
-      {"default extension added", true, kSaveFlags, "notes", "", FileDialogOutcome::Confirmed,
-       "notes.txt"},
+      {"the filter's extension added", true, kSaveFlags, "notes", "", FileDialogOutcome::Confirmed,
+       "notes.pak"},
       {"extension kept", true, kSaveFlags, "x.pak", "", FileDialogOutcome::Confirmed, "x.pak"},
       {"overwrite confirmed", true, kSaveFlags, "old.pak", "&Oui", FileDialogOutcome::Confirmed,
        "old.pak"},
@@ -92,6 +93,53 @@ TEST_F(FileDialogTest, ResultsFollowTheFlagsAndTheTypedName) {
     EXPECT_EQ(result.outcome, c.outcome) << c.label;
     EXPECT_EQ(result.path, c.path.empty() ? "" : (folder / c.path).string()) << c.label;
     EXPECT_EQ(driver.pendingAnswers(), 0u) << c.label;
+  }
+}
+
+// The names typed into the four dialogs come back as the Windows build's
+// system dialogs give them (the same table is in the Win32 backend's tests).
+// Regression: "Mon archive \u00e9" became "Mon archive \u00e9.txt" here and
+// "Mon archive \u00e9.pak" on Windows.
+TEST_F(FileDialogTest, ATypedNameGetsTheExtensionTheSystemsDialogGivesIt) {
+  for (const char* name : {"exists.pak", "plain", "notes2.txt", "both", "both.pak"}) {
+    touch(folder / name);
+  }
+  struct Case {
+    bool save;
+    const char* pattern;  // the filter
+    std::string typed;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      // create: the filter's extension, unless the name has one
+      {true, "*.pak", "Mon archive \u00e9", "Mon archive \u00e9.pak"},
+      {true, "*.pak", "a.txt", "a.txt"},
+      {true, "*.pak", "a.b.c", "a.b.c"},
+      {true, "*.pak", "fin.", "fin."},
+      {true, "*.pak", "x.PAK", "x.PAK"},
+      // open: the file with the filter's extension, when it exists
+      {false, "*.pak", "exists", "exists.pak"},
+      {false, "*.pak", "absent", "absent"},
+      {false, "*.pak", "plain", "plain"},
+      {false, "*.pak", "both", "both.pak"},
+      {false, "*.pak", "notes2", "notes2"},
+      // add: under "*.*", the default "txt", when that file exists
+      {false, "*.*", "plain", "plain"},
+      {false, "*.*", "absent", "absent"},
+      {false, "*.*", "notes2", "notes2.txt"},
+      // extract one: under "*.*", the default "txt"
+      {true, "*.*", "notes", "notes.txt"},
+      {true, "*.*", "a.b", "a.b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    FileDialogRequest request = archiveRequest(c.save ? kSaveFlags : kOpenFlags);
+    request.filterPattern = c.pattern;
+    driver.answerNextFileDialog((folder / c.typed).string());
+    const FileDialogResult result =
+        c.save ? platform->getSaveFileName(request) : platform->getOpenFileName(request);
+    ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+    EXPECT_EQ(result.path, system::utf8ToWin1252((folder / c.chosen).string()).value_or("?"));
   }
 }
 

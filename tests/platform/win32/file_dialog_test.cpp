@@ -94,6 +94,57 @@ TEST_F(FileDialogTest, ASavedNameWithoutExtensionGetsTheDefaultOne) {
   EXPECT_EQ(result.title, "");
 }
 
+// The names typed into the four dialogs, as the system's dialogs give them
+// back (the same table is in the Qt backend's tests).
+TEST_F(FileDialogTest, ATypedNameGetsTheExtensionTheSystemsDialogGivesIt) {
+  for (const wchar_t* name : {L"exists.pak", L"plain", L"notes2.txt", L"both", L"both.pak"}) {
+    touch(folder / name);
+  }
+  struct Case {
+    const wchar_t* title;
+    bool save;
+    const char* description;
+    const char* pattern;
+    std::wstring typed;
+    std::wstring chosen;
+  };
+  const wchar_t* create = L"Cr\u00e9er un nouveau fichier PAK";
+  const wchar_t* open = L"Ouvrir un fichier PAK";
+  const wchar_t* add = L"Ajouter un fichier PAK";
+  const wchar_t* extract = L"Extraire un fichier... ";
+  const char* pak = "Fichier PAK (*.pak)";
+  const char* all = "Tous types de Fichiers (*.*)";
+  const Case cases[] = {
+      {create, true, pak, "*.pak", L"Mon archive \u00e9", L"Mon archive \u00e9.pak"},
+      {create, true, pak, "*.pak", L"a.txt", L"a.txt"},
+      {create, true, pak, "*.pak", L"a.b.c", L"a.b.c"},
+      {create, true, pak, "*.pak", L"fin.", L"fin."},
+      {create, true, pak, "*.pak", L"x.PAK", L"x.PAK"},
+      {open, false, pak, "*.pak", L"exists", L"exists.pak"},
+      {open, false, pak, "*.pak", L"absent", L"absent"},
+      {open, false, pak, "*.pak", L"plain", L"plain"},
+      {open, false, pak, "*.pak", L"both", L"both.pak"},
+      {open, false, pak, "*.pak", L"notes2", L"notes2"},
+      {add, false, all, "*.*", L"plain", L"plain"},
+      {add, false, all, "*.*", L"absent", L"absent"},
+      {add, false, all, "*.*", L"notes2", L"notes2.txt"},
+      {extract, true, all, "*.*", L"notes", L"notes.txt"},
+      {extract, true, all, "*.*", L"a.b", L"a.b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*pathFromWide(c.typed));
+    FileDialogRequest request = pakRequest(c.save ? kSaveFlags : kOpenFlags);
+    request.title = *fromWide(c.title);
+    request.filterDescription = c.description;
+    request.filterPattern = c.pattern;
+    answerDialog(c.title, (folder / c.typed).wstring());
+    const FileDialogResult result =
+        c.save ? platform->getSaveFileName(request) : platform->getOpenFileName(request);
+    ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+    EXPECT_EQ(result.path, pathFromWide((folder / c.chosen).wstring()));
+  }
+}
+
 TEST_F(FileDialogTest, APathWindows1252CannotHoldIsRefusedAndTheFolderStays) {
   const std::filesystem::path before = std::filesystem::current_path();
   const std::filesystem::path chosen = folder / L"\u0416\u0443\u0440\u043d\u0430\u043b.pak";

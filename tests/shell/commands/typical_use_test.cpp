@@ -90,7 +90,7 @@ TEST_F(TypicalUseTest, FileDialogsAskAsDescribed) {
             "er un nouveau fichier PAK");
   EXPECT_TRUE(seen[0].save);
   EXPECT_TRUE(seen[0].confirmsOverwrite);
-  EXPECT_EQ(seen[0].defaultSuffix, "txt");
+  EXPECT_EQ(seen[0].defaultSuffix, "pak");  // the filter's, as the system's dialog
   EXPECT_EQ(seen[1].title, "Ajouter un fichier PAK");
   EXPECT_FALSE(seen[1].save);
   EXPECT_FALSE(seen[1].fileMustExist);
@@ -145,7 +145,13 @@ TEST_F(TypicalUseTest, EachFileDialogHasItsTitleFilterAndFlags) {
     EXPECT_EQ(seen.save, c.save);
     EXPECT_EQ(seen.confirmsOverwrite, c.save);
     EXPECT_FALSE(seen.fileMustExist);
-    EXPECT_EQ(seen.defaultSuffix, "txt");
+    // What a name typed without an extension gets, as the system's dialogs
+    // give it: a saved one the filter's extension, or "txt" under "*.*"; an
+    // opened one only the file that exists with it (see the Qt backend).
+    const std::string suffix = !c.save                                       ? ""
+                               : c.filter.find("*.pak") != std::string::npos ? "pak"
+                                                                             : "txt";
+    EXPECT_EQ(seen.defaultSuffix, suffix);
     ASSERT_EQ(seen.nameFilters.size(), 1u);
     EXPECT_EQ(seen.nameFilters[0].rfind(c.filter, 0), 0u) << seen.nameFilters[0];
     EXPECT_EQ(editing(), c.whileEditing) << "a cancelled dialog changes no state";
