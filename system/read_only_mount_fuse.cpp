@@ -248,7 +248,11 @@ void readFile(fuse_req_t req, fuse_ino_t ino, std::size_t size, off_t offset, fu
     return;
   }
   const std::uint64_t left = node.size - at;
-  fuse_bufvec data = FUSE_BUFVEC_INIT(size < left ? size : static_cast<std::size_t>(left));
+  // One buffer that is a run of the backing file (FUSE_BUFVEC_INIT spelt
+  // out: the macro is a C compound literal).
+  fuse_bufvec data{};
+  data.count = 1;
+  data.buf[0].size = size < left ? size : static_cast<std::size_t>(left);
   data.buf[0].flags = static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK);
   data.buf[0].fd = s.fd;
   data.buf[0].pos = static_cast<off_t>(node.offset + at);
