@@ -6,6 +6,7 @@
 #include "cli/names.h"
 #include "cli/record_problems.h"
 #include "cli/run.h"
+#include "cli/streamed_text.h"
 #include "cli/verbs.h"
 #include "engine/archive_check.h"
 #include "engine/pak_format.h"
@@ -38,23 +39,24 @@ int checkArchiveRecords(const Invocation& invocation, Console& console) {
   if (!listing) {
     return kExitTrouble;
   }
-  std::vector<std::string> lines = headerProblems(*listing);
-  for (const engine::RecordFinding& f : engine::checkRecords(*listing)) {
+  const std::vector<std::string> header = headerProblems(*listing);
+  const std::vector<engine::RecordFinding> findings = engine::checkRecords(*listing);
+  StreamedText out(console.out);
+  for (const std::string& line : header) {
+    out << line << '\n';
+  }
+  for (const engine::RecordFinding& f : findings) {
     const engine::PakDirEntry& entry = listing->records[static_cast<std::size_t>(f.row)];
-    lines.push_back("record " + std::to_string(f.row + 1) + " '" +
-                    displayName(engine::entryName(entry)) + "': " + problemText(f, *listing));
+    out << "record " << std::to_string(f.row + 1) << " '" << displayName(engine::entryName(entry))
+        << "': " << problemText(f, *listing) << '\n';
   }
-  std::string out;
-  for (const std::string& line : lines) {
-    out += line + '\n';
-  }
-  out += displayPath(invocation.archive) + ": " + std::to_string(listing->announced) +
-         " record(s), " +
-         (lines.empty() ? std::string("no problem found")
-                        : std::to_string(lines.size()) + " problem(s)") +
-         '\n';
-  console.out << out;
-  return lines.empty() ? kExitOk : kExitTrouble;
+  const std::size_t problems = header.size() + findings.size();
+  out << displayPath(invocation.archive) << ": " << std::to_string(listing->announced)
+      << " record(s), "
+      << (problems == 0 ? std::string("no problem found")
+                        : std::to_string(problems) + " problem(s)")
+      << '\n';
+  return problems == 0 ? kExitOk : kExitTrouble;
 }
 
 }  // namespace lundrove::cli

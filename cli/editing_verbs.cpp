@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/archive_session.h"
@@ -40,14 +42,22 @@ std::optional<system::FileIdentity> archiveIdentity(const std::string& userPath)
 bool addToTable(Console& console, Session& session, const std::vector<FileToStore>& files,
                 bool replace) {
   engine::ArchiveState& state = *session.state;
-  bool ok = true;
-  for (const FileToStore& file : files) {
-    for (int row = 0; replace && row < state.table().rowCount(); ++row) {
+  if (replace) {
+    // One pass over the table for every name added, whatever their number.
+    std::unordered_set<std::string_view> names;
+    names.reserve(files.size());
+    for (const FileToStore& file : files) {
+      names.insert(file.name);
+    }
+    for (int row = 0; row < state.table().rowCount(); ++row) {
       const engine::EntryRow& r = state.table().row(row);
-      if (r.inUse == 1 && engine::entryName(r.entry) == file.name) {
+      if (r.inUse == 1 && names.contains(engine::entryName(r.entry))) {
         (void)engine::deleteRow(state, row);
       }
     }
+  }
+  bool ok = true;
+  for (const FileToStore& file : files) {
     const engine::Status added = engine::addExternalFile(state, file.source, file.name).status;
     if (!added.ok()) {
       complain(console, displayName(file.source) + ": " + failureReason(added.failure()) +

@@ -12,6 +12,7 @@
 #include "cli/record_problems.h"
 #include "cli/run.h"
 #include "cli/sha256.h"
+#include "cli/streamed_text.h"
 #include "cli/verbs.h"
 #include "engine/archive_check.h"
 #include "engine/pak_format.h"
@@ -30,13 +31,10 @@ struct Listed {
   std::vector<std::optional<Sha256::Digest>> digests;  // one per row listed, or none
 };
 
-std::string names(const DirectoryListing& listing, const Listed& listed) {
-  std::string out;
+void names(const DirectoryListing& listing, const Listed& listed, StreamedText& out) {
   for (const int row : listed.rows) {
-    out += displayName(engine::entryName(listing.records[static_cast<std::size_t>(row)]));
-    out += '\n';
+    out << displayName(engine::entryName(listing.records[static_cast<std::size_t>(row)])) << '\n';
   }
-  return out;
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -45,7 +43,7 @@ std::string padded(const std::string& text, std::size_t width) {
 
 // Size and position right-aligned in columns as wide as their widest value,
 // and the checksum when asked for.
-std::string columns(const DirectoryListing& listing, const Listed& listed) {
+void columns(const DirectoryListing& listing, const Listed& listed, StreamedText& out) {
   std::size_t sizeWidth = 0;
   std::size_t positionWidth = 0;
   for (const int row : listed.rows) {
@@ -53,39 +51,37 @@ std::string columns(const DirectoryListing& listing, const Listed& listed) {
     sizeWidth = std::max(sizeWidth, std::to_string(e.fileLen).size());
     positionWidth = std::max(positionWidth, std::to_string(e.filePos).size());
   }
-  std::string out;
   for (std::size_t i = 0; i < listed.rows.size(); ++i) {
     const PakDirEntry& e = listing.records[static_cast<std::size_t>(listed.rows[i])];
-    out += padded(std::to_string(e.fileLen), sizeWidth) + "  " +
-           padded(std::to_string(e.filePos), positionWidth) + "  ";
+    out << padded(std::to_string(e.fileLen), sizeWidth) << "  "
+        << padded(std::to_string(e.filePos), positionWidth) << "  ";
     if (!listed.digests.empty()) {
       const std::optional<Sha256::Digest>& digest = listed.digests[i];
-      out += (digest ? Sha256::hex(*digest) : "-" + std::string(63, ' ')) + "  ";
+      out << (digest ? Sha256::hex(*digest) : "-" + std::string(63, ' ')) << "  ";
     }
-    out += displayName(engine::entryName(e)) + '\n';
+    out << displayName(engine::entryName(e)) << '\n';
   }
-  return out;
 }
 
-std::string json(const std::string& userPath, const DirectoryListing& listing, const Listed& listed,
-                 const std::vector<RecordFinding>& findings) {
-  std::string out = "{\"archive\": " + jsonText(userPath);
+void json(const std::string& userPath, const DirectoryListing& listing, const Listed& listed,
+          const std::vector<RecordFinding>& findings, StreamedText& out) {
+  out << "{\"archive\": " << jsonText(userPath);
   if (listing.missing() > 0) {
-    out += ", \"missing_records\": " + std::to_string(listing.missing()) +
-           ", \"missing_why\": " + jsonText(missingText(listing));
+    out << ", \"missing_records\": " << std::to_string(listing.missing())
+        << ", \"missing_why\": " << jsonText(missingText(listing));
   }
-  out += ", \"entries\": [";
+  out << ", \"entries\": [";
   auto finding = findings.begin();  // in row order, as the rows listed
   for (std::size_t i = 0; i < listed.rows.size(); ++i) {
     const int row = listed.rows[i];
     const PakDirEntry& e = listing.records[static_cast<std::size_t>(row)];
-    out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"name\": " + jsonName(engine::entryName(e)) +
-           ", \"size\": " + std::to_string(e.fileLen) +
-           ", \"position\": " + std::to_string(e.filePos);
+    out << (i == 0 ? "\n  " : ",\n  ");
+    out << "{\"name\": " << jsonName(engine::entryName(e))
+        << ", \"size\": " << std::to_string(e.fileLen)
+        << ", \"position\": " << std::to_string(e.filePos);
     if (!listed.digests.empty()) {
       const std::optional<Sha256::Digest>& digest = listed.digests[i];
-      out += ", \"sha256\": " + (digest ? "\"" + Sha256::hex(*digest) + "\"" : "null");
+      out << ", \"sha256\": " << (digest ? "\"" + Sha256::hex(*digest) + "\"" : "null");
     }
     std::string problems;
     for (; finding != findings.end() && finding->row <= row; ++finding) {
@@ -95,11 +91,11 @@ std::string json(const std::string& userPath, const DirectoryListing& listing, c
       }
     }
     if (!problems.empty()) {
-      out += ", \"problems\": [" + problems + "]";
+      out << ", \"problems\": [" << problems << "]";
     }
-    out += "}";
+    out << "}";
   }
-  return out + (listed.rows.empty() ? "]}\n" : "\n]}\n");
+  out << (listed.rows.empty() ? "]}\n" : "\n]}\n");
 }
 
 // The checksum of every record listed; false after a message when the
@@ -143,9 +139,16 @@ int listArchive(const Invocation& invocation, Console& console) {
   std::erase_if(findings, [&](const RecordFinding& f) {
     return !std::binary_search(listed.rows.begin(), listed.rows.end(), f.row);
   });
-  console.out << (invocation.json       ? json(invocation.archive, *listing, listed, findings)
-                  : invocation.longList ? columns(*listing, listed)
-                                        : names(*listing, listed));
+  {
+    StreamedText out(console.out);
+    if (invocation.json) {
+      json(invocation.archive, *listing, listed, findings, out);
+    } else if (invocation.longList) {
+      columns(*listing, listed, out);
+    } else {
+      names(*listing, listed, out);
+    }
+  }
   const auto damaged = std::count_if(findings.begin(), findings.end(),
                                      [](const RecordFinding& f) { return isDamage(f.problem); });
   if (listing->missing() > 0) {

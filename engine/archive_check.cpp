@@ -2,7 +2,8 @@
 #include "engine/archive_check.h"
 
 #include <algorithm>
-#include <map>
+#include <bit>
+#include <functional>
 #include <string_view>
 
 #include "engine/pak_format.h"
@@ -40,11 +41,42 @@ void checkData(const PakDirEntry& entry, const PakHeader& header, std::uint64_t 
   }
 }
 
+// The first record of each name, found by hashing: one slot of four bytes
+// per record or two, whatever the number of records, so that the check of a
+// directory of millions of records costs a fraction of the directory itself.
+class FirstOfName {
+ public:
+  explicit FirstOfName(const std::vector<PakDirEntry>& records)
+      : records_(records), slots_(std::bit_ceil(records.size() * 2 + 1), kEmpty) {}
+
+  // The earlier record of the same name as `row`, or -1; `row` becomes the
+  // first of its name when it is the first.
+  int earlierOrAdd(int row) {
+    const std::string_view name = entryName(records_[static_cast<std::size_t>(row)]);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
+      const std::uint32_t other = slots_[at];
+      if (other == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(row);
+        return -1;
+      }
+      if (entryName(records_[other]) == name) {
+        return static_cast<int>(other);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  const std::vector<PakDirEntry>& records_;
+  std::vector<std::uint32_t> slots_;
+};
+
 }  // namespace
 
 std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
   std::vector<RecordFinding> findings;
-  std::map<std::string_view, int> firstWithName;
+  FirstOfName firstOfName(listing.records);
   const auto count = static_cast<int>(listing.records.size());
   for (int row = 0; row < count; ++row) {
     const PakDirEntry& entry = listing.records[static_cast<std::size_t>(row)];
@@ -56,9 +88,8 @@ std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
     if (!system::win1252ToUtf8(name)) {
       findings.push_back({row, RecordProblem::kNameNotRepresentable});
     }
-    const auto [first, inserted] = firstWithName.emplace(name, row);
-    if (!inserted) {
-      findings.push_back({row, RecordProblem::kDuplicateName, first->second});
+    if (const int earlier = firstOfName.earlierOrAdd(row); earlier >= 0) {
+      findings.push_back({row, RecordProblem::kDuplicateName, earlier});
     }
   }
   return findings;

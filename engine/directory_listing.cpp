@@ -11,6 +11,9 @@
 namespace lundrove::engine {
 namespace {
 
+// Records read and decoded at a time.
+constexpr std::size_t kListingBlockRecords = 16384;
+
 Status failure(FailureKind kind, std::string_view path, int osError = 0) {
   return Status(Failure{kind, std::string(path), -1, osError});
 }
@@ -47,16 +50,27 @@ Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
     inside = static_cast<std::size_t>(std::min<std::uint64_t>(
         std::uint64_t{listing.announced} * kDirEntrySize, listing.fileSize - offset));
   }
-  std::vector<std::byte> directory(inside);
-  const system::IoResult read =
-      file.readAt(static_cast<std::uint64_t>(std::max(listing.header.dirOffset, 0)), directory);
-  if (read.osError != 0) {
-    return failure(FailureKind::kReadFailed, path, read.osError);
-  }
-  listing.records.resize(read.bytes / kDirEntrySize);
-  for (std::size_t i = 0; i < listing.records.size(); ++i) {
-    listing.records[i] = decodeDirEntry(std::span<const std::byte, kDirEntrySize>(
-        directory.data() + i * kDirEntrySize, kDirEntrySize));
+  // Read a block of records at a time and decoded as it comes: the records
+  // are held once, not also as the bytes they were read from.
+  const auto start = static_cast<std::uint64_t>(std::max(listing.header.dirOffset, 0));
+  listing.records.reserve(inside / kDirEntrySize);
+  std::vector<std::byte> block(std::min(inside, kListingBlockRecords * kDirEntrySize));
+  for (std::size_t done = 0; done + kDirEntrySize <= inside;) {
+    const std::size_t wanted = std::min(block.size(), inside - done);
+    const system::IoResult read =
+        file.readAt(start + done, std::span<std::byte>(block.data(), wanted));
+    if (read.osError != 0) {
+      return failure(FailureKind::kReadFailed, path, read.osError);
+    }
+    const std::size_t whole = read.bytes / kDirEntrySize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      listing.records.push_back(decodeDirEntry(std::span<const std::byte, kDirEntrySize>(
+          block.data() + i * kDirEntrySize, kDirEntrySize)));
+    }
+    if (read.bytes < wanted) {
+      break;  // the file ended sooner than its size said
+    }
+    done += wanted;
   }
   out = std::move(listing);
   return {};

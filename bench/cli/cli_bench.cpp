@@ -11,15 +11,21 @@
 // Then one 100 MiB entry written to a pipe (extract -O against tar -xOf and
 // against cat of the same bytes as a plain file), and diff of two archives
 // of 350 MiB that differ in their last entries against cmp of the files.
+// First, archives of many entries (alone with "--many-entries"): list of a
+// million against tar -tf with the peak memory of each, and extract of 1 KiB
+// entries from a thousand to a hundred thousand with the cost of one entry.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_fixtures.h"
@@ -126,9 +132,10 @@ void writeTree(const std::string& root, const FileSet& set) {
 // before each run (not timed). Prints the median ratio and both median
 // times.
 template <typename Prepare>
-void compare(const std::string& name, const FileSet& set, const std::vector<std::string>& ours,
-             const std::vector<std::string>& tar, Prepare prepare, Output output = Output::kDevNull,
-             int oursAlsoFine = 0, int tarAlsoFine = 0, const char* other = "tar") {
+double compare(const std::string& name, const FileSet& set, const std::vector<std::string>& ours,
+               const std::vector<std::string>& tar, Prepare prepare,
+               Output output = Output::kDevNull, int oursAlsoFine = 0, int tarAlsoFine = 0,
+               const char* other = "tar") {
   std::vector<double> ratios;
   std::vector<double> ourTimes;
   std::vector<double> tarTimes;
@@ -156,6 +163,7 @@ void compare(const std::string& name, const FileSet& set, const std::vector<std:
   std::printf("%s_%s_ours_ms %.1f\n", name.c_str(), set.label, median(ourTimes) * 1000);
   std::printf("%s_%s_%s_ms %.1f\n", name.c_str(), set.label, other, median(tarTimes) * 1000);
   std::fflush(stdout);
+  return median(ourTimes);
 }
 
 // One 100 MiB entry to a pipe: extract -O against tar -xOf of the same
@@ -211,12 +219,218 @@ void diffAgainstCmp(const std::string& work, const std::string& pak) {
   fs::remove_all(base);
 }
 
+// --- Archives of many entries, written straight as bytes: a PAK and a tar
+// of the same names and contents, without a tree of files to make them.
+
+struct ManyEntries {
+  const char* label;
+  int entries;
+  std::size_t entryBytes;
+};
+
+// The list figures: a million names; the extraction figures: the cost of
+// one entry from a thousand to a hundred thousand.
+constexpr ManyEntries kListSets[] = {{"1000000x0", 1000000, 0}};
+constexpr ManyEntries kExtractSets[] = {
+    {"1000x1KiB", 1000, 1024}, {"10000x1KiB", 10000, 1024}, {"100000x1KiB", 100000, 1024}};
+
+// "d012/f0012345.bin": a hundred folders, as a game's archive spreads them.
+std::string manyName(int i, int entries) {
+  char name[32];
+  std::snprintf(name, sizeof name, "d%03d/f%07d.bin", i % 100, i % (entries + 1));
+  return name;
+}
+
+void putLe32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+  }
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+      std::fclose(f) != 0) {
+    fail("cannot write " + path);
+  }
+}
+
+std::string contentOf(int i, std::size_t bytes) {
+  std::string data(bytes, '\0');
+  for (std::size_t k = 0; k < bytes; ++k) {
+    data[k] = static_cast<char>((static_cast<std::size_t>(i) * 31 + k) & 0xFFu);
+  }
+  return data;
+}
+
+void writeManyPak(const std::string& path, const ManyEntries& set) {
+  const auto count = static_cast<std::uint32_t>(set.entries);
+  std::string out = "PACK";
+  putLe32(out, 12);
+  putLe32(out, count * 64);
+  std::uint32_t position = 12 + count * 64;
+  for (int i = 0; i < set.entries; ++i) {
+    std::string field = manyName(i, set.entries);
+    field.resize(56, '\0');
+    out += field;
+    putLe32(out, position);
+    putLe32(out, static_cast<std::uint32_t>(set.entryBytes));
+    position += static_cast<std::uint32_t>(set.entryBytes);
+  }
+  for (int i = 0; i < set.entries; ++i) {
+    out += contentOf(i, set.entryBytes);
+  }
+  writeWhole(path, out);
+}
+
+// A ustar header of a regular file, checksum included.
+std::string tarHeader(const std::string& name, std::size_t size) {
+  std::string h(512, '\0');
+  const auto field = [&h](std::size_t at, std::size_t width, const std::string& text) {
+    h.replace(at, std::min(width, text.size()), text.substr(0, width));
+  };
+  char number[16];
+  field(0, 100, name);
+  field(100, 8, "0000644");
+  field(108, 8, "0000000");
+  field(116, 8, "0000000");
+  std::snprintf(number, sizeof number, "%011zo", size);
+  field(124, 12, number);
+  field(136, 12, "00000000000");
+  h[156] = '0';
+  field(257, 6, std::string("ustar\0", 6));
+  field(263, 2, "00");
+  h.replace(148, 8, 8, ' ');
+  unsigned sum = 0;
+  for (const char c : h) {
+    sum += static_cast<unsigned char>(c);
+  }
+  std::snprintf(number, sizeof number, "%06o", sum);
+  h.replace(148, 7, std::string(number, 6) + '\0');
+  return h;
+}
+
+void writeManyTar(const std::string& path, const ManyEntries& set) {
+  std::string out;
+  for (int i = 0; i < set.entries; ++i) {
+    out += tarHeader(manyName(i, set.entries), set.entryBytes);
+    std::string data = contentOf(i, set.entryBytes);
+    data.resize((data.size() + 511) / 512 * 512, '\0');
+    out += data;
+  }
+  out.append(1024, '\0');
+  writeWhole(path, out);
+}
+
+// Runs `work` in a child process of its own, so that the memory it takes
+// never counts in this process's peak, which the programs it starts would
+// inherit as theirs.
+template <typename Work>
+void inChild(Work work) {
+  const pid_t pid = fork();
+  if (pid < 0) {
+    fail("cannot fork");
+  }
+  if (pid == 0) {
+    work();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fail("a child writing archives failed");
+  }
+}
+
+// The peak memory of one run of the command, in bytes.
+std::uint64_t peakBytes(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    fail("cannot start " + command[0]);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fail(command[0] + " " + command[1] + " failed");
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// list of a million entries against tar -tf of the same names, with the
+// peak memory of each; extract of 1 KiB entries against tar -x from a
+// thousand to a hundred thousand, with the cost of one entry.
+void manyEntries(const std::string& work, const std::string& pak) {
+  for (const ManyEntries& set : kListSets) {
+    const FileSet named{set.label, 0, 0, 0};
+    const std::string base = work + "/" + set.label;
+    fs::create_directory(base);
+    const std::string archive = base + "/a.pak";
+    const std::string tarball = base + "/a.tar";
+    inChild([&] {
+      writeManyPak(archive, set);
+      writeManyTar(tarball, set);
+    });
+    const std::vector<std::string> list = {pak, "list", archive};
+    const std::vector<std::string> json = {pak, "list", "--json", archive};
+    (void)compare("cli_list_vs_tar", named, list, {"tar", "-tf", tarball}, [] {});
+    (void)compare("cli_list_json_vs_tar", named, json, {"tar", "-tf", tarball}, [] {});
+    const double directory = static_cast<double>(set.entries) * 64.0;
+    const auto mib = [](double bytes) { return bytes / static_cast<double>(kMiB); };
+    for (const auto& [form, command] : {std::pair{"list", list}, std::pair{"list_json", json}}) {
+      const auto peak = static_cast<double>(peakBytes(command));
+      std::printf("cli_%s_%s_peak_mib %.1f\n", form, set.label, mib(peak));
+      std::printf("cli_%s_%s_peak_per_directory %.2f\n", form, set.label, peak / directory);
+    }
+    std::printf("cli_tar_list_%s_peak_mib %.1f\n", set.label,
+                mib(static_cast<double>(peakBytes({"tar", "-tf", tarball}))));
+    std::fflush(stdout);
+    fs::remove_all(base);
+  }
+  for (const ManyEntries& set : kExtractSets) {
+    const FileSet named{set.label, 0, 0, 0};
+    const std::string base = work + "/" + set.label;
+    fs::create_directory(base);
+    const std::string archive = base + "/a.pak";
+    const std::string tarball = base + "/a.tar";
+    const std::string out = base + "/out";
+    inChild([&] {
+      writeManyPak(archive, set);
+      writeManyTar(tarball, set);
+    });
+    const double ours = compare(
+        "cli_extract_vs_tar", named, {pak, "extract", "--quiet", archive, "-C", out},
+        {"tar", "-xf", tarball, "--no-same-owner", "--no-same-permissions", "-m", "-C", out},
+        [&] { freshFolder(out); });
+    std::printf("cli_extract_%s_us_per_entry %.1f\n", set.label, ours * 1e6 / set.entries);
+    std::fflush(stdout);
+    fs::remove_all(base);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setProgramName("cli_bench");
   WorkFolder work("lundrove-cli-bench-");
-  const std::string pak = argc > 1 ? argv[1] : LUNDROVE_PAK_PROGRAM;
+  // "--many-entries" first: only the archives of many entries.
+  const bool manyOnly = argc > 1 && std::string(argv[1]) == "--many-entries";
+  const int program = manyOnly ? 2 : 1;
+  const std::string pak = argc > program ? argv[program] : LUNDROVE_PAK_PROGRAM;
+  // First, while this process is small: the peak memory of what it starts
+  // begins at its own.
+  manyEntries(work.path(), pak);
+  if (manyOnly) {
+    return 0;
+  }
   for (const FileSet& set : kSets) {
     const std::string base = work.path() + "/" + set.label;
     fs::create_directory(base);

@@ -283,8 +283,8 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("table_mib %.1f\n",
-              static_cast<double>(sizeof(ArchiveState)) / static_cast<double>(kMiB));
+  // A row of the table, the source path of an added file aside.
+  std::printf("table_row_bytes %zu\n", sizeof(EntryRow));
   std::printf("peak_rss_mib %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -108,6 +108,47 @@ TEST(DirectoryListing, HoldsTheRecordsTheFileHasAndCountsTheOthers) {
   EXPECT_EQ(atEnd.records[0].fileLen, 7);
 }
 
+// A directory of more records than one read takes, whole or cut inside its
+// last record: every record comes once, in order.
+TEST(DirectoryListing, ADirectoryLongerThanOneReadComesWholeAndInOrder) {
+  constexpr int kRecords = 40000;
+  Bytes whole = headerBytes(12, kRecords * 64);
+  for (int i = 0; i < kRecords; ++i) {
+    append(whole, recordBytes("r" + std::to_string(i), 0, 0));
+  }
+  const struct {
+    const char* label;
+    std::size_t cut;  // bytes removed from the end
+    std::size_t held;
+  } cases[] = {{"whole", 0, kRecords}, {"cut inside the last record", 10, kRecords - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Bytes archive(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+    const DirectoryListing listing = listingOf(archive);
+    ASSERT_EQ(listing.records.size(), c.held);
+    for (std::size_t i = 0; i < c.held; i += 997) {
+      ASSERT_EQ(entryName(listing.records[i]), "r" + std::to_string(i));
+    }
+    EXPECT_EQ(entryName(listing.records.back()), "r" + std::to_string(c.held - 1));
+  }
+}
+
+// Duplicates among many records, each named against the first record of
+// its name, whatever the names' hashes do.
+TEST(CheckRecords, EveryDuplicateNamesTheFirstOfItsName) {
+  constexpr int kRecords = 20000;
+  constexpr int kNames = 7;
+  Bytes archive = headerBytes(12, kRecords * 64);
+  for (int i = 0; i < kRecords; ++i) {
+    append(archive, recordBytes("n" + std::to_string(i % kNames), 0, 0));
+  }
+  std::vector<Found> expected;
+  for (int i = kNames; i < kRecords; ++i) {
+    expected.push_back({i, RecordProblem::kDuplicateName, i % kNames});
+  }
+  EXPECT_EQ(findingsOf(archive), expected);
+}
+
 TEST(DirectoryListing, RefusesWhatIsNoArchive) {
   TempFolder folder;
   writeFile(folder.file("lower.pak"), textBytes("pack and more"));
