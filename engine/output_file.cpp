@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 
 namespace lundrove::engine {
 namespace {

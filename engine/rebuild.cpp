@@ -13,7 +13,7 @@
 #include "engine/pak_format.h"
 #include "engine/row_read_ahead.h"
 #include "engine/row_source.h"
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "system/file.h"
 #include "system/win1252.h"
 

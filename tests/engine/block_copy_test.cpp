@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {

@@ -12,7 +12,7 @@
 
 #include "engine/rebuild.h"
 #include "engine/row_source.h"
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {

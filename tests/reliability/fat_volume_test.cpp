@@ -13,7 +13,7 @@
 
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "tests/engine/copy_test_support.h"
 #include "tests/reliability/fat_volume.h"
 

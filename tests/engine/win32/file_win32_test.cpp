@@ -10,7 +10,7 @@
 
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "system/file.h"
 #include "tests/engine/copy_test_support.h"
 

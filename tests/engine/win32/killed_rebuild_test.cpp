@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/rebuild.h"
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {

@@ -1,5 +1,5 @@
 // Temporary files written beside their final path and renamed into place.
-#include "engine/temp_file.h"
+#include "engine/temp_names.h"
 
 #include <algorithm>
 #include <cerrno>
