@@ -167,7 +167,7 @@ std::optional<Failure> extractOne(ExtractionJob& job, int index, const OutputPla
   }
   system::FileIdentity written;
   const bool identified = ids != nullptr && out.file().identity(written) == 0;
-  const int rc = takenAtStart ? EEXIST : out.commit();
+  const int rc = takenAtStart ? EEXIST : out.commitNew();
   if (rc == EEXIST) {
     // Something stands at the output: replaced only now that the new bytes
     // are complete.

@@ -1,4 +1,4 @@
-// Extracted files: complete before they get their name.
+// Files the engine writes: complete before they get their name.
 #include "engine/output_file.h"
 
 #include <cerrno>
@@ -22,7 +22,9 @@ OutputFile::~OutputFile() {
 int OutputFile::create(const system::Folder& folder, const std::string& name, Naming naming) {
   discard();
   folder_ = &folder;
+  folderPart_.clear();
   finalName_ = name;
+  committed_ = false;
   if (naming == Naming::kUnnamedWhereSupported) {
     const int rc = file_.createUnnamedIn(folder);
     if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
@@ -36,15 +38,31 @@ int OutputFile::create(const system::Folder& folder, const std::string& name, Na
       tempName_);
 }
 
-int OutputFile::commit() {
-  if (!file_.isOpen()) {
+int OutputFile::createFor(const std::string& finalPath, Naming naming) {
+  discard();
+  const std::string name = lastPartOf(finalPath);
+  if (name.empty() || name == "." || name == "..") {
+    return EISDIR;
+  }
+  if (const int rc = ownFolder_.open(folderOf(finalPath)); rc != 0) {
+    return rc;
+  }
+  const int rc = create(ownFolder_, name, naming);
+  folderPart_ = finalPath.substr(0, system::lastPartStart(finalPath));
+  return rc;
+}
+
+std::string OutputFile::tempPath() const {
+  return tempName_.empty() || committed_ ? std::string() : folderPart_ + tempName_;
+}
+
+int OutputFile::commitNew() {
+  if (!file_.isOpen() || committed_) {
     return EBADF;
   }
   if (tempName_.empty()) {
     const int rc = file_.linkAs(*folder_, finalName_);
-    if (rc == 0) {
-      file_.close();
-    }
+    committed_ = rc == 0;
     return rc;
   }
   // Linking (unlike renaming) never replaces what stands at the name.
@@ -58,33 +76,34 @@ int OutputFile::commit() {
     return rc;
   }
   tempName_.clear();
-  file_.close();
+  committed_ = true;
   return 0;
 }
 
-int OutputFile::commitReplacing() {
-  if (!file_.isOpen()) {
+int OutputFile::commitReplacing(Durability durability, system::File* heldAtFinal) {
+  if (!file_.isOpen() || committed_) {
     return EBADF;
   }
-  if (tempName_.empty()) {
-    if (const int rc = nameTemporarily(); rc != 0) {
-      return rc;
-    }
-  }
-  int rc = file_.sync();
+  int rc = tempName_.empty() ? nameTemporarily() : 0;
   if (rc == 0) {
-    rc = file_.renameReplacing(*folder_, tempName_, finalName_);
+    rc = file_.sync();
+  }
+  if (rc == 0) {
+    rc = file_.renameReplacing(*folder_, tempName_, finalName_, heldAtFinal);
   }
   if (rc != 0) {
     discard();
     return rc;
   }
   tempName_.clear();
-  file_.close();
-  return 0;
+  committed_ = true;
+  return durability == Durability::kBytesAndName ? folder_->sync() : 0;
 }
 
 void OutputFile::discard() {
+  if (committed_) {
+    return;
+  }
   // An unnamed file vanishes with its descriptor.
   if (!tempName_.empty()) {
     (void)folder_->remove(tempName_);
@@ -94,10 +113,21 @@ void OutputFile::discard() {
 }
 
 int OutputFile::nameTemporarily() {
+  // Locked like a temporary made under its name, so that another run's
+  // clean-up leaves it alone for the moment it has that name.
+  (void)file_.tryLock();
   return claimTempName(
       finalName_,
       [this](const std::string& candidate) { return file_.linkAs(*folder_, candidate); },
       tempName_);
+}
+
+int givePermissions(system::File& file, system::Permissions wanted) {
+  system::Permissions now;
+  if (const int rc = file.permissions(now); rc != 0) {
+    return rc;
+  }
+  return now == wanted ? 0 : file.setPermissions(wanted);
 }
 
 }  // namespace lundrove::engine

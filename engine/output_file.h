@@ -6,13 +6,15 @@
 
 namespace lundrove::engine {
 
-// An extracted file being written. Its bytes never appear under the final
-// name before they are complete: the file is made without a name in the
-// output's folder (or, where the file system cannot, under a temporary name
-// beside it) and only given its final name at commit. Everything is named
-// inside the folder given at creation, which must stay open meanwhile.
-// Nothing is written through a link at the output name; a discarded output
-// leaves nothing behind.
+// Every file the engine writes (an extracted file, a rebuilt archive). Its
+// bytes never appear under the final name before they are complete: the
+// file is made without a name in the final name's folder or, where the file
+// system cannot (or when asked), under a temporary name beside it (see
+// temp_names.h), and it gets its final name only at commit. Everything is
+// named inside one folder held open, so the file lands in the folder chosen
+// whatever happens to its path meanwhile. Nothing is written through a link
+// at the final name; a file that was not committed leaves nothing behind
+// when the object goes.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -21,26 +23,47 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // How the file is held until commit: unnamed where the file system allows
-  // it, else (or when asked) under a temporary name beside the output.
+  // it, else (or when asked) under a temporary name beside the final one.
   enum class Naming { kUnnamedWhereSupported, kTemporaryName };
+  // What a replacing commit makes durable besides the bytes: with the folder
+  // synced too, the new name survives a crash that follows.
+  enum class Durability { kBytes, kBytesAndName };
 
-  // Prepares the file that is to stand at `name` in `folder`. Returns 0 or
-  // the errno value.
+  // Prepares the file that is to stand at `name` in `folder`, which must stay
+  // open meanwhile. Returns 0 or the errno value.
   [[nodiscard]] int create(const system::Folder& folder, const std::string& name,
                            Naming naming = Naming::kUnnamedWhereSupported);
+  // Prepares the file that is to stand at `finalPath` (a file-system name):
+  // its folder is opened here and held by this object. EISDIR for a path
+  // that names no file.
+  [[nodiscard]] int createFor(const std::string& finalPath, Naming naming = Naming::kTemporaryName);
 
   [[nodiscard]] system::File& file() { return file_; }
+  [[nodiscard]] const system::Folder& folder() const { return *folder_; }
+  [[nodiscard]] const std::string& finalName() const { return finalName_; }
+  // The temporary's path (for a file made by createFor under a temporary
+  // name), until commit; else empty.
+  [[nodiscard]] std::string tempPath() const;
 
-  // Gives the complete file its final name when nothing stands there;
-  // EEXIST when something does (the file is kept for commitReplacing). Where
-  // the file system refuses links (FAT, some network shares), the temporary
-  // is renamed in, still never over anything.
-  [[nodiscard]] int commit();
-  // Gives the complete file its final name, replacing what stands there. The
-  // bytes are synced first, so that a power cut never leaves an empty file in
-  // the place of the old one.
-  [[nodiscard]] int commitReplacing();
-  // Drops what this object made.
+  // Gives the complete file its final name when nothing, a link included,
+  // stands there. EEXIST when something does: the file is kept for
+  // commitReplacing. Where the file system refuses links (FAT, some network
+  // shares), the temporary is renamed in, still never over anything.
+  [[nodiscard]] int commitNew();
+  // Gives the complete file its final name, replacing what stands there in
+  // one step. The bytes are synced first, so that a power cut never leaves
+  // an empty file in the place of the old one. On failure the file is
+  // dropped and what stood there stays as it was, except when only the
+  // folder's sync failed (the file is committed then). `heldAtFinal` is a
+  // file the program holds open that may be the one replaced (the archive
+  // being rebuilt): see File::renameReplacing().
+  [[nodiscard]] int commitReplacing(Durability durability = Durability::kBytes,
+                                    system::File* heldAtFinal = nullptr);
+  // After a commit the file stays open, for reading and writing, at its
+  // final name.
+  [[nodiscard]] bool committed() const { return committed_; }
+
+  // Drops what this object made, unless it was committed.
   void discard();
 
  private:
@@ -48,9 +71,17 @@ class OutputFile {
   [[nodiscard]] int nameTemporarily();
 
   system::File file_;
-  const system::Folder* folder_ = nullptr;
+  system::Folder ownFolder_;  // the folder createFor opened
+  const system::Folder* folder_ = &ownFolder_;
+  std::string folderPart_;  // createFor's path up to its last part
   std::string finalName_;
   std::string tempName_;  // empty while the file has no name
+  bool committed_ = false;
 };
+
+// Gives `file` the permission bits `wanted`, asking the system only when they
+// differ, so that a file system without permission bits (FAT), where they
+// always agree, is never asked to change them.
+[[nodiscard]] int givePermissions(system::File& file, system::Permissions wanted);
 
 }  // namespace lundrove::engine

@@ -10,6 +10,7 @@
 
 #include "engine/archive_reader.h"
 #include "engine/block_copy.h"
+#include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_read_ahead.h"
 #include "engine/row_source.h"
@@ -340,7 +341,7 @@ void adoptNewLayout(EntryTable& table, const Layout& layout,
 // The new archive replaces the old one with the old one's permissions, so
 // that a private archive stays private; an archive its owner may not write
 // is not replaced at all.
-Status keepPermissionsOfOld(TempFile& temp, std::string_view pathText) {
+Status keepPermissionsOfOld(OutputFile& temp, std::string_view pathText) {
   system::Permissions old;
   if (temp.folder().regularFilePermissions(temp.finalName(), old) != 0) {
     return {};  // nothing there yet, or something that the rename refuses
@@ -374,8 +375,8 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (const int rc = system::linkTarget(*target, targetFile); rc != 0) {
     return failed(FailureKind::kCannotCreate, pathText, -1, rc);
   }
-  TempFile temp;
-  if (const int rc = temp.create(targetFile); rc != 0) {
+  OutputFile temp;
+  if (const int rc = temp.createFor(targetFile); rc != 0) {
     return failed(FailureKind::kCannotCreate, pathText, -1, rc);
   }
   if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
@@ -397,7 +398,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   // The open archive may be the file replaced: on systems that cannot
   // replace an open file it is closed for the rename (and opened again if
   // the rename fails).
-  const int rc = temp.commit(true, &state.archiveHandle());
+  const int rc = temp.commitReplacing(OutputFile::Durability::kBytesAndName, &state.archiveHandle());
   if (!temp.committed()) {
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }

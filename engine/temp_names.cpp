@@ -1,4 +1,4 @@
-// Temporary files written beside their final path and renamed into place.
+// Temporary names beside a final path, and the leftovers of earlier runs.
 #include "engine/temp_names.h"
 
 #include <algorithm>
@@ -132,71 +132,6 @@ int createLockedTemp(const system::Folder& folder, const std::string& name, syst
   // A file system without these locks (some network shares) refuses them for
   // everyone: then no clean-up can take one either and so removes nothing.
   return 0;
-}
-
-int givePermissions(system::File& file, system::Permissions wanted) {
-  system::Permissions now;
-  if (const int rc = file.permissions(now); rc != 0) {
-    return rc;
-  }
-  return now == wanted ? 0 : file.setPermissions(wanted);
-}
-
-TempFile::~TempFile() {
-  discard();
-}
-
-std::string TempFile::tempPath() const {
-  return tempName_.empty() ? std::string() : folderPart_ + tempName_;
-}
-
-int TempFile::create(const std::string& finalPath) {
-  discard();
-  const std::string name = lastPartOf(finalPath);
-  if (name.empty() || name == "." || name == "..") {
-    return EISDIR;
-  }
-  folderPart_ = finalPath.substr(0, system::lastPartStart(finalPath));
-  if (const int rc = folder_.open(folderOf(finalPath)); rc != 0) {
-    return rc;
-  }
-  const int rc = claimTempName(
-      name,
-      [this](const std::string& candidate) { return createLockedTemp(folder_, candidate, file_); },
-      tempName_);
-  if (rc == 0) {
-    finalName_ = name;
-    committed_ = false;
-  }
-  return rc;
-}
-
-int TempFile::commit(bool durable, system::File* heldAtFinal) {
-  if (!file_.isOpen() || committed_) {
-    return EBADF;
-  }
-  if (durable) {
-    if (const int rc = file_.sync(); rc != 0) {
-      discard();
-      return rc;
-    }
-  }
-  if (const int rc = file_.renameReplacing(folder_, tempName_, finalName_, heldAtFinal); rc != 0) {
-    discard();
-    return rc;
-  }
-  committed_ = true;
-  tempName_.clear();
-  return durable ? folder_.sync() : 0;
-}
-
-void TempFile::discard() {
-  if (committed_ || tempName_.empty()) {
-    return;
-  }
-  (void)folder_.remove(tempName_);
-  file_.close();
-  tempName_.clear();
 }
 
 }  // namespace lundrove::engine

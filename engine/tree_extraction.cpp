@@ -11,6 +11,7 @@
 
 #include "engine/block_copy.h"
 #include "engine/copy_workers.h"
+#include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
 #include "engine/temp_names.h"
@@ -86,100 +87,6 @@ bool standsAt(const system::Folder& folder, const std::string& name) {
   system::Permissions ignored;
   return folder.regularFilePermissions(name, ignored) != ENOENT;
 }
-
-// An output being written in one folder: unnamed where the file system
-// allows it, else under a temporary name beside its final name.
-class TreeOutput {
- public:
-  TreeOutput(const system::Folder& folder, std::string name)
-      : folder_(folder), name_(std::move(name)) {}
-  ~TreeOutput() { discard(); }
-  TreeOutput(const TreeOutput&) = delete;
-  TreeOutput& operator=(const TreeOutput&) = delete;
-
-  [[nodiscard]] int create() {
-    const int rc = file_.createUnnamedIn(folder_);
-    if (rc != EOPNOTSUPP && rc != EISDIR && rc != EINVAL) {
-      return rc;
-    }
-    return claimTempName(
-        name_, [this](const std::string& c) { return file_.createExclusiveIn(folder_, c); },
-        tempName_);
-  }
-
-  [[nodiscard]] system::File& file() { return file_; }
-
-  // Names the complete file when nothing stands at its name; EEXIST when
-  // something does.
-  [[nodiscard]] int commitNew() {
-    if (tempName_.empty()) {
-      return finish(file_.linkAs(folder_, name_));
-    }
-    int rc = folder_.link(tempName_, name_);
-    if (rc == 0) {
-      (void)folder_.remove(tempName_);
-      tempName_.clear();
-      return finish(0);
-    }
-    if (rc == EEXIST || !linkingRefused(rc)) {
-      return rc;
-    }
-    // No hard links here (FAT, some network shares): a look, then a rename
-    // that never replaces. The look comes first because some of these file
-    // systems take the no-replace flag and replace all the same.
-    if (standsAt(folder_, name_)) {
-      return EEXIST;
-    }
-    rc = folder_.renameNoReplace(tempName_, name_);
-    if (rc == 0) {
-      tempName_.clear();
-    }
-    return finish(rc);
-  }
-
-  // Names the complete file, replacing what stands there; the data are
-  // synced first so that a crash never leaves an empty file in its place.
-  [[nodiscard]] int commitReplacing() {
-    if (tempName_.empty()) {
-      const int rc = claimTempName(
-          name_, [this](const std::string& c) { return file_.linkAs(folder_, c); }, tempName_);
-      if (rc != 0) {
-        return rc;
-      }
-    }
-    if (const int rc = file_.sync(); rc != 0) {
-      return rc;
-    }
-    if (const int rc = folder_.renameReplacing(tempName_, name_); rc != 0) {
-      return rc;
-    }
-    tempName_.clear();
-    return finish(0);
-  }
-
-  void discard() {
-    file_.close();
-    if (!tempName_.empty()) {
-      (void)folder_.remove(tempName_);
-      tempName_.clear();
-    }
-  }
-
- private:
-  static bool linkingRefused(int rc) { return rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS; }
-
-  int finish(int rc) {
-    if (rc == 0) {
-      file_.close();
-    }
-    return rc;
-  }
-
-  const system::Folder& folder_;
-  std::string name_;
-  system::File file_;
-  std::string tempName_;
-};
 
 // The most folders one batch of rows holds open: every folder a batch's
 // rows go to stays open while its copies run.
@@ -338,8 +245,8 @@ std::optional<Failure> extractOneRow(TreeJob& job, const PlannedRow& planned) {
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
-  TreeOutput out(folder, planned.file);
-  if (const int rc = out.create(); rc != 0) {
+  OutputFile out;
+  if (const int rc = out.create(folder, planned.file); rc != 0) {
     return failure(FailureKind::kCannotCreate, relative, index, rc);
   }
   reserveRoom(source, length, out.file());

@@ -139,15 +139,10 @@ int Folder::renameReplacing(const std::string& from, const std::string& to) cons
 }
 
 int Folder::renameNoReplace(const std::string& from, const std::string& to) const {
-  int rc = refusal(FileCall::kRenameNoReplace);
-  if (rc == 0) {
-    rc = errnoUnless(::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0);
-  }
-  if (!noReplaceUnsupported(rc)) {
-    return rc;
-  }
-  // No atomic form here (FAT through FUSE, some network shares): look, then
-  // rename. Another program could put a file there in between; nothing else
+  // A look comes first: some file systems (FAT through FUSE) take the
+  // no-replace flag and replace all the same. Where the atomic form is
+  // missing (some network shares) the look and a plain rename are all there
+  // is: another program could put a file there in between; nothing else
   // closes that window on such a file system.
   struct stat st {};
   if (::fstatat(fd_, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -156,7 +151,11 @@ int Folder::renameNoReplace(const std::string& from, const std::string& to) cons
   if (errno != ENOENT) {
     return errno;
   }
-  return renameReplacing(from, to);
+  int rc = refusal(FileCall::kRenameNoReplace);
+  if (rc == 0) {
+    rc = errnoUnless(::renameat2(fd_, from.c_str(), fd_, to.c_str(), RENAME_NOREPLACE) == 0);
+  }
+  return noReplaceUnsupported(rc) ? renameReplacing(from, to) : rc;
 }
 
 int Folder::link(const std::string& from, const std::string& to) const {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/temp_names.h"
+#include "engine/output_file.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -187,20 +187,20 @@ TEST(ProgressCounter, ShowsTotalsBeyondThirtyTwoBitsAsTheLargestValueAndEndsOnce
   EXPECT_EQ(recorder.calls, expected);
 }
 
-TEST(TempFile, CommitReplacesTheFinalFileAndDiscardLeavesItAlone) {
+TEST(OutputFileForAPath, CommitReplacesTheFinalFileAndDiscardLeavesItAlone) {
   for (const bool commit : {true, false}) {
     SCOPED_TRACE(commit ? "commit" : "discard");
     TempFolder folder;
     const std::string target = folder.file("t.pak");
     writeFile(target, patternBytes(4, 1));
     {
-      TempFile temp;
-      ASSERT_EQ(temp.create(target), 0);
+      OutputFile temp;
+      ASSERT_EQ(temp.createFor(target), 0);
       EXPECT_EQ(fs::path(temp.tempPath()).parent_path(), fs::path(folder.path()));
       EXPECT_EQ(fs::path(temp.tempPath()).filename().string().rfind(".t.pak.lundrove-", 0), 0u);
       ASSERT_EQ(temp.file().writeAll(patternBytes(9, 2)), 0);
       if (commit) {
-        ASSERT_EQ(temp.commit(true), 0);
+        ASSERT_EQ(temp.commitReplacing(OutputFile::Durability::kBytesAndName), 0);
         EXPECT_TRUE(temp.committed());
       }
     }
@@ -209,7 +209,7 @@ TEST(TempFile, CommitReplacesTheFinalFileAndDiscardLeavesItAlone) {
   }
 }
 
-TEST(TempFile, CreationFailsWhereNoFileCanBe) {
+TEST(OutputFileForAPath, CreationFailsWhereNoFileCanBe) {
   TempFolder folder;
   writeFile(folder.file("plain"), patternBytes(1));
   const struct {
@@ -223,13 +223,13 @@ TEST(TempFile, CreationFailsWhereNoFileCanBe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    TempFile temp;
-    EXPECT_EQ(temp.create(c.path), c.error);
+    OutputFile temp;
+    EXPECT_EQ(temp.createFor(c.path), c.error);
     EXPECT_FALSE(temp.file().isOpen());
   }
 }
 
-TEST(TempFile, LongNamesGiveTemporaryNamesThatFitAFolderEntry) {
+TEST(OutputFileForAPath, LongNamesGiveTemporaryNamesThatFitAFolderEntry) {
   TempFolder folder;
   // 120 two-byte characters: 240 bytes, a legal name; prefix and suffix
   // would take a temporary name past 255 bytes if it kept all of it.
@@ -237,12 +237,12 @@ TEST(TempFile, LongNamesGiveTemporaryNamesThatFitAFolderEntry) {
   for (int i = 0; i < 120; ++i) {
     name += "\xC3\xA9";
   }
-  TempFile temp;
-  ASSERT_EQ(temp.create(folder.file(name)), 0);
+  OutputFile temp;
+  ASSERT_EQ(temp.createFor(folder.file(name)), 0);
   const std::string tempName = utf8Of(fsPath(temp.tempPath()).filename());
   EXPECT_LE(tempName.size(), 255u);
   EXPECT_EQ(tempName.substr(1, 4), "\xC3\xA9\xC3\xA9");
-  ASSERT_EQ(temp.commit(false), 0);
+  ASSERT_EQ(temp.commitReplacing(), 0);
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{name});
 }
 

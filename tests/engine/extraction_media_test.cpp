@@ -147,14 +147,14 @@ TEST(ExtractReplacing, TheCompleteFileIsSyncedBeforeItReplacesTheOldOne) {
     OutputFile fresh;
     ASSERT_EQ(fresh.create(open, "new.bin", naming), 0);
     ASSERT_EQ(fresh.file().writeAll(patternBytes(8)), 0);
-    ASSERT_EQ(fresh.commit(), 0);
+    ASSERT_EQ(fresh.commitNew(), 0);
     EXPECT_EQ(std::count(recorder.asked.begin(), recorder.asked.end(), system::FileCall::kSync), 0);
 
     recorder.asked.clear();
     OutputFile replacing;
     ASSERT_EQ(replacing.create(open, "old.bin", naming), 0);
     ASSERT_EQ(replacing.file().writeAll(patternBytes(8)), 0);
-    ASSERT_EQ(replacing.commit(), EEXIST);
+    ASSERT_EQ(replacing.commitNew(), EEXIST);
     ASSERT_EQ(replacing.commitReplacing(), 0);
     const auto sync =
         std::find(recorder.asked.begin(), recorder.asked.end(), system::FileCall::kSync);

@@ -34,7 +34,7 @@ TEST_P(OutputFileTest, TheNameAppearsOnlyAtCommitAndHoldsEveryByte) {
   OutputFile out;
   prepare(out, "a.bin");
   EXPECT_FALSE(fs::exists(folder.file("a.bin")));
-  ASSERT_EQ(out.commit(), 0);
+  ASSERT_EQ(out.commitNew(), 0);
   EXPECT_EQ(readBytes(folder.file("a.bin")), kBytes);
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"a.bin"});
 }
@@ -43,7 +43,7 @@ TEST_P(OutputFileTest, CommitNeverReplacesButCommitReplacingDoes) {
   writeFile(folder.file("a.bin"), patternBytes(3, 9));
   OutputFile out;
   prepare(out, "a.bin");
-  EXPECT_EQ(out.commit(), EEXIST);
+  EXPECT_EQ(out.commitNew(), EEXIST);
   EXPECT_EQ(readBytes(folder.file("a.bin")), patternBytes(3, 9));
   ASSERT_EQ(out.commitReplacing(), 0);
   EXPECT_EQ(readBytes(folder.file("a.bin")), kBytes);
@@ -56,7 +56,7 @@ TEST_P(OutputFileTest, ALinkAtTheOutputIsReplacedNotFollowed) {
   fs::create_symlink(folder.file("target"), folder.file("a.bin"));
   OutputFile out;
   prepare(out, "a.bin");
-  EXPECT_EQ(out.commit(), EEXIST);
+  EXPECT_EQ(out.commitNew(), EEXIST);
   ASSERT_EQ(out.commitReplacing(), 0);
   EXPECT_FALSE(fs::is_symlink(folder.file("a.bin")));
   EXPECT_EQ(readBytes(folder.file("a.bin")), kBytes);
@@ -74,7 +74,7 @@ TEST_P(OutputFileTest, DiscardAndAFailedReplaceLeaveNothingBehind) {
   fs::create_directory(folder.file("dir"));
   OutputFile out;
   prepare(out, "dir");
-  EXPECT_EQ(out.commit(), EEXIST);
+  EXPECT_EQ(out.commitNew(), EEXIST);
   EXPECT_NE(out.commitReplacing(), 0);  // a folder is never replaced
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"dir"});
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/output_file.h"
 #include "engine/rebuild.h"
 #include "engine/row_source.h"
-#include "engine/temp_names.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -129,12 +129,12 @@ TEST(RebuildTarget, TheCleanUpLeavesATemporaryThatAnotherRebuildIsWriting) {
             (std::vector<std::string>{".out.pak.lundrove-BBBBBB", "a", "out.pak"}));
 
   // Two rebuilds in turn, each while the other's temporary is open.
-  TempFile other;
-  ASSERT_EQ(other.create(folder.file("out.pak")), 0);
+  OutputFile other;
+  ASSERT_EQ(other.createFor(folder.file("out.pak")), 0);
   ASSERT_TRUE(rebuildArchive(*state, folder.file("out.pak"), progress).ok());
   EXPECT_TRUE(fs::exists(other.tempPath()));
   ASSERT_EQ(other.file().writeAll(patternBytes(4)), 0);
-  EXPECT_EQ(other.commit(false), 0);
+  EXPECT_EQ(other.commitReplacing(), 0);
 }
 
 // A source replaced by a pipe or a device after it was added: the rebuild
