@@ -1,6 +1,5 @@
 // extract: entries written below a folder, their folders kept.
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,9 +16,9 @@
 #include "cli/run.h"
 #include "cli/system_paths.h"
 #include "cli/verbs.h"
+#include "engine/extraction.h"
 #include "engine/failure.h"
 #include "engine/pak_format.h"
-#include "engine/tree_extraction.h"
 #include "system/win1252.h"
 
 namespace lundrove::cli {
@@ -38,61 +37,44 @@ std::string outputPath(const std::string& folder, const std::string& relative) {
   return path;
 }
 
-// Why Windows would not keep `part` (Windows-1252) as a file name.
-std::string windowsNameReason(std::string_view part) {
-  switch (engine::windowsNameProblem(*system::win1252ToUtf8(part))) {
-    case engine::WindowsNameProblem::kDeviceName:
-      return "\"" + displayName(part) + "\" is the name of a device on Windows";
-    case engine::WindowsNameProblem::kTrailingDotOrSpace:
-      return "\"" + displayName(part) +
-             "\" ends in a dot or a space, which Windows drops from file names";
-    case engine::WindowsNameProblem::kReservedCharacter:
-      return "\"" + displayName(part) + "\" holds a character Windows does not allow in names";
-    case engine::WindowsNameProblem::kNone:
-      break;
-  }
-  return {};
-}
-
-// Why a name gives no path inside the folder, from what it holds.
-std::string unusableNameReason(std::string_view name, bool flat) {
-  const auto separator = [](char c) { return c == '/' || c == '\\'; };
-  if (!name.empty() && separator(name.front())) {
-    return "the name is absolute";
-  }
-  if (name.size() >= 2 && name[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
-    return "the name starts with a drive letter";
-  }
-  if (std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20u || byte == 0x7Fu;
-      })) {
-    return "the name holds a control character";
-  }
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = start;
-    while (end < name.size() && !separator(name[end])) {
-      ++end;
-    }
-    const std::string_view part = name.substr(start, end - start);
-    if (part == "..") {
+// Why a name gives no output, from the engine's reason.
+std::string unusableNameReason(const engine::NameRefusal& refusal) {
+  const std::string part = "\"" + displayName(refusal.part) + "\"";
+  switch (refusal.problem) {
+    case engine::NameProblem::kAbsolute:
+      return "the name is absolute";
+    case engine::NameProblem::kDriveLetter:
+      return "the name starts with a drive letter";
+    case engine::NameProblem::kControlCharacter:
+      return "the name holds a control character";
+    case engine::NameProblem::kDotDotPart:
       return "the name holds a \"..\" part";
-    }
-    if (kSystemPathRules.windowsNames && (!flat || end == name.size())) {
-      if (std::string why = windowsNameReason(part); !why.empty()) {
-        return why;
-      }
-    }
-    start = end + 1;
+    case engine::NameProblem::kWindowsDevice:
+      return part + " is the name of a device on Windows";
+    case engine::NameProblem::kWindowsTrailingDotOrSpace:
+      return part + " ends in a dot or a space, which Windows drops from file names";
+    case engine::NameProblem::kWindowsReservedCharacter:
+      return part + " holds a character Windows does not allow in names";
+    case engine::NameProblem::kNotWindows1252:
+      return "not representable in Windows-1252";
+    case engine::NameProblem::kNoFile:
+    case engine::NameProblem::kNone:
+      break;
   }
   return "the name names no file";
 }
 
+// An output's path in the report (Windows-1252, relative to the folder) as
+// the user would type it.
+std::string shownOutput(const std::string& folder, const std::string& path) {
+  const std::optional<std::string> utf8 = system::win1252ToUtf8(path);
+  return displayPath(outputPath(folder, utf8 ? *utf8 : path));
+}
+
 // "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.
 std::string extractionMessage(const engine::ArchiveState& state, const std::string& folder,
-                              bool flat, const Failure& f) {
-  const std::string output = displayPath(outputPath(folder, f.path));
+                              const engine::NameRefusal& refusal, const Failure& f) {
+  const std::string output = shownOutput(folder, f.path);
   switch (f.kind) {
     case FailureKind::kCannotCreate:
       if (f.osError == EEXIST) {
@@ -107,7 +89,7 @@ std::string extractionMessage(const engine::ArchiveState& state, const std::stri
     case FailureKind::kOutputIsSource:
       return entryLabel(state, f.row) + ": " + output + ": " + failureReason(f);
     case FailureKind::kUnusableTitle:
-      return entryLabel(state, f.row) + ": not written: " + unusableNameReason(f.path, flat);
+      return entryLabel(state, f.row) + ": not written: " + unusableNameReason(refusal);
     case FailureKind::kSourceShort:
       return entryLabel(state, f.row) + ": the archive " + failureReason(f) +
              "; what it holds was written";
@@ -162,22 +144,30 @@ int extractEntries(const Invocation& invocation, Console& console) {
     return whole && unmatched == 0 ? kExitOk : kExitTrouble;
   }
   const std::string folder = invocation.folder.value_or("");
-  engine::TreeExtractionOptions options;
-  options.flat = invocation.flat;
+  engine::ExtractionOptions options;
+  options.naming =
+      invocation.flat ? engine::OutputNaming::kFileTitle : engine::OutputNaming::kFoldersKept;
   options.keepOld = invocation.keepOld;
   ProgressLine progress(console.err, console.errIsTerminal && !invocation.quiet);
-  const engine::TreeExtractionReport report =
-      engine::extractTree(state, folder, rows, options, progress);
+  const engine::ExtractionReport report =
+      engine::extractRows(state, folder, rows, options, progress);
+  // The reasons of the unusable names, met in the same order as their failures.
+  auto unusable = report.unusableNames.begin();
   std::vector<bool> failed(static_cast<std::size_t>(state.table().rowCount()), false);
   bool folderFailed = false;
   for (const Failure& f : report.failures) {
+    engine::NameRefusal refusal;
+    if (unusable != report.unusableNames.end() && unusable->row == f.row &&
+        (f.kind == FailureKind::kUnusableTitle || f.kind == FailureKind::kNameNotRepresentable)) {
+      refusal = (unusable++)->refusal;
+    }
     if (f.row < 0 && f.kind == FailureKind::kCannotCreate) {
       complain(console, displayPath(f.path.empty() ? "." : f.path) +
                             ": cannot open the folder: " + std::strerror(f.osError));
     } else if (f.row < 0) {
       complain(console, displayPath(f.path) + ": " + failureReason(f));
     } else {
-      complain(console, extractionMessage(state, folder, invocation.flat, f));
+      complain(console, extractionMessage(state, folder, refusal, f));
     }
     if (f.row >= 0 && f.row < state.table().rowCount()) {
       failed[static_cast<std::size_t>(f.row)] = true;
@@ -185,15 +175,15 @@ int extractEntries(const Invocation& invocation, Console& console) {
       folderFailed = true;
     }
   }
-  for (const engine::SameOutput& same : report.sameOutputs) {
-    complain(console, entryLabel(state, same.earlierRow) + " and " +
-                          entryLabel(state, same.laterRow) + " give the same output " +
-                          displayPath(outputPath(folder, same.path)) + "; the later one stays");
+  for (const engine::Replacement& same : report.replaced) {
+    complain(console, entryLabel(state, same.row) + " and " + entryLabel(state, same.byRow) +
+                          " give the same output " + shownOutput(folder, same.path) +
+                          "; the later one stays");
   }
   if (invocation.verbose && !folderFailed) {
     printNames(console, state, rows, failed);
   }
-  return report.ok() && unmatched == 0 ? kExitOk : kExitTrouble;
+  return report.ok() && report.replaced.empty() && unmatched == 0 ? kExitOk : kExitTrouble;
 }
 
 }  // namespace lundrove::cli

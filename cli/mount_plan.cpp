@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/output_names.h"
 #include "engine/pak_format.h"
-#include "engine/tree_extraction.h"
 
 namespace lundrove::cli {
 namespace {
@@ -44,8 +44,8 @@ MountPlan planMount(const engine::DirectoryListing& listing) {
   for (std::size_t i = 0; i < listing.records.size(); ++i) {
     const int row = static_cast<int>(i);
     const engine::PakDirEntry& e = listing.records[i];
-    engine::TreePath path;
-    if (engine::treePathOf(engine::entryName(e), false, path).has_value()) {
+    engine::OutputPath path;
+    if (engine::outputPathOf(engine::entryName(e), engine::OutputNaming::kFoldersKept, path)) {
       plan.leftOut.push_back({row, LeftOutReason::kUnusableName});
       continue;
     }

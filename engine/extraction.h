@@ -1,59 +1,104 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/entry_table.h"
 #include "engine/failure.h"
+#include "engine/output_names.h"
 #include "engine/progress_reporter.h"
 
 namespace lundrove::engine {
 
-// Every output is written in full before it gets its name (see OutputFile):
-// it is linked in when the name is free, else renamed over what stands there.
-// Nothing is written through a link at the output path, and an output that
-// fails is removed, so no half-written file stays under the final name. An
-// existing output that is the open archive or the source of a live row (same
-// device and inode, links followed) is left untouched and reported as
-// kOutputIsSource.
+// One extraction for every caller. Every output is written in full before
+// it gets its name (see OutputFile): it is linked in when the name is free,
+// else renamed over what stands there after a sync. The folder is opened
+// once, and every part below it is walked by descriptor and never through a
+// link, so nothing is written outside it whatever the names hold; a link at
+// an output is replaced, never written through. An output that fails is
+// removed. The open archive, the source of every live row and the source of
+// every row asked for are never written onto, however an output reaches
+// them (same device and inode, links followed): such a row is reported
+// kOutputIsSource. Neither is a file its owner may not write (kReadOnly).
 
-// A row whose output file a later row of the same extraction wrote over:
-// `row`'s data is no longer on disk at `path`; `byRow`'s is.
+struct ExtractionOptions {
+  OutputNaming naming = OutputNaming::kFoldersKept;
+  // An existing file at an output is kept and reported (kCannotCreate,
+  // EEXIST), unless this run wrote it.
+  bool keepOld = false;
+  unsigned threads = 0;  // the most threads the copies use; 0: copyThreadCount()
+  // For one row: the name it is written under in the folder (Windows-1252,
+  // one part), instead of one of its own.
+  std::string givenName;
+  // How the report shows an output: this text (the folder as the caller
+  // names it) and the output's path below the folder, in Windows-1252 with
+  // "/" between folders.
+  std::string shownFolder;
+  // The most characters an output may have as shown; a longer one fails
+  // with kPathTooLong (the window's buffers). 0: no limit.
+  std::size_t longestShownPath = 0;
+};
+
+// A row whose output a later row of the same extraction replaced: `row`'s
+// data is no longer on disk at `path` (as shown); `byRow`'s is. Two outputs
+// are one when one row wrote that very path, or when the volume takes their
+// names for one file (names differing in case on FAT or Windows).
 struct Replacement {
   int row = -1;
   int byRow = -1;
-  std::string path;  // Windows-1252 program path
+  std::string path;
   friend bool operator==(const Replacement&, const Replacement&) = default;
 };
 
-// What an extraction did: every row that could not be written in full, with
-// its kind, row and path. A damaged row (its source holds fewer bytes than
-// its length) is written with what the source holds and listed as
-// kSourceShort. `replaced` lists, in row order of the later row, every row
-// whose file a later row replaced; that is no failure.
+// A row whose name gives no output, and why.
+struct UnusableName {
+  int row = -1;
+  NameRefusal refusal;
+};
+
+// What an extraction did. `failures`: every row asked for that was not
+// written in full, in the order of the rows asked for; a damaged row (its
+// source holds fewer bytes than its length) is written with what the source
+// holds and listed as kSourceShort. A name that gives no output is listed as
+// kUnusableTitle or kNameNotRepresentable there (path: the name), and with
+// its reason in `unusableNames`. `replaced`, in the later row's order: every
+// row whose output a later row replaced, which is no failure. A failure
+// without a row (row -1) concerns the folder, and then nothing was written.
 struct [[nodiscard]] ExtractionReport {
   std::vector<Failure> failures;
   std::vector<Replacement> replaced;
+  std::vector<UnusableName> unusableNames;
   int filesWritten = 0;
   [[nodiscard]] bool ok() const { return failures.empty(); }
 };
 
-// Copies row `index` to `outPath` (a Windows-1252 program path). The row's
-// inUse flag is not consulted; a deleted "@" row whose bytes a rebuild
-// dropped fails with kNoArchiveData. An index outside the table reads nothing
-// and fails with kNoSuchRow.
+// Copies the given rows below `folder` (a file-system name; empty: the
+// current folder), each at the output its name gives, making folders as
+// needed. Rows that cannot be written are reported and the others written.
+// Folders are made, and rows planned, in row order on the calling thread;
+// the copies are spread over threads, rows whose outputs may be one file
+// one after another on one, so that each meets the outputs of the rows
+// before it as it would one row at a time and the later one remains. The
+// reporter is called from the calling thread only.
+[[nodiscard]] ExtractionReport extractRows(ArchiveState& state, const std::string& folder,
+                                           const std::vector<int>& rows,
+                                           const ExtractionOptions& options,
+                                           ProgressReporter& reporter);
+
+// The window's two extractions, on extractRows.
+// Copies row `index` to `outPath` (a Windows-1252 program path of at most
+// 259 characters). The row's inUse flag is not consulted; a deleted "@" row
+// whose bytes a rebuild dropped fails with kNoArchiveData. An index outside
+// the table reads nothing and fails with kNoSuchRow.
 [[nodiscard]] ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
                                           ProgressReporter& reporter);
 
-// Copies every live row into `folder` (empty: the current folder) under its
-// file title. Rows that cannot be written are skipped and reported, in row
-// order; the others are written. When two rows have the same title the later
-// one remains and the earlier one is listed as replaced: same file means the
-// same file on disk, so titles that differ only in case count on a volume
-// that ignores it. The rows are spread over threads (see copy_workers.h),
-// rows whose titles may name one file on one thread in row order; the
-// reporter is called only from the calling thread.
+// Copies every live row into `folder` (Windows-1252; empty: the current
+// folder) under its file title; failure paths are the folder's text and the
+// title, of at most 259 characters. When the folder cannot be opened, every
+// row fails with kCannotCreate.
 [[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                                           ProgressReporter& reporter);
 

@@ -398,7 +398,8 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   // The open archive may be the file replaced: on systems that cannot
   // replace an open file it is closed for the rename (and opened again if
   // the rename fails).
-  const int rc = temp.commitReplacing(OutputFile::Durability::kBytesAndName, &state.archiveHandle());
+  const int rc =
+      temp.commitReplacing(OutputFile::Durability::kBytesAndName, &state.archiveHandle());
   if (!temp.committed()) {
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }

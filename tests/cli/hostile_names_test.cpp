@@ -127,7 +127,9 @@ TEST_F(HostileExtract, NothingIsWrittenOutsideTheFolderOrThroughALink) {
 TEST_F(HostileExtract, FlatWritesTitlesInsideTheFolderOnly) {
   writeFile(root_.file("a.pak"), compactArchive({{"a/../..", patternBytes(3, 1)},
                                                  {"x/../../outside/victim", patternBytes(3, 2)},
-                                                 {"deep/up/new", patternBytes(3, 3)}}));
+                                                 {"deep/up/new", patternBytes(3, 3)},
+                                                 {"/tmp/lundrove-escape", patternBytes(3, 4)},
+                                                 {"c:lundrove-escape", patternBytes(3, 5)}}));
   const RunResult result = runPak({"extract", "--flat", root_.file("a.pak"), "-C", dir_});
   EXPECT_EQ(result.status, kExitTrouble);
   // The title ".." is refused; "victim" replaces the link dir/victim, whose
@@ -137,6 +139,13 @@ TEST_F(HostileExtract, FlatWritesTitlesInsideTheFolderOnly) {
   EXPECT_FALSE(fs::is_symlink(dir_ + "/victim"));
   EXPECT_EQ(readBytes(dir_ + "/victim"), patternBytes(3, 2));
   EXPECT_EQ(readBytes(dir_ + "/new"), patternBytes(3, 3));
+  // An absolute name gives its title inside the folder, as the window
+  // extracts it; a title that names a drive's file is refused.
+  EXPECT_EQ(result.err.find("(record 4)"), std::string::npos);
+  EXPECT_EQ(readBytes(dir_ + "/lundrove-escape"), patternBytes(3, 4));
+  EXPECT_NE(result.err.find("(record 5): not written: the name starts with a drive letter"),
+            std::string::npos)
+      << result.err;
   expectOnlyDirChanged();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/file_gathering.h"
-#include "engine/tree_extraction.h"
+#include "engine/output_names.h"
 
 namespace lundrove::cli {
 namespace {
@@ -62,40 +62,40 @@ TEST(RelativeOperand, OperandsBecomeRelativePathsOrAreRefused) {
 }
 
 TEST(WindowsNameProblem, NamesWindowsWouldReadAsAnotherAreFound) {
-  using engine::WindowsNameProblem;
+  using engine::NameProblem;
   const struct {
     const char* part;
-    WindowsNameProblem problem;
+    NameProblem problem;
   } cases[] = {
-      {"start.bsp", WindowsNameProblem::kNone},
-      {"console", WindowsNameProblem::kNone},
-      {"com10", WindowsNameProblem::kNone},
-      {"lpt", WindowsNameProblem::kNone},
-      {".hidden", WindowsNameProblem::kNone},
-      {"caf\xC3\xA9", WindowsNameProblem::kNone},
-      {"a b", WindowsNameProblem::kNone},
-      {"CON", WindowsNameProblem::kDeviceName},
-      {"con", WindowsNameProblem::kDeviceName},
-      {"Nul.txt", WindowsNameProblem::kDeviceName},
-      {"aux.tar.gz", WindowsNameProblem::kDeviceName},
-      {"PRN", WindowsNameProblem::kDeviceName},
-      {"COM1", WindowsNameProblem::kDeviceName},
-      {"lpt9.bsp", WindowsNameProblem::kDeviceName},
-      {"COM0", WindowsNameProblem::kDeviceName},
-      {"com\xC2\xB9", WindowsNameProblem::kDeviceName},  // superscript one
-      {"CONOUT$", WindowsNameProblem::kDeviceName},
-      {"nul .txt", WindowsNameProblem::kDeviceName},
-      {"trail.", WindowsNameProblem::kTrailingDotOrSpace},
-      {"trail ", WindowsNameProblem::kTrailingDotOrSpace},
-      {".. ", WindowsNameProblem::kTrailingDotOrSpace},  // Windows would read ".."
-      {"...", WindowsNameProblem::kTrailingDotOrSpace},
-      {"nul.", WindowsNameProblem::kTrailingDotOrSpace},
-      {"a:b", WindowsNameProblem::kReservedCharacter},  // a stream of the file a
-      {"what?", WindowsNameProblem::kReservedCharacter},
-      {"*.bsp", WindowsNameProblem::kReservedCharacter},
-      {"<x>", WindowsNameProblem::kReservedCharacter},
-      {"say \"hi\"", WindowsNameProblem::kReservedCharacter},
-      {"a|b", WindowsNameProblem::kReservedCharacter},
+      {"start.bsp", NameProblem::kNone},
+      {"console", NameProblem::kNone},
+      {"com10", NameProblem::kNone},
+      {"lpt", NameProblem::kNone},
+      {".hidden", NameProblem::kNone},
+      {"caf\xC3\xA9", NameProblem::kNone},
+      {"a b", NameProblem::kNone},
+      {"CON", NameProblem::kWindowsDevice},
+      {"con", NameProblem::kWindowsDevice},
+      {"Nul.txt", NameProblem::kWindowsDevice},
+      {"aux.tar.gz", NameProblem::kWindowsDevice},
+      {"PRN", NameProblem::kWindowsDevice},
+      {"COM1", NameProblem::kWindowsDevice},
+      {"lpt9.bsp", NameProblem::kWindowsDevice},
+      {"COM0", NameProblem::kWindowsDevice},
+      {"com\xC2\xB9", NameProblem::kWindowsDevice},  // superscript one
+      {"CONOUT$", NameProblem::kWindowsDevice},
+      {"nul .txt", NameProblem::kWindowsDevice},
+      {"trail.", NameProblem::kWindowsTrailingDotOrSpace},
+      {"trail ", NameProblem::kWindowsTrailingDotOrSpace},
+      {".. ", NameProblem::kWindowsTrailingDotOrSpace},  // Windows would read ".."
+      {"...", NameProblem::kWindowsTrailingDotOrSpace},
+      {"nul.", NameProblem::kWindowsTrailingDotOrSpace},
+      {"a:b", NameProblem::kWindowsReservedCharacter},  // a stream of the file a
+      {"what?", NameProblem::kWindowsReservedCharacter},
+      {"*.bsp", NameProblem::kWindowsReservedCharacter},
+      {"<x>", NameProblem::kWindowsReservedCharacter},
+      {"say \"hi\"", NameProblem::kWindowsReservedCharacter},
+      {"a|b", NameProblem::kWindowsReservedCharacter},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.part);

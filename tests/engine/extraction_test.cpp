@@ -184,6 +184,12 @@ TEST(ExtractAll, SameTitleTwiceKeepsTheLaterRowAndReportsTheEarlierOne) {
   EXPECT_EQ(report.replaced, expected);
 }
 
+#if defined(_WIN32)
+constexpr bool kCaseBlindFolders = true;
+#else
+constexpr bool kCaseBlindFolders = false;
+#endif
+
 TEST(ExtractAll, OnlyAnOutputThisRunWroteCountsAsReplaced) {
   struct Case {
     const char* what;
@@ -198,6 +204,13 @@ TEST(ExtractAll, OnlyAnOutputThisRunWroteCountsAsReplaced) {
        {{"a/x.txt", patternBytes(1)}, {"b/x.txt", patternBytes(2)}, {"x.txt", patternBytes(3)}},
        true,
        {{0, 1}, {1, 2}}},
+      // Where case counts, the old x.txt met after this run wrote X.txt is
+      // an old file; where it does not, X.txt is what x.txt replaces.
+      {"titles that differ in case, an old file of the later one's",
+       {{"X.txt", patternBytes(1)}, {"x.txt", patternBytes(2)}},
+       true,
+       kCaseBlindFolders ? std::vector<std::pair<int, int>>{{0, 1}}
+                         : std::vector<std::pair<int, int>>{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

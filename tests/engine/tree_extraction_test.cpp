@@ -1,6 +1,6 @@
 // Extraction into a tree of folders: names become paths below the chosen
 // folder and nothing is ever written outside it or through a link.
-#include "engine/tree_extraction.h"
+#include "engine/extraction.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +22,49 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::byte>;
 
-TEST(TreePath, NamesGiveTheirFoldersOrAreRefused) {
+TEST(OutputPathOf, NamesGiveTheirFoldersOrAreRefusedWithTheirReason) {
   const struct {
     std::string name;
     bool flat;
     std::vector<std::string> folders;
     std::string file;  // empty: refused
-    FailureKind refusal;
+    NameProblem refusal;
   } cases[] = {
-      {"maps/start.bsp", false, {"maps"}, "start.bsp", FailureKind::kNone},
-      {"maps/start.bsp", true, {}, "start.bsp", FailureKind::kNone},
-      {"a\\b/c.txt", false, {"a", "b"}, "c.txt", FailureKind::kNone},
-      {"./a//b", false, {"a"}, "b", FailureKind::kNone},
-      {"caf\xE9/menu", false, {"caf\xC3\xA9"}, "menu", FailureKind::kNone},
-      {"../up", false, {}, "", FailureKind::kUnusableTitle},
-      {"a/../../up", false, {}, "", FailureKind::kUnusableTitle},
-      {"a\\..\\up", false, {}, "", FailureKind::kUnusableTitle},
-      {"/etc/passwd", false, {}, "", FailureKind::kUnusableTitle},
-      {"\\root", false, {}, "", FailureKind::kUnusableTitle},
-      {"C:\\Windows\\x", false, {}, "", FailureKind::kUnusableTitle},
-      {"c:x", true, {}, "", FailureKind::kUnusableTitle},
-      {"folder/", false, {}, "", FailureKind::kUnusableTitle},
-      {"", false, {}, "", FailureKind::kUnusableTitle},
-      {".", false, {}, "", FailureKind::kUnusableTitle},
-      {"a/..", true, {}, "", FailureKind::kUnusableTitle},
-      {"tab\there", false, {}, "", FailureKind::kUnusableTitle},
-      {"del\x7F", false, {}, "", FailureKind::kUnusableTitle},
-      {"bad\x81", false, {}, "", FailureKind::kNameNotRepresentable},
+      {"maps/start.bsp", false, {"maps"}, "start.bsp", NameProblem::kNone},
+      {"maps/start.bsp", true, {}, "start.bsp", NameProblem::kNone},
+      {"a\\b/c.txt", false, {"a", "b"}, "c.txt", NameProblem::kNone},
+      {"./a//b", false, {"a"}, "b", NameProblem::kNone},
+      {"caf\xE9/menu", false, {"caf\xC3\xA9"}, "menu", NameProblem::kNone},
+      // Flat, only the title counts: folders that could not be kept are no matter.
+      {"/etc/passwd", true, {}, "passwd", NameProblem::kNone},
+      {"x/../../up", true, {}, "up", NameProblem::kNone},
+      {"ctl\x01/t.txt", true, {}, "t.txt", NameProblem::kNone},
+      {"bad\x81/t.txt", true, {}, "t.txt", NameProblem::kNone},
+      {"../up", false, {}, "", NameProblem::kDotDotPart},
+      {"a/../../up", false, {}, "", NameProblem::kDotDotPart},
+      {"a\\..\\up", false, {}, "", NameProblem::kDotDotPart},
+      {"/etc/passwd", false, {}, "", NameProblem::kAbsolute},
+      {"\\root", false, {}, "", NameProblem::kAbsolute},
+      {"C:\\Windows\\x", false, {}, "", NameProblem::kDriveLetter},
+      {"c:x", true, {}, "", NameProblem::kDriveLetter},
+      {"folder/", false, {}, "", NameProblem::kNoFile},
+      {"folder/", true, {}, "", NameProblem::kNoFile},
+      {"", false, {}, "", NameProblem::kNoFile},
+      {".", false, {}, "", NameProblem::kNoFile},
+      {"a/..", true, {}, "", NameProblem::kDotDotPart},
+      {"tab\there", false, {}, "", NameProblem::kControlCharacter},
+      {"del\x7F", true, {}, "", NameProblem::kControlCharacter},
+      {"bad\x81", false, {}, "", NameProblem::kNotWindows1252},
+      {"bad\x81", true, {}, "", NameProblem::kNotWindows1252},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (c.flat ? " (flat)" : ""));
-    TreePath path;
-    const std::optional<FailureKind> refused = treePathOf(c.name, c.flat, path);
+    OutputPath path;
+    const std::optional<NameRefusal> refused =
+        outputPathOf(c.name, c.flat ? OutputNaming::kFileTitle : OutputNaming::kFoldersKept, path);
     if (c.file.empty()) {
       ASSERT_TRUE(refused.has_value());
-      EXPECT_EQ(*refused, c.refusal);
+      EXPECT_EQ(refused->problem, c.refusal);
     } else {
       ASSERT_FALSE(refused.has_value());
       EXPECT_EQ(path.folders, c.folders);
@@ -68,7 +76,7 @@ TEST(TreePath, NamesGiveTheirFoldersOrAreRefused) {
 // Names Windows reads as another file (a device, a name it shortens, a
 // stream of another file) are refused there, and are names like any other
 // elsewhere.
-TEST(TreePath, NamesWindowsReadAsAnotherAreRefusedOnlyThere) {
+TEST(OutputPathOf, NamesWindowsReadAsAnotherAreRefusedOnlyThere) {
 #ifdef _WIN32
   constexpr bool kWindows = true;
 #else
@@ -78,23 +86,26 @@ TEST(TreePath, NamesWindowsReadAsAnotherAreRefusedOnlyThere) {
     std::string name;
     bool flat;
     std::vector<std::string> folders;
-    std::string file;  // where it goes when not on Windows
+    std::string file;     // where it goes when not on Windows
+    NameProblem problem;  // on Windows
   } cases[] = {
-      {"ab:c", false, {}, "ab:c"},
-      {"CON", false, {}, "CON"},
-      {"maps/nul.txt", false, {"maps"}, "nul.txt"},
-      {"aux/x.bsp", false, {"aux"}, "x.bsp"},
-      {"x/com1.wav", true, {}, "com1.wav"},
-      {"trail.", false, {}, "trail."},
-      {"a/.. /b", false, {"a", ".. "}, "b"},
-      {"what?", false, {}, "what?"},
+      {"ab:c", false, {}, "ab:c", NameProblem::kWindowsReservedCharacter},
+      {"CON", false, {}, "CON", NameProblem::kWindowsDevice},
+      {"maps/nul.txt", false, {"maps"}, "nul.txt", NameProblem::kWindowsDevice},
+      {"aux/x.bsp", false, {"aux"}, "x.bsp", NameProblem::kWindowsDevice},
+      {"x/com1.wav", true, {}, "com1.wav", NameProblem::kWindowsDevice},
+      {"trail.", false, {}, "trail.", NameProblem::kWindowsTrailingDotOrSpace},
+      {"a/.. /b", false, {"a", ".. "}, "b", NameProblem::kWindowsTrailingDotOrSpace},
+      {"what?", false, {}, "what?", NameProblem::kWindowsReservedCharacter},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + (c.flat ? " (flat)" : ""));
-    TreePath path;
-    const std::optional<FailureKind> refused = treePathOf(c.name, c.flat, path);
+    OutputPath path;
+    const std::optional<NameRefusal> refused =
+        outputPathOf(c.name, c.flat ? OutputNaming::kFileTitle : OutputNaming::kFoldersKept, path);
     if (kWindows) {
-      EXPECT_EQ(refused, std::optional(FailureKind::kUnusableTitle));
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(refused->problem, c.problem);
     } else {
       ASSERT_FALSE(refused.has_value());
       EXPECT_EQ(path.folders, c.folders);
@@ -102,8 +113,8 @@ TEST(TreePath, NamesWindowsReadAsAnotherAreRefusedOnlyThere) {
     }
   }
   // A flat title leaves the folders out: a device name there is no matter.
-  TreePath path;
-  EXPECT_EQ(treePathOf("aux/x.bsp", true, path), std::nullopt);
+  OutputPath path;
+  EXPECT_FALSE(outputPathOf("aux/x.bsp", OutputNaming::kFileTitle, path).has_value());
   EXPECT_EQ(path.file, "x.bsp");
 }
 
@@ -124,11 +135,11 @@ class TreeExtraction : public testing::Test {
     openArchive(*state_, root_.file("arch.pak"));
   }
 
-  TreeExtractionReport extract(TreeExtractionOptions options = {}) {
+  ExtractionReport extract(ExtractionOptions options = {}) {
     std::vector<int> rows(files_.size());
     std::iota(rows.begin(), rows.end(), 0);
     SilentProgress progress;
-    return extractTree(*state_, out_, rows, options, progress);
+    return extractRows(*state_, out_, rows, options, progress);
   }
 
   void expectOutsideUntouched() {
@@ -151,7 +162,7 @@ TEST_F(TreeExtraction, FoldersOfTheNamesAreMadeAndEveryFileWritten) {
             {"sound/a.wav", patternBytes(7, 3)},
             {"top.txt", {}},
             {"gfx\\palette.lmp", patternBytes(5, 4)}});
-  const TreeExtractionReport report = extract();
+  const ExtractionReport report = extract();
   EXPECT_TRUE(report.ok());
   EXPECT_EQ(report.filesWritten, 5);
   EXPECT_EQ(readBytes(out_ + "/maps/start.bsp"), files_[0].data);
@@ -165,8 +176,8 @@ TEST_F(TreeExtraction, FoldersOfTheNamesAreMadeAndEveryFileWritten) {
 
 TEST_F(TreeExtraction, FlatWritesEveryEntryUnderItsTitle) {
   openWith({{"maps/start.bsp", patternBytes(3, 1)}, {"sound\\a.wav", patternBytes(4, 2)}});
-  TreeExtractionOptions options;
-  options.flat = true;
+  ExtractionOptions options;
+  options.naming = OutputNaming::kFileTitle;
   EXPECT_TRUE(extract(options).ok());
   EXPECT_EQ(folderNames(out_), (std::vector<std::string>{"a.wav", "start.bsp"}));
 }
@@ -187,7 +198,7 @@ TEST_F(TreeExtraction, PlantedLinksAreNeverFollowed) {
             {"tofile/x", patternBytes(9, 3)},
             {"victim", patternBytes(9, 4)},
             {"deep/up/victim", patternBytes(9, 5)}});
-  const TreeExtractionReport report = extract();
+  const ExtractionReport report = extract();
   ASSERT_EQ(report.failures.size(), 4u);
   for (const Failure& f : report.failures) {
     SCOPED_TRACE(f.path);
@@ -209,9 +220,9 @@ TEST_F(TreeExtraction, ExistingFilesAreReplacedOrKept) {
   for (const bool keepOld : {true, false}) {
     SCOPED_TRACE(keepOld ? "keep old files" : "replace");
     fs::remove(out_ + "/new.txt");
-    TreeExtractionOptions options;
+    ExtractionOptions options;
     options.keepOld = keepOld;
-    const TreeExtractionReport report = extract(options);
+    const ExtractionReport report = extract(options);
     EXPECT_EQ(readBytes(out_ + "/new.txt"), files_[1].data);
     if (keepOld) {
       ASSERT_EQ(report.failures.size(), 1u);
@@ -239,7 +250,7 @@ TEST_F(TreeExtraction, ReplacedFilesKeepTheirPermissionsAndReadOnlyOnesStay) {
   writeFile(out_ + "/locked.txt", textBytes("old"));
   fs::permissions(out_ + "/private.txt", fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(out_ + "/locked.txt", fs::perms::owner_read | fs::perms::group_read);
-  const TreeExtractionReport report = extract();
+  const ExtractionReport report = extract();
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_EQ(report.failures[0].kind, FailureKind::kReadOnly);
   EXPECT_EQ(report.failures[0].row, 1);
@@ -258,16 +269,16 @@ TEST_F(TreeExtraction, EntriesWithTheSameOutputAreReportedAndTheLaterStays) {
     SCOPED_TRACE(keepOld ? "keep old files" : "replace");
     fs::remove_all(out_);
     fs::create_directory(out_);
-    TreeExtractionOptions options;
+    ExtractionOptions options;
     options.keepOld = keepOld;
-    const TreeExtractionReport report = extract(options);
+    const ExtractionReport report = extract(options);
     EXPECT_TRUE(report.failures.empty());
-    ASSERT_EQ(report.sameOutputs.size(), 2u);
-    EXPECT_EQ(report.sameOutputs[0].earlierRow, 0);
-    EXPECT_EQ(report.sameOutputs[0].laterRow, 2);
-    EXPECT_EQ(report.sameOutputs[1].earlierRow, 2);
-    EXPECT_EQ(report.sameOutputs[1].laterRow, 3);
-    EXPECT_EQ(report.sameOutputs[1].path, "maps/a.bsp");
+    ASSERT_EQ(report.replaced.size(), 2u);
+    EXPECT_EQ(report.replaced[0].row, 0);
+    EXPECT_EQ(report.replaced[0].byRow, 2);
+    EXPECT_EQ(report.replaced[1].row, 2);
+    EXPECT_EQ(report.replaced[1].byRow, 3);
+    EXPECT_EQ(report.replaced[1].path, "maps/a.bsp");
     EXPECT_EQ(readBytes(out_ + "/maps/a.bsp"), files_[3].data);
     EXPECT_EQ(folderNames(out_ + "/maps"), std::vector<std::string>{"a.bsp"});
   }
@@ -302,9 +313,9 @@ TEST_F(TreeExtraction, AFileAndAFolderOfOneNameMeetInRowOrder) {
       SCOPED_TRACE(testing::Message() << c.label << ", " << threads << " threads");
       fs::remove_all(out_);
       fs::create_directory(out_);
-      TreeExtractionOptions options;
+      ExtractionOptions options;
       options.threads = threads;
-      const TreeExtractionReport report = extract(options);
+      const ExtractionReport report = extract(options);
       ASSERT_EQ(report.failures.size(), 1u);
       EXPECT_EQ(report.failures[0].row, kOthers + 1);
       EXPECT_EQ(report.failures[0].kind, c.kind);
@@ -353,19 +364,19 @@ TEST_F(TreeExtraction, ManyFoldersGoOutBatchAfterBatchInRowOrder) {
     }
     std::vector<int> rows(files_.size());
     std::iota(rows.begin(), rows.end(), 0);
-    TreeExtractionOptions options;
+    ExtractionOptions options;
     options.keepOld = true;
     options.threads = threads;
     RecordingProgress recorder;
-    const TreeExtractionReport report = extractTree(*state_, out_, rows, options, recorder);
+    const ExtractionReport report = extractRows(*state_, out_, rows, options, recorder);
     std::vector<int> rowsReported;
     for (const Failure& f : report.failures) {
       rowsReported.push_back(f.row);
     }
     EXPECT_EQ(rowsReported, failedRows);
-    ASSERT_EQ(report.sameOutputs.size(), 1u);
-    EXPECT_EQ(report.sameOutputs[0].earlierRow, 0);
-    EXPECT_EQ(report.sameOutputs[0].laterRow, kFolders);
+    ASSERT_EQ(report.replaced.size(), 1u);
+    EXPECT_EQ(report.replaced[0].row, 0);
+    EXPECT_EQ(report.replaced[0].byRow, kFolders);
     EXPECT_EQ(report.filesWritten, kFolders + 1 - static_cast<int>(failedRows.size()));
     EXPECT_EQ(readBytes(out_ + "/d000/f"), files_[kFolders].data);
     EXPECT_EQ(readBytes(out_ + "/d413/f"), textBytes("old"));
@@ -382,8 +393,8 @@ TEST_F(TreeExtraction, TheOpenArchiveAndFoldersAtTheOutputAreLeftAlone) {
   fs::create_directory(root_.file("taken"));
   writeFile(root_.file("taken/inner"), textBytes("inner"));
   SilentProgress progress;
-  const TreeExtractionReport report =
-      extractTree(*state_, root_.path(), {0, 1}, TreeExtractionOptions{}, progress);
+  const ExtractionReport report =
+      extractRows(*state_, root_.path(), {0, 1}, ExtractionOptions{}, progress);
   ASSERT_EQ(report.failures.size(), 2u);
   EXPECT_EQ(report.failures[0].kind, FailureKind::kOutputIsSource);
   EXPECT_EQ(report.failures[1].kind, FailureKind::kWriteFailed);
@@ -402,8 +413,8 @@ TEST_F(TreeExtraction, DamagedRowsAndAMissingFolderAreReported) {
   state_ = emptyState();
   openArchive(*state_, root_.file("arch.pak"));
   SilentProgress progress;
-  const TreeExtractionReport report =
-      extractTree(*state_, out_, {0, 1, 2, 7}, TreeExtractionOptions{}, progress);
+  const ExtractionReport report =
+      extractRows(*state_, out_, {0, 1, 2, 7}, ExtractionOptions{}, progress);
   ASSERT_EQ(report.failures.size(), 3u);
   EXPECT_EQ(report.failures[0].kind, FailureKind::kSourceShort);
   EXPECT_EQ(report.failures[1].kind, FailureKind::kSourceShort);
@@ -412,11 +423,90 @@ TEST_F(TreeExtraction, DamagedRowsAndAMissingFolderAreReported) {
   EXPECT_EQ(readBytes(out_ + "/short"), patternBytes(10, 8));
   EXPECT_EQ(fs::file_size(out_ + "/empty"), 0u);
 
-  const TreeExtractionReport nowhere =
-      extractTree(*state_, root_.file("absent"), {0}, TreeExtractionOptions{}, progress);
+  const ExtractionReport nowhere =
+      extractRows(*state_, root_.file("absent"), {0}, ExtractionOptions{}, progress);
   ASSERT_EQ(nowhere.failures.size(), 1u);
   EXPECT_EQ(nowhere.failures[0].osError, ENOENT);
   EXPECT_FALSE(fs::exists(root_.file("absent")));
+}
+
+// The sources of live rows are protected whatever the naming, as the open
+// archive is: a row added from the folder extracted into, folders kept or
+// flat, is reported and its file left alone.
+TEST_F(TreeExtraction, ALiveRowsSourceIsNeverWrittenOnto) {
+  openWith({{"first", patternBytes(4, 1)}});
+  writeFile(out_ + "/added.bin", patternBytes(11, 5));
+  addFile(*state_, out_ + "/added.bin");
+  for (const OutputNaming naming : {OutputNaming::kFoldersKept, OutputNaming::kFileTitle}) {
+    ExtractionOptions options;
+    options.naming = naming;
+    SilentProgress progress;
+    const ExtractionReport report = extractRows(*state_, out_, {0, 1}, options, progress);
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].kind, FailureKind::kOutputIsSource);
+    EXPECT_EQ(report.failures[0].row, 1);
+    EXPECT_EQ(readBytes(out_ + "/added.bin"), patternBytes(11, 5));
+    EXPECT_EQ(readBytes(out_ + "/first"), files_[0].data);
+  }
+}
+
+// Names that differ only in case are two files on this volume: an old
+// "a.txt" met after this run wrote "A.txt" is an old file, kept with
+// keepOld and replaced without a word otherwise, never taken for the
+// output of the earlier row.
+TEST_F(TreeExtraction, AnOldFileOfAnotherCaseIsNoOutputOfThisRun) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows folders ignore case: A.txt and a.txt are one file there";
+#endif
+  openWith({{"A.txt", patternBytes(5, 1)}, {"a.txt", patternBytes(6, 2)}});
+  for (const bool keepOld : {true, false}) {
+    SCOPED_TRACE(keepOld ? "keep old files" : "replace");
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    writeFile(out_ + "/a.txt", textBytes("old"));
+    ExtractionOptions options;
+    options.keepOld = keepOld;
+    const ExtractionReport report = extract(options);
+    EXPECT_TRUE(report.replaced.empty());
+    EXPECT_EQ(readBytes(out_ + "/A.txt"), files_[0].data);
+    if (keepOld) {
+      ASSERT_EQ(report.failures.size(), 1u);
+      EXPECT_EQ(report.failures[0].row, 1);
+      EXPECT_EQ(report.failures[0].osError, EEXIST);
+      EXPECT_EQ(readBytes(out_ + "/a.txt"), textBytes("old"));
+    } else {
+      EXPECT_TRUE(report.ok());
+      EXPECT_EQ(readBytes(out_ + "/a.txt"), files_[1].data);
+    }
+  }
+}
+
+// Each name that gives no output comes with its reason, in row order.
+TEST_F(TreeExtraction, UnusableNamesAreReportedWithTheirReason) {
+  openWith({{"ok.txt", patternBytes(2)},
+            {"../up", patternBytes(2)},
+            {"fine/x", patternBytes(2)},
+            {"/abs", patternBytes(2)},
+            {"bad\x81", patternBytes(2)}});
+  const ExtractionReport report = extract();
+  std::vector<std::pair<int, NameProblem>> reasons;
+  for (const UnusableName& u : report.unusableNames) {
+    reasons.emplace_back(u.row, u.refusal.problem);
+  }
+  const std::vector<std::pair<int, NameProblem>> expected = {{1, NameProblem::kDotDotPart},
+                                                             {3, NameProblem::kAbsolute},
+                                                             {4, NameProblem::kNotWindows1252}};
+  EXPECT_EQ(reasons, expected);
+  std::vector<std::pair<int, FailureKind>> failures;
+  for (const Failure& f : report.failures) {
+    failures.emplace_back(f.row, f.kind);
+  }
+  const std::vector<std::pair<int, FailureKind>> expectedFailures = {
+      {1, FailureKind::kUnusableTitle},
+      {3, FailureKind::kUnusableTitle},
+      {4, FailureKind::kNameNotRepresentable}};
+  EXPECT_EQ(failures, expectedFailures);
+  EXPECT_EQ(report.filesWritten, 2);
 }
 
 }  // namespace

@@ -112,7 +112,10 @@ ReferenceTitle referenceTitle(const std::string& name) {
     const auto byte = static_cast<unsigned char>(ch);
     return byte < 0x20 || byte == 0x7F;
   });
-  if (title.empty() || title == "." || title == ".." || control) {
+  // "C:x" would name a file of the drive C on the systems that have drives.
+  const bool drive = title.size() >= 2 && title[1] == ':' &&
+                     ((title[0] >= 'A' && title[0] <= 'Z') || (title[0] >= 'a' && title[0] <= 'z'));
+  if (title.empty() || title == "." || title == ".." || control || drive) {
     return {TitleVerdict::kUnusable, {}};
   }
   std::optional<std::string> utf8 = utf8Of(title);

@@ -16,7 +16,6 @@
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
 #include "engine/temp_names.h"
-#include "engine/tree_extraction.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -277,7 +276,7 @@ TEST_F(KilledExtraction, IntoATreeEveryOutputIsAbsentOldOrComplete) {
   for (const KillPoint& point : points) {
     SCOPED_TRACE(point.label);
     const ChildEnd end = runChild(point, [this](ProgressReporter& progress) {
-      return extractTree(*state_, out_, {0, 1, 2}, TreeExtractionOptions{}, progress).ok();
+      return extractRows(*state_, out_, {0, 1, 2}, ExtractionOptions{}, progress).ok();
     });
     ASSERT_EQ(end, ChildEnd::kKilled);
     checkOutputs();

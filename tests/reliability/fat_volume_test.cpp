@@ -66,6 +66,31 @@ TEST_F(OnFatVolume, ExtractionWritesEveryRowAndReplacesOldOutputs) {
   EXPECT_EQ(folderNames(out), (std::vector<std::string>{"empty.dat", "one.bin", "two.bin"}));
 }
 
+// Titles that differ only in case are one file here: the later row stays and
+// the earlier one is reported replaced, though the volume takes the
+// no-replace rename and gives each spelling a new identity. An old file of
+// a third spelling is replaced by the first of them, and that is no
+// replacement of this run's.
+TEST_F(OnFatVolume, TitlesThatDifferInCaseAreOneFileAndTheLaterStays) {
+  const std::vector<StoredFile> stored = {{"one/Case.txt", patternBytes(7, 1)},
+                                          {"two/case.TXT", patternBytes(9, 2)},
+                                          {"other.bin", patternBytes(3, 3)}};
+  writeFile(folder_.file("data.pak"), compactArchive(stored));
+  auto state = emptyState();
+  openArchive(*state, folder_.file("data.pak"));
+  const std::string out = fat_->path() + "/OUT";
+  fs::create_directory(out);
+  writeFile(out + "/CASE.TXT", textBytes("old"));
+
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, out, progress);
+  EXPECT_TRUE(report.ok()) << report.failures.size() << " failures";
+  const std::vector<Replacement> expected = {{0, 1, out + "/case.TXT"}};
+  EXPECT_EQ(report.replaced, expected);
+  EXPECT_EQ(readBytes(out + "/case.txt"), stored[1].data);
+  EXPECT_EQ(folderNames(out).size(), 2u);
+}
+
 // An archive on the volume is rebuilt in place, opened again and extracted
 // from there.
 TEST_F(OnFatVolume, AnArchiveThereIsRebuiltInPlace) {

@@ -71,6 +71,11 @@ TEST_F(HostileNames, NamesAreWrittenFlatInsideTheFolderOrRefused) {
       {"line\nfeed", std::nullopt, FailureKind::kUnusableTitle},
       {"del\x7F", std::nullopt, FailureKind::kUnusableTitle},
       {"bad\x81", std::nullopt, FailureKind::kNameNotRepresentable},
+      // Only the title counts: what the dropped folders hold is no matter.
+      {"ctl\x01/kept", "kept", FailureKind::kNone},
+      {"bad\x81/fine", "fine", FailureKind::kNone},
+      // A title that names a file of the drive C where drives exist.
+      {"c:drive", std::nullopt, FailureKind::kUnusableTitle},
   };
   std::vector<StoredFile> files;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
