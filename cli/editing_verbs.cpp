@@ -23,6 +23,7 @@
 #include "engine/entry_edits.h"
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
+#include "system/file.h"
 #include "system/win1252.h"
 
 namespace lundrove::cli {
@@ -140,12 +141,14 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
       complain(console, displayPath(invocation.archive) + ": no such archive; making a new one");
     }
   }
-  std::error_code ec;
-  const std::string enginePath =
-      invocation.folder ? utf8Of(std::filesystem::absolute(fsPathOf(invocation.archive), ec)) : "";
-  if (ec) {
-    complain(console, displayPath(invocation.archive) + ": " + systemReason(ec));
-    return kExitTrouble;
+  // The system's own reading: a "\\?\" path is already absolute and stays
+  // as it is.
+  std::string enginePath;
+  if (invocation.folder) {
+    if (const int rc = system::absolutePath(invocation.archive, enginePath); rc != 0) {
+      complain(console, displayPath(invocation.archive) + ": " + systemReason(rc));
+      return kExitTrouble;
+    }
   }
   std::optional<Session> session = intoExisting
                                        ? openSession(console, invocation.archive, enginePath)

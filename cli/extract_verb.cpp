@@ -163,7 +163,7 @@ int extractEntries(const Invocation& invocation, Console& console) {
     }
     if (f.row < 0 && f.kind == FailureKind::kCannotCreate) {
       complain(console, displayPath(f.path.empty() ? "." : f.path) +
-                            ": cannot open the folder: " + std::strerror(f.osError));
+                            ": cannot open the folder: " + systemReason(f.osError));
     } else if (f.row < 0) {
       complain(console, displayPath(f.path) + ": " + failureReason(f));
     } else {

@@ -6,6 +6,7 @@
 
 #include "cli/names.h"
 #include "engine/pak_format.h"
+#include "system/file_names.h"
 
 namespace lundrove::cli {
 namespace {
@@ -16,12 +17,23 @@ std::string withSystemReason(const char* what, int osError) {
   std::string text = what;
   if (osError != 0) {
     text += ": ";
-    text += std::strerror(osError);
+    text += systemReason(osError);
   }
   return text;
 }
 
 }  // namespace
+
+std::string systemReason(int osError) {
+  switch (osError) {
+    case system::kDeviceNameError:
+      return "the name of a device on Windows";
+    case system::kForbiddenNameError:
+      return "a name Windows does not allow";
+    default:
+      return std::strerror(osError);
+  }
+}
 
 std::string failureReason(const engine::Failure& f) {
   switch (f.kind) {

@@ -13,6 +13,10 @@ namespace lundrove::cli {
 // denied". Without the subject.
 [[nodiscard]] std::string failureReason(const engine::Failure& failure);
 
+// The system's reason for the errno value (or the file layer's own error)
+// `osError`, in English: "Permission denied".
+[[nodiscard]] std::string systemReason(int osError);
+
 // Writes "lundrove-pak: <text>" and a line end on standard error.
 void complain(Console& console, std::string_view text);
 

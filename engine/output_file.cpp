@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "engine/temp_names.h"
+#include "system/file_names.h"
 
 namespace lundrove::engine {
 namespace {
@@ -21,6 +22,11 @@ OutputFile::~OutputFile() {
 
 int OutputFile::create(const system::Folder& folder, const std::string& name, Naming naming) {
   discard();
+  // A name the system would read as something else (a device on Windows)
+  // is refused before anything is made or opened.
+  if (const int rc = system::fileNameError(name); rc != 0) {
+    return rc;
+  }
   folder_ = &folder;
   folderPart_.clear();
   finalName_ = name;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/pak_format.h"
+#include "system/file_names.h"
 #include "system/win1252.h"
 
 #ifndef LUNDROVE_CONTACT_ADDRESS
@@ -136,6 +137,10 @@ std::string systemReason(int osError) {
       return "fichier occup\xE9";
     case EXDEV:
       return "dossiers sur des disques diff\xE9rents";
+    case system::kDeviceNameError:
+      return "nom r\xE9serv\xE9 \xE0 un p\xE9riph\xE9rique de Windows";
+    case system::kForbiddenNameError:
+      return "nom de fichier refus\xE9 par Windows";
     default:
       return "erreur syst\xE8me " + std::to_string(osError);
   }

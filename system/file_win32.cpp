@@ -7,10 +7,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "system/file.h"
+#include "system/file_names.h"
 #include "system/terminal.h"
 #include "system/win1252.h"
 
@@ -37,7 +39,6 @@ int errnoOf(DWORD error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
-    case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
@@ -87,6 +88,8 @@ int errnoOf(DWORD error) {
       return EOPNOTSUPP;
     case ERROR_INVALID_PARAMETER:
       return EINVAL;
+    case ERROR_INVALID_NAME:
+      return kForbiddenNameError;
     default:
       // Read and write faults, a lost network volume and the rest.
       return EIO;
@@ -102,27 +105,48 @@ bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+bool isDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The part of a path that follows its "\\?\" prefix, which hands the rest
+// to the file system as it is ("\\?\C:\..." and "\\?\UNC\server\..."),
+// or the whole path without one.
+std::u16string_view afterVerbatimPrefix(std::u16string_view path) {
+  return path.starts_with(u"\\\\?\\") ? path.substr(4) : path;
+}
+
 // The UTF-16 form of a UTF-8 path, as the wide calls take it. A ":" is
 // allowed only after a drive letter: anywhere else it would name a hidden
-// stream of another file. Paths too long for the classic calls are made
-// absolute and given the "\\?\" prefix that lifts the limit. Returns 0 or
-// the errno value.
+// stream of another file. A last part that names a device ("NUL", "con.txt")
+// is refused before the system is asked anything. Paths too long for the
+// classic calls are made absolute and given the "\\?\" prefix that lifts
+// the limit; a path that has it already keeps it, with "/" turned into "\",
+// which the system does not do for it. Returns 0 or the errno value.
 int widePath(const std::string& path, std::wstring& out) {
   const std::optional<std::u16string> wide = utf8ToUtf16(path);
   if (!wide || wide->find(u'\0') != std::u16string::npos) {
     return EINVAL;
   }
-  const std::size_t colon = wide->find(u':');
-  const char16_t drive = (*wide)[0];
-  const bool driveColon =
-      colon == 1 && ((drive >= u'A' && drive <= u'Z') || (drive >= u'a' && drive <= u'z'));
-  if (colon != std::u16string::npos &&
-      (!driveColon || wide->find(u':', 2) != std::u16string::npos)) {
+  if (wide->empty()) {
     return ENOENT;
   }
+  const std::u16string_view rest = afterVerbatimPrefix(*wide);
+  const std::size_t colon = rest.find(u':');
+  const bool driveColon = colon == 1 && isDriveLetter(rest[0]);
+  if (colon != std::u16string::npos &&
+      (!driveColon || rest.find(u':', 2) != std::u16string::npos)) {
+    return kForbiddenNameError;
+  }
+  if (isWindowsDeviceName(std::string_view(path).substr(lastPartStart(path)))) {
+    return kDeviceNameError;
+  }
   out.assign(wide->begin(), wide->end());
-  if (out.empty()) {
-    return ENOENT;
+  if (rest.size() != wide->size()) {
+    for (std::size_t i = wide->size() - rest.size(); i < out.size(); ++i) {
+      out[i] = out[i] == L'/' ? L'\\' : out[i];
+    }
+    return 0;
   }
   if (out.size() < std::size_t{MAX_PATH} - 1) {
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/system_paths.h"
+#include "system/file.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace lundrove::cli {
@@ -72,6 +73,57 @@ TEST_F(WindowsCommandLine, NamesWindowsWouldReadAsAnotherAreNotWritten) {
   EXPECT_EQ(flat.status, kExitTrouble);
   EXPECT_NE(flat.err.find("\"CON\" is the name of a device"), std::string::npos) << flat.err;
   EXPECT_TRUE(fs::exists(fsPath(out_ + "/x.bsp")));
+}
+
+// Archive paths Windows forbids or keeps for a device are refused with that
+// reason, not taken for missing files, and nothing is written.
+TEST_F(WindowsCommandLine, ArchivePathsWindowsForbidsAreRefusedWithTheirReason) {
+  const std::string tree = root_.file("tree");
+  writeTree(tree, {{"a.txt", textBytes("a")}});
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"NUL.pak", "the name of a device on Windows"},
+      {"con", "the name of a device on Windows"},
+      {"a<b>.pak", "a name Windows does not allow"},
+      {"x.pak:flux", "a name Windows does not allow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root_.file(c.name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", path},
+          std::vector<std::string>{"create", path, "-C", tree, "a.txt"}}) {
+      const RunResult r = runPak(args);
+      EXPECT_EQ(r.status, kExitTrouble);
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("No such file"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"out", "tree"}));
+}
+
+// Every verb takes paths behind the "\\?\" prefix, as Windows programs
+// give them for long paths.
+TEST_F(WindowsCommandLine, VerbatimPathsAreTakenByEveryVerb) {
+  std::string absolute;
+  ASSERT_EQ(system::absolutePath(root_.path(), absolute), 0);
+  const std::string verbatim = "\\\\?\\" + withBackslashes(absolute);
+  const std::string tree = root_.file("tree");
+  writeTree(tree, {{"maps/a.bsp", patternBytes(6, 1)}, {"b.txt", textBytes("b")}});
+  const std::string pak = verbatim + "\\v.pak";
+  const RunResult created = runPak({"create", pak, "-C", verbatim + "\\tree", "maps"});
+  ASSERT_EQ(created.status, kExitOk) << created.err;
+  const RunResult added = runPak({"add", pak, "-C", verbatim + "\\tree", "b.txt"});
+  ASSERT_EQ(added.status, kExitOk) << added.err;
+  const RunResult listed = runPak({"list", pak});
+  EXPECT_EQ(listed.status, kExitOk) << listed.err;
+  EXPECT_EQ(listed.out, "maps/a.bsp\nb.txt\n");
+  const RunResult extracted = runPak({"extract", pak, "-C", verbatim + "\\out"});
+  EXPECT_EQ(extracted.status, kExitOk) << extracted.err;
+  EXPECT_EQ(treeContents(out_), (std::map<std::string, Bytes>{{"maps/a.bsp", patternBytes(6, 1)},
+                                                              {"b.txt", textBytes("b")}}));
 }
 
 // Windows folders ignore case, accented letters too: two entries that

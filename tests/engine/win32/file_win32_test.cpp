@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/extraction.h"
 #include "engine/rebuild.h"
 #include "engine/temp_names.h"
 #include "system/file.h"
+#include "system/file_names.h"
 #include "tests/engine/copy_test_support.h"
 
 namespace lundrove::engine {
@@ -54,8 +56,20 @@ TEST(Win32File, PathsSplitIntoFolderAndName) {
   }
 }
 
+// The folder's absolute path as a Windows user writes it, "\" between its
+// parts.
+std::string windowsAbsolute(const std::string& path) {
+  std::string absolute;
+  EXPECT_EQ(system::absolutePath(path, absolute), 0);
+  for (char& c : absolute) {
+    c = c == '/' ? '\\' : c;
+  }
+  return absolute;
+}
+
 // Names that Windows takes for a device or for a stream inside another file
-// are never opened or made as files, and refusing them leaks no handle.
+// are never opened or made as files, are refused with a reason that says
+// so, and refusing them leaks no handle.
 TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
   TempFolder folder;
   writeFile(folder.file("a.pak"), compactArchive({}));
@@ -64,10 +78,17 @@ TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
     int readError;    // openRead
     int createError;  // createExclusive
   } cases[] = {
-      {"NUL", EINVAL, EINVAL},
-      {folder.file("nul"), EINVAL, EINVAL},
-      {folder.file("a.pak:hidden"), ENOENT, ENOENT},
-      {folder.file("x:y"), ENOENT, ENOENT},
+      {"NUL", system::kDeviceNameError, system::kDeviceNameError},
+      {folder.file("nul"), system::kDeviceNameError, system::kDeviceNameError},
+      {folder.file("NUL.pak"), system::kDeviceNameError, system::kDeviceNameError},
+      {folder.file("aux .txt"), system::kDeviceNameError, system::kDeviceNameError},
+      {folder.file("COM1"), system::kDeviceNameError, system::kDeviceNameError},
+      {"\\\\?\\" + windowsAbsolute(folder.path()) + "\\con.pak", system::kDeviceNameError,
+       system::kDeviceNameError},
+      {folder.file("a.pak:hidden"), system::kForbiddenNameError, system::kForbiddenNameError},
+      {folder.file("x.pak:flux"), system::kForbiddenNameError, system::kForbiddenNameError},
+      {folder.file("x:y"), system::kForbiddenNameError, system::kForbiddenNameError},
+      {folder.file("a<b>.pak"), system::kForbiddenNameError, system::kForbiddenNameError},
       {folder.path(), EISDIR, EEXIST},
   };
   for (const auto& c : cases) {
@@ -85,26 +106,88 @@ TEST(Win32File, DeviceNamesAndStreamsAreNeverFiles) {
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"a.pak"});
 }
 
-// Entry names that are devices or streams on Windows are reported; the other
-// rows are written and nothing else appears.
+// An archive at a device name is neither opened nor built: the failure says
+// why, and no temporary is written beside it first.
+TEST(Win32File, AnArchiveAtADeviceNameIsRefusedBeforeAnythingIsWritten) {
+  TempFolder folder;
+  auto state = emptyState();
+  const Status opened = checkArchive(*state, folder.file("NUL.pak"));
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.failure().kind, FailureKind::kCannotOpen);
+  EXPECT_EQ(opened.failure().osError, system::kDeviceNameError);
+  writeFile(folder.file("b.bin"), patternBytes(9, 2));
+  addFile(*state, folder.file("b.bin"), "b");
+  SilentProgress progress;
+  const Status built = rebuildArchive(*state, folder.file("NUL.pak"), progress);
+  ASSERT_FALSE(built.ok());
+  EXPECT_EQ(built.failure().kind, FailureKind::kCannotCreate);
+  EXPECT_EQ(built.failure().osError, system::kDeviceNameError);
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"b.bin"});
+}
+
+// Paths behind the "\\?\" prefix, which Windows hands to the file system as
+// they are, open, build and extract as any other.
+TEST(Win32File, VerbatimPathsWorkAsAnyOther) {
+  TempFolder folder;
+  const std::string verbatim = "\\\\?\\" + windowsAbsolute(folder.path());
+  writeFile(folder.file("a.pak"), compactArchive({{"x", patternBytes(5)}}));
+  auto state = emptyState();
+  openArchive(*state, verbatim + "\\a.pak");
+  writeFile(folder.file("b.bin"), patternBytes(9, 2));
+  addFile(*state, verbatim + "\\b.bin", "b");
+  SilentProgress progress;
+  const Status built = rebuildArchive(*state, verbatim + "\\c.pak", progress);
+  ASSERT_TRUE(built.ok()) << built.failure().osError;
+  EXPECT_EQ(readBytes(folder.file("c.pak")),
+            compactArchive({{"x", patternBytes(5)}, {"b", patternBytes(9, 2)}}));
+  ASSERT_TRUE(CreateDirectoryW(wideOf(folder.file("out")).c_str(), nullptr));
+  EXPECT_TRUE(extractAll(*state, verbatim + "\\out", progress).ok());
+  EXPECT_EQ(readBytes(folder.file("out/b")), patternBytes(9, 2));
+  // "/" is no separator behind the prefix for the system: it is one here.
+  EXPECT_TRUE(extractRow(*state, 0, verbatim + "/out/one.bin", progress).ok());
+  EXPECT_EQ(readBytes(folder.file("out/one.bin")), patternBytes(5));
+  // The network form gets as far as asking for the server.
+  system::File file;
+  const int rc = file.openRead("\\\\?\\UNC\\no-such-server\\share\\a.pak");
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(rc, system::kForbiddenNameError);
+  EXPECT_NE(rc, system::kDeviceNameError);
+}
+
+// Entry names that are devices or streams on Windows are reported as such,
+// before any output is opened or made for them; the other rows are written
+// and nothing else appears.
 TEST(Win32File, ExtractionRefusesDeviceAndStreamNames) {
   TempFolder folder;
   writeFile(folder.file("a.pak"), compactArchive({{"first.txt", patternBytes(3)},
                                                   {"nul", patternBytes(4)},
                                                   {"a.pak:hidden", patternBytes(6)},
+                                                  {"CON", patternBytes(2)},
+                                                  {"aux.txt", patternBytes(2)},
+                                                  {"NUL.txt", patternBytes(2)},
                                                   {"last.txt", patternBytes(7)}}));
   auto state = emptyState();
   openArchive(*state, folder.file("a.pak"));
   CreateDirectoryW(wideOf(folder.file("out")).c_str(), nullptr);
   SilentProgress progress;
   const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
-  std::vector<int> rows;
+  std::vector<std::pair<int, int>> rows;
   for (const Failure& f : report.failures) {
-    rows.push_back(f.row);
+    EXPECT_EQ(f.kind, FailureKind::kCannotCreate);
+    rows.emplace_back(f.row, f.osError);
   }
-  EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+  const int device = system::kDeviceNameError;
+  EXPECT_EQ(
+      rows,
+      (std::vector<std::pair<int, int>>{
+          {1, device}, {2, system::kForbiddenNameError}, {3, device}, {4, device}, {5, device}}));
   EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"first.txt", "last.txt"}));
   EXPECT_EQ(readBytes(folder.file("out/last.txt")), patternBytes(7));
+  // One row to a device name, as the dialog would give it.
+  const ExtractionReport one = extractRow(*state, 0, folder.file("out/PRN.txt"), progress);
+  ASSERT_EQ(one.failures.size(), 1u);
+  EXPECT_EQ(one.failures[0].osError, device);
+  EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"first.txt", "last.txt"}));
 }
 
 // Windows-1252 names reach the disk as the same characters in UTF-16,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/messages.h"
+#include "system/file_names.h"
 #include "tests/shell/commands/command_test_support.h"
 
 namespace lundrove::shell::testing {
@@ -116,6 +117,31 @@ TEST_F(BoxTextTest, ExtractionLinesWithoutANameAndSystemReasons) {
             std::string::npos);
   for (const int error : {ENOENT, EACCES, ENOSPC, EFBIG, EISDIR, EINVAL, ENOTDIR, EROFS}) {
     EXPECT_EQ(systemReason(error).find("erreur syst\xE8me"), std::string::npos) << error;
+  }
+}
+
+// Names Windows refuses are told as such, in the box that opens an archive
+// and in the extraction's report: not as a missing file, nor as a file that
+// is not a regular one.
+TEST_F(BoxTextTest, NamesWindowsRefusesAreToldAsSuch) {
+  const struct {
+    int error;
+    const char* says;
+  } cases[] = {
+      {system::kDeviceNameError, "p\xE9riph\xE9rique de Windows"},
+      {system::kForbiddenNameError, "refus\xE9 par Windows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string open =
+        cannotOpenText({engine::FailureKind::kCannotOpen, "C:\\NUL.pak", -1, c.error});
+    const std::string extract = extractFailedText(
+        {{"CON", {engine::FailureKind::kCannotCreate, "C:\\out\\CON", 3, c.error}}});
+    for (const std::string& text : {open, extract}) {
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+      EXPECT_EQ(text.find("introuvable"), std::string::npos) << text;
+      EXPECT_EQ(text.find("fichier ordinaire"), std::string::npos) << text;
+    }
   }
 }
 
