@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/extraction.h"
+#include "engine/output_names.h"
 #include "engine/rebuild.h"
 #include "engine/temp_names.h"
 #include "system/file.h"
@@ -171,22 +172,31 @@ TEST(Win32File, ExtractionRefusesDeviceAndStreamNames) {
   CreateDirectoryW(wideOf(folder.file("out")).c_str(), nullptr);
   SilentProgress progress;
   const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
-  std::vector<std::pair<int, int>> rows;
+  // Their names give no output: refused while planned, before any open,
+  // each with the reason that says what Windows would make of it.
+  std::vector<int> rows;
   for (const Failure& f : report.failures) {
-    EXPECT_EQ(f.kind, FailureKind::kCannotCreate);
-    rows.emplace_back(f.row, f.osError);
+    EXPECT_EQ(f.kind, FailureKind::kUnusableTitle);
+    rows.push_back(f.row);
   }
-  const int device = system::kDeviceNameError;
-  EXPECT_EQ(
-      rows,
-      (std::vector<std::pair<int, int>>{
-          {1, device}, {2, system::kForbiddenNameError}, {3, device}, {4, device}, {5, device}}));
+  EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5}));
+  std::vector<std::pair<int, NameProblem>> reasons;
+  for (const UnusableName& u : report.unusableNames) {
+    reasons.emplace_back(u.row, u.refusal.problem);
+  }
+  const NameProblem device = NameProblem::kWindowsDevice;
+  EXPECT_EQ(reasons,
+            (std::vector<std::pair<int, NameProblem>>{{1, device},
+                                                      {2, NameProblem::kWindowsReservedCharacter},
+                                                      {3, device},
+                                                      {4, device},
+                                                      {5, device}}));
   EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"first.txt", "last.txt"}));
   EXPECT_EQ(readBytes(folder.file("out/last.txt")), patternBytes(7));
   // One row to a device name, as the dialog would give it.
   const ExtractionReport one = extractRow(*state, 0, folder.file("out/PRN.txt"), progress);
   ASSERT_EQ(one.failures.size(), 1u);
-  EXPECT_EQ(one.failures[0].osError, device);
+  EXPECT_EQ(one.failures[0].osError, system::kDeviceNameError);
   EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"first.txt", "last.txt"}));
 }
 
