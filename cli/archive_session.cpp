@@ -2,15 +2,84 @@
 #include "cli/archive_session.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "cli/messages.h"
 #include "cli/names.h"
+#include "cli/record_problems.h"
 #include "cli/system_paths.h"
 #include "engine/archive_reader.h"
+#include "engine/directory_listing.h"
 #include "engine/pak_format.h"
 #include "system/win1252.h"
 
 namespace lundrove::cli {
+namespace {
+
+std::chrono::milliseconds& lockWait() {
+  static std::chrono::milliseconds wait{5000};
+  return wait;
+}
+
+// Tries again this many times when the path names another file than the one
+// just locked (another edit renamed its new archive into place meanwhile).
+constexpr int kLockAttempts = 20;
+
+// Where the system has no such locks (some network shares), no other edit
+// can take one either: the edit goes on unlocked.
+bool locksUnsupported(int rc) {
+  return rc == ENOLCK || rc == EOPNOTSUPP || rc == ENOSYS;
+}
+
+enum class Opened { kFile, kNothing, kFailed };
+
+// Opens the archive with `open` and locks it, until the file locked is the
+// one the path names. The open says kNothing when no file stands there,
+// kFailed after a message.
+bool openLocked(Console& console, const Session& session, const std::function<Opened()>& open) {
+  const std::optional<std::string> native = system::nativePath(session.state->archivePath());
+  if (!native) {
+    return open() != Opened::kFailed;  // the open says why it cannot be
+  }
+  system::File& file = session.state->archiveHandle();
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    switch (open()) {
+      case Opened::kNothing:
+        return true;
+      case Opened::kFailed:
+        return false;
+      case Opened::kFile:
+        break;
+    }
+    const int rc = file.lock(lockWait());
+    if (rc == EWOULDBLOCK) {
+      break;
+    }
+    if (rc != 0 && !locksUnsupported(rc)) {
+      complain(console, displayPath(session.userPath) +
+                            ": cannot lock the archive: " + std::strerror(rc) + "; unchanged");
+      return false;
+    }
+    system::FileIdentity locked;
+    system::FileIdentity named;
+    if (file.identity(locked) == 0 && system::identityOf(*native, named) == 0 && locked == named) {
+      return true;
+    }
+    file.close();
+  }
+  file.close();
+  complain(console, displayPath(session.userPath) +
+                        ": another program is changing the archive and did not finish; unchanged");
+  return false;
+}
+
+}  // namespace
+
+void setArchiveLockWait(std::chrono::milliseconds wait) {
+  lockWait() = wait;
+}
 
 std::optional<std::string> enginePathOf(Console& console, const std::string& path) {
   std::optional<std::string> converted = system::utf8ToWin1252(path);
@@ -37,14 +106,34 @@ std::optional<Session> newSession(Console& console, const std::string& userPath,
 }
 
 std::optional<Session> openSession(Console& console, const std::string& userPath,
-                                   const std::string& enginePath) {
+                                   const std::string& enginePath, Access access) {
   std::optional<Session> session = newSession(console, userPath, enginePath);
   if (!session) {
     return std::nullopt;
   }
   engine::ArchiveState& state = *session->state;
-  if (engine::Status status = engine::checkArchive(state, state.archivePath()); !status.ok()) {
-    complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
+  const auto open = [&] {
+    if (engine::Status status = engine::checkArchive(state, state.archivePath()); !status.ok()) {
+      complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
+      return Opened::kFailed;
+    }
+    return Opened::kFile;
+  };
+  if (access == Access::kEdit ? !openLocked(console, *session, open) : open() != Opened::kFile) {
+    return std::nullopt;
+  }
+  // The verdict of check: an edit of a damaged archive would drop what the
+  // file lacks, so it changes nothing; an extraction writes what is there.
+  engine::DirectoryListing listing;
+  if (const engine::Status read =
+          engine::readDirectoryListing(state.archiveHandle(), state.archivePath(), listing);
+      !read.ok()) {
+    complain(console, displayPath(userPath) + ": " + failureReason(read.failure()));
+    return std::nullopt;
+  }
+  session->damaged = reportDamage(console, userPath, listing);
+  if (session->damaged && access == Access::kEdit) {
+    complain(console, displayPath(userPath) + " unchanged");
     return std::nullopt;
   }
   if (const engine::LoadResult loaded = engine::loadDirectory(state); !loaded.status.ok()) {
@@ -52,6 +141,27 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     return std::nullopt;
   }
   return session;
+}
+
+bool lockFileToReplace(Console& console, Session& session) {
+  const std::optional<std::string> native = system::nativePath(session.state->archivePath());
+  if (!native) {
+    return true;  // refused by the build, with its message
+  }
+  return openLocked(console, session, [&] {
+    const int rc = session.state->archiveHandle().openRead(*native);
+    if (rc == ENOENT) {
+      return Opened::kNothing;
+    }
+    if (rc == 0) {
+      return Opened::kFile;
+    }
+    const std::string why = rc == EINVAL   ? "not a regular file"
+                            : rc == EISDIR ? "a folder"
+                                           : std::string("cannot open: ") + std::strerror(rc);
+    complain(console, displayPath(session.userPath) + ": " + why + "; nothing written");
+    return Opened::kFailed;
+  });
 }
 
 std::optional<std::string> enginePattern(std::string_view typed) {

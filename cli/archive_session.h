@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ namespace lundrove::cli {
 struct Session {
   std::unique_ptr<engine::ArchiveState> state;
   std::string userPath;  // as typed (UTF-8)
+  bool damaged = false;  // the archive opened is damaged, and was reported so
 };
 
 // The engine's form (Windows-1252) of a path typed by the user; nullopt
@@ -27,10 +29,26 @@ struct Session {
 [[nodiscard]] std::optional<Session> newSession(Console& console, const std::string& userPath,
                                                 const std::string& enginePath = {});
 
+// How long an edit waits for another program's edit of the same archive to
+// end before it gives up; tests make it shorter.
+void setArchiveLockWait(std::chrono::milliseconds wait);
+
+// What an edit does with the archive it reads or replaces: it holds the
+// file's lock from the open to the end of the run, so that two edits of one
+// archive never both read the old one.
+enum class Access { kRead, kEdit };
+
 // Opens and loads the archive, named as for newSession; nullopt after a
-// message when it cannot be.
+// message when it cannot be. For an edit, the file is locked.
 [[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath,
-                                                 const std::string& enginePath = {});
+                                                 const std::string& enginePath = {},
+                                                 Access access = Access::kRead);
+
+// For create: the file that stands at the session's archive path, opened
+// into the archive handle and locked as for an edit. True when nothing
+// stands there or it is a regular file now locked; false after a message
+// (anything but a regular file, another edit that does not end).
+[[nodiscard]] bool lockFileToReplace(Console& console, Session& session);
 
 // What the operands and options pick among the entries of an archive.
 struct EntryPicking {

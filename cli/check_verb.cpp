@@ -17,17 +17,8 @@ namespace {
 // Problems of the header and of the directory as a whole.
 std::vector<std::string> headerProblems(const engine::DirectoryListing& listing) {
   std::vector<std::string> problems;
-  if (listing.fileSize < engine::kHeaderSize) {
-    problems.push_back("header: the file has only " + std::to_string(listing.fileSize) +
-                       " bytes, fewer than the header's 12");
-  }
-  const std::int32_t dirLength = listing.header.dirLength;
-  if (dirLength % static_cast<std::int32_t>(engine::kDirEntrySize) != 0) {
-    problems.push_back("header: the directory length " + std::to_string(dirLength) +
-                       " is not a multiple of 64; the extra bytes are ignored");
-  }
-  if (listing.missing() > 0) {
-    problems.push_back("directory: " + missingText(listing));
+  for (const engine::DirectoryProblem problem : engine::checkDirectory(listing)) {
+    problems.push_back(directoryProblemText(problem, listing));
   }
   return problems;
 }

@@ -59,10 +59,14 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
   }
   bool ok = true;
   for (const FileToStore& file : files) {
-    const engine::Status added = engine::addExternalFile(state, file.source, file.name).status;
+    const engine::Status added =
+        engine::addExternalFile(state, file.source, file.name, file.identity).status;
     if (!added.ok()) {
-      complain(console, displayName(file.source) + ": " + failureReason(added.failure()) +
-                            "; nothing written");
+      // A path too long is so as the absolute path the engine keeps.
+      const engine::Failure& f = added.failure();
+      const std::string& subject =
+          f.kind == engine::FailureKind::kPathTooLong ? f.path : file.source;
+      complain(console, displayName(subject) + ": " + failureReason(f) + "; nothing written");
       ok = false;
       if (added.failure().kind == engine::FailureKind::kTableFull) {
         break;
@@ -76,14 +80,26 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
 // archive on disk is as it was (`existed`) or that none was written.
 int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   engine::ArchiveState& state = *session.state;
+  // A file of several names keeps the old bytes under its other names: the
+  // rename gives the new archive this name alone.
+  std::uint64_t names = 0;
+  if (!state.archiveHandle().isOpen() || state.archiveHandle().linkCount(names) != 0) {
+    names = 0;
+  }
   ProgressLine progress(console.err, console.errIsTerminal && !quiet);
   const engine::Status status = engine::rebuildArchive(state, state.archivePath(), progress);
   if (status.ok()) {
+    if (names > 1) {
+      complain(console, displayPath(session.userPath) + ": the archive had " +
+                            std::to_string(names) +
+                            " names (hard links); the others keep the old archive");
+    }
     return kExitOk;
   }
   const engine::Failure& f = status.failure();
   std::string subject = displayPath(session.userPath);
-  if (f.row >= 0 && f.row < state.table().rowCount() && f.path != state.archivePath()) {
+  if (f.row >= 0 && f.row < state.table().rowCount() && !f.path.empty() &&
+      f.path != state.archivePath()) {
     subject = displayName(f.path);
   } else if (f.row >= 0) {
     subject += ": " + entryLabel(state, f.row);
@@ -150,10 +166,10 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
       return kExitTrouble;
     }
   }
-  std::optional<Session> session = intoExisting
-                                       ? openSession(console, invocation.archive, enginePath)
-                                       : newSession(console, invocation.archive, enginePath);
-  if (!session) {
+  std::optional<Session> session =
+      intoExisting ? openSession(console, invocation.archive, enginePath, Access::kEdit)
+                   : newSession(console, invocation.archive, enginePath);
+  if (!session || (!intoExisting && !lockFileToReplace(console, *session))) {
     return kExitTrouble;
   }
   const std::optional<system::FileIdentity> archive = archiveIdentity(invocation.archive);
@@ -197,7 +213,7 @@ int addEntries(const Invocation& invocation, Console& console) {
 }
 
 int deleteEntries(const Invocation& invocation, Console& console) {
-  std::optional<Session> session = openSession(console, invocation.archive);
+  std::optional<Session> session = openSession(console, invocation.archive, {}, Access::kEdit);
   if (!session) {
     return kExitTrouble;
   }

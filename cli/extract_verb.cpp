@@ -183,7 +183,9 @@ int extractEntries(const Invocation& invocation, Console& console) {
   if (invocation.verbose && !folderFailed) {
     printNames(console, state, rows, failed);
   }
-  return report.ok() && report.replaced.empty() && unmatched == 0 ? kExitOk : kExitTrouble;
+  return report.ok() && report.replaced.empty() && unmatched == 0 && !session->damaged
+             ? kExitOk
+             : kExitTrouble;
 }
 
 }  // namespace lundrove::cli

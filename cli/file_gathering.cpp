@@ -2,6 +2,7 @@
 #include "cli/file_gathering.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,33 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the folder listing says an entry is (without a look at the entry
-// itself); nullopt when it does not say.
-std::optional<fs::file_status> listedType(const fs::directory_entry& entry) {
-  std::error_code ec;
-  if (entry.is_symlink(ec)) {
-    return fs::file_status(fs::file_type::symlink);
-  }
-  if (!ec && entry.is_regular_file(ec)) {
-    return fs::file_status(fs::file_type::regular);
-  }
-  if (!ec && entry.is_directory(ec)) {
-    return fs::file_status(fs::file_type::directory);
-  }
-  return std::nullopt;
+// The reason of a failed call, in the words of errno.
+std::string reasonOf(int rc) {
+  return systemReason(std::error_code(rc, std::generic_category()));
 }
 
-// Whether the folder at `disk` is a link on Windows (a symbolic link or a
-// junction), which the standard library there does not tell from a folder:
-// the engine's file layer says where it leads.
-bool isWindowsFolderLink(const std::string& disk) {
-  if (!kSystemPathRules.windowsNames) {
-    return false;
-  }
-  std::string target;
-  return system::linkTarget(disk, target) != 0 || target != disk;
-}
-
+// The walk goes through folders held open, each opened inside the one before
+// without following a link: a link to a folder put in the place of one while
+// the walk runs is never entered, and every name is looked at in the folder
+// that was listed.
 struct Gathering {
   Console& console;
   const std::optional<system::FileIdentity>& archive;
@@ -57,18 +40,20 @@ struct Gathering {
     refused = true;
   }
 
-  // Where `relative` is on disk: below the current folder.
-  [[nodiscard]] static std::string diskPath(const std::string& relative) {
-    return relative.empty() ? "." : relative;
-  }
-
-  void addFile(const std::string& relative, const std::string& disk) {
+  // `named`: the path was an operand, not found in a folder; `found`: the
+  // identity of the file the walk found there.
+  void addFile(const std::string& relative, bool named,
+               const std::optional<system::FileIdentity>& found) {
     // Only a file of the archive's own name can be the archive: the others
     // need no look at their identity.
     system::FileIdentity id;
-    if (archive && fsPathOf(disk).filename() == archiveName && system::identityOf(disk, id) == 0 &&
-        id == *archive) {
-      complain(console, displayPath(relative) + ": is the archive itself; not stored");
+    if (archive && fsPathOf(relative).filename() == archiveName &&
+        system::identityOf(relative, id) == 0 && id == *archive) {
+      if (named) {
+        refuse(relative, "is the archive itself, which cannot be stored in itself");
+      } else {
+        complain(console, displayPath(relative) + ": is the archive itself; not stored");
+      }
       return;
     }
     StoredName stored = storedNameOf(relative);
@@ -76,40 +61,28 @@ struct Gathering {
       refuse(relative, "cannot be stored: " + stored.refusal);
       return;
     }
-    const std::optional<std::string> source = system::utf8ToWin1252(disk);
+    const std::optional<std::string> source = system::utf8ToWin1252(relative);
     if (!source) {
-      refuse(disk, "the path is not representable in Windows-1252");
+      refuse(relative, "the path is not representable in Windows-1252");
       return;
     }
-    files.push_back({std::move(stored.name), *source});
+    files.push_back({std::move(stored.name), *source, found});
   }
 
-  void addFolder(const std::string& relative, const std::string& disk) {
-    std::error_code ec;
-    std::vector<fs::directory_entry> children;
-    for (fs::directory_iterator it(fsPathOf(disk), ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-      children.push_back(*it);
-    }
-    if (ec) {
-      refuse(relative, "cannot read the folder: " + systemReason(ec));
+  void addFolder(const std::string& relative, const system::Folder& folder) {
+    std::vector<std::string> names;
+    std::size_t unnamed = 0;
+    if (const int rc = folder.names(names, &unnamed); rc != 0) {
+      refuse(relative, "cannot read the folder: " + reasonOf(rc));
       return;
     }
-    // Names as UTF-8 bytes, in the same order on every system.
-    std::vector<std::pair<std::string, fs::directory_entry>> named;
-    named.reserve(children.size());
-    for (fs::directory_entry& child : children) {
-      std::optional<std::string> name = utf8NameOf(child.path().filename());
-      if (!name) {
-        refuse(relative, "holds a file whose name is not valid Unicode");
-        continue;
-      }
-      named.emplace_back(std::move(*name), std::move(child));
+    if (unnamed > 0) {
+      refuse(relative, "holds a file whose name is not valid Unicode");
     }
-    std::sort(named.begin(), named.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [name, child] : named) {
-      add(relative.empty() ? name : relative + "/" + name, listedType(child));
+    // Names as UTF-8 bytes, in the same order on every system.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      addAt(folder, name, relative.empty() ? name : relative + "/" + name, false);
     }
   }
 
@@ -123,31 +96,62 @@ struct Gathering {
            });
   }
 
-  void add(const std::string& relative, std::optional<fs::file_status> known = std::nullopt) {
+  // What stands at `name` in `folder`, found at `relative`.
+  void addAt(const system::Folder& folder, const std::string& name, const std::string& relative,
+             bool named) {
     if (excluded(relative)) {
       return;
     }
-    const std::string disk = diskPath(relative);
-    std::error_code ec;
-    const fs::path path = fsPathOf(disk);
-    const fs::file_status own = known ? *known : fs::symlink_status(path, ec);
-    if (ec) {
-      refuse(relative, systemReason(ec));
+    system::EntryKind own = system::EntryKind::kNothing;
+    system::EntryKind followed = system::EntryKind::kNothing;
+    if (const int rc = folder.kindOf(name, own, followed); rc != 0) {
+      refuse(relative, reasonOf(rc));
       return;
     }
-    const bool link = fs::is_symlink(own);
-    const fs::file_status seen = link ? fs::status(path, ec) : own;
-    if (ec) {
-      refuse(relative, "a link to nothing: " + systemReason(ec));
-    } else if (fs::is_regular_file(seen)) {
-      addFile(relative, disk);
-    } else if (fs::is_directory(seen) && (link || isWindowsFolderLink(disk))) {
+    using system::EntryKind;
+    if (own == EntryKind::kNothing) {
+      refuse(relative, reasonOf(ENOENT));
+    } else if (own == EntryKind::kLink && followed == EntryKind::kNothing) {
+      refuse(relative, "a link to nothing: " + reasonOf(ENOENT));
+    } else if (followed == EntryKind::kFile) {
+      system::FileIdentity id;
+      if (const int rc = folder.identityOf(name, id); rc != 0) {
+        refuse(relative, reasonOf(rc));
+      } else {
+        addFile(relative, named, id);
+      }
+    } else if (own == EntryKind::kLink && followed == EntryKind::kFolder) {
       refuse(relative, "a link to a folder is not followed");
-    } else if (fs::is_directory(seen)) {
-      addFolder(relative, disk);
+    } else if (own == EntryKind::kFolder) {
+      system::Folder inside;
+      const int rc = inside.openExistingInside(folder, name);
+      if (rc == ELOOP || rc == ENOTDIR) {
+        refuse(relative, "changed while it was read: a link or a file now stands there");
+      } else if (rc != 0) {
+        refuse(relative, "cannot read the folder: " + reasonOf(rc));
+      } else {
+        addFolder(relative, inside);
+      }
     } else {
       refuse(relative, "neither a file nor a folder");
     }
+  }
+
+  // An operand, relative to the current folder: its folder part is opened as
+  // typed, its last part looked at there.
+  void add(const std::string& relative) {
+    const std::size_t slash = relative.rfind('/');
+    const std::string parent = slash == std::string::npos ? "" : relative.substr(0, slash);
+    system::Folder folder;
+    if (const int rc = folder.open(parent); rc != 0) {
+      refuse(relative, reasonOf(rc));
+      return;
+    }
+    if (relative.empty()) {
+      addFolder(relative, folder);
+      return;
+    }
+    addAt(folder, relative.substr(slash == std::string::npos ? 0 : slash + 1), relative, true);
   }
 };
 

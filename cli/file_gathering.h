@@ -22,6 +22,8 @@ namespace lundrove::cli {
 struct FileToStore {
   std::string name;    // Windows-1252, relative to the folder
   std::string source;  // program path (Windows-1252) of the file on disk
+  // The file found there: the one to store, whatever the path leads to later.
+  std::optional<system::FileIdentity> identity;
 };
 
 // The files that the PATH operands of create and add name below the current

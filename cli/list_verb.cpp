@@ -151,8 +151,11 @@ int listArchive(const Invocation& invocation, Console& console) {
   }
   const auto damaged = std::count_if(findings.begin(), findings.end(),
                                      [](const RecordFinding& f) { return isDamage(f.problem); });
-  if (listing->missing() > 0) {
-    complain(console, displayPath(invocation.archive) + ": damaged: " + missingText(*listing));
+  // The header and the directory as a whole, then the records listed.
+  const std::vector<engine::DirectoryProblem> whole = engine::checkDirectory(*listing);
+  for (const engine::DirectoryProblem problem : whole) {
+    complain(console, displayPath(invocation.archive) +
+                          ": damaged: " + directoryProblemText(problem, *listing));
   }
   if (damaged > 0) {
     complain(console, displayPath(invocation.archive) + ": damaged: " + std::to_string(damaged) +
@@ -169,8 +172,7 @@ int listArchive(const Invocation& invocation, Console& console) {
     complain(console, displayPath(invocation.archive) + ": " + std::to_string(unread) +
                           " record(s) could not be read for their checksum");
   }
-  return damaged > 0 || listing->missing() > 0 || unmatched > 0 || unread > 0 ? kExitTrouble
-                                                                              : kExitOk;
+  return damaged > 0 || !whole.empty() || unmatched > 0 || unread > 0 ? kExitTrouble : kExitOk;
 }
 
 }  // namespace lundrove::cli

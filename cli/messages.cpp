@@ -74,8 +74,10 @@ std::string failureReason(const engine::Failure& f) {
              "character, or no file name)";
     case FailureKind::kNoSuchRow:
       return "no such entry";
+    case FailureKind::kSourceReplaced:
+      return "changed since it was found: another file stands at that path now";
     case FailureKind::kReadOnly:
-      return "read-only: its owner may not write it, so it is left as it is";
+      return "read-only: this user may not write it, so it is left as it is";
   }
   return "unknown failure";
 }

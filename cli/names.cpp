@@ -143,6 +143,20 @@ bool matchesWhole(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
+// The length of the valid UTF-8 character at `at`, 0 when the bytes there
+// are none (a name made on a system of another encoding).
+std::size_t validSequenceAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t length = lead < 0x80u ? 1 : lead >= 0xF0u ? 4 : lead >= 0xE0u ? 3 : 2;
+  if (length == 1) {
+    return 1;
+  }
+  if (at + length > text.size() || lead < 0xC2u || lead > 0xF4u) {
+    return 0;
+  }
+  return system::utf8ToUtf16(text.substr(at, length)) ? length : 0;
+}
+
 }  // namespace
 
 std::string displayName(std::string_view win1252) {
@@ -170,9 +184,16 @@ std::string displayName(std::string_view win1252) {
 std::string displayPath(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += isControl(byte) ? hexEscape(byte, "\\x%02X") : std::string(1, c);
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = validSequenceAt(utf8, at);
+    if (length == 0 || isControl(byte)) {
+      out += hexEscape(byte, "\\x%02X");
+      ++at;
+    } else {
+      out += utf8.substr(at, length);
+      at += length;
+    }
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "engine/output_names.h"
 #include "engine/pak_format.h"
 #include "system/win1252.h"
 
@@ -74,6 +75,28 @@ class FirstOfName {
 
 }  // namespace
 
+std::vector<DirectoryProblem> checkDirectory(const DirectoryListing& listing) {
+  std::vector<DirectoryProblem> problems;
+  if (listing.fileSize < kHeaderSize) {
+    problems.push_back(DirectoryProblem::kHeaderCut);
+  }
+  if (listing.header.dirLength % static_cast<std::int32_t>(kDirEntrySize) != 0) {
+    problems.push_back(DirectoryProblem::kLengthNotMultiple);
+  }
+  if (listing.missing() > 0) {
+    problems.push_back(DirectoryProblem::kRecordsMissing);
+  }
+  if (listing.announced > 0 && listing.header.dirOffset >= 0 &&
+      static_cast<std::size_t>(listing.header.dirOffset) < kHeaderSize) {
+    problems.push_back(DirectoryProblem::kOverlapsHeader);
+  }
+  return problems;
+}
+
+bool isDamage(RecordProblem problem) {
+  return problem == RecordProblem::kDataOutside;
+}
+
 std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
   std::vector<RecordFinding> findings;
   FirstOfName firstOfName(listing.records);
@@ -85,8 +108,11 @@ std::vector<RecordFinding> checkRecords(const DirectoryListing& listing) {
     if (name.size() == kNameSize) {
       findings.push_back({row, RecordProblem::kNameUnterminated});
     }
+    OutputPath path;
     if (!system::win1252ToUtf8(name)) {
       findings.push_back({row, RecordProblem::kNameNotRepresentable});
+    } else if (outputPathOf(name, OutputNaming::kFoldersKept, path)) {
+      findings.push_back({row, RecordProblem::kNameGivesNoPath});
     }
     if (const int earlier = firstOfName.earlierOrAdd(row); earlier >= 0) {
       findings.push_back({row, RecordProblem::kDuplicateName, earlier});

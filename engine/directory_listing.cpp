@@ -29,6 +29,11 @@ Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
   if (const int rc = file.openRead(*native); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
+  return readDirectoryListing(file, path, out);
+}
+
+Status readDirectoryListing(const system::File& file, std::string_view path,
+                            DirectoryListing& out) {
   HeaderBytes headerBytes{};  // a short file leaves the missing bytes zero
   const system::IoResult head = file.readAt(0, headerBytes);
   if (head.osError != 0) {

@@ -6,6 +6,7 @@
 
 #include "engine/failure.h"
 #include "engine/pak_format.h"
+#include "system/file.h"
 
 namespace lundrove::engine {
 
@@ -25,5 +26,8 @@ struct DirectoryListing {
 // kNameNotRepresentable, kCannotOpen (anything but a regular file too),
 // kReadFailed or kNotAnArchive, with the path.
 [[nodiscard]] Status readDirectoryListing(std::string_view path, DirectoryListing& out);
+// The same from the archive open in `file`, named `path` in failures.
+[[nodiscard]] Status readDirectoryListing(const system::File& file, std::string_view path,
+                                          DirectoryListing& out);
 
 }  // namespace lundrove::engine

@@ -15,12 +15,24 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
   return Status(Failure{kind, std::string(path), -1, osError});
 }
 
-// Measures the file at `native`; only a regular file is measured.
-Status measureFile(const std::string& native, std::string_view path, std::uint64_t& size) {
-  if (const int rc = system::regularFileSize(native, size); rc != 0) {
+// Measures the file at `native`; only a regular file is measured, and only
+// the `expected` one when it is given.
+Status measureFile(const std::string& native, std::string_view path,
+                   const std::optional<system::FileIdentity>& expected, std::uint64_t& size) {
+  if (!expected) {
+    if (const int rc = system::regularFileSize(native, size); rc != 0) {
+      return failure(FailureKind::kCannotOpen, path, rc);
+    }
+    return {};
+  }
+  system::File file;
+  system::FileIdentity identity;
+  int rc = file.openRead(native, identity);
+  rc = rc != 0 ? rc : file.size(size);
+  if (rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
-  return {};
+  return identity == *expected ? Status() : failure(FailureKind::kSourceReplaced, path);
 }
 
 // `path` (program text) made absolute, so that no stored source can be taken
@@ -58,7 +70,8 @@ void resetArchive(ArchiveState& state) {
   state.reset();
 }
 
-AddResult addExternalFile(ArchiveState& state, std::string_view path, std::string_view title) {
+AddResult addExternalFile(ArchiveState& state, std::string_view path, std::string_view title,
+                          const std::optional<system::FileIdentity>& expected) {
   EntryTable& table = state.table();
   if (table.full()) {
     return {failure(FailureKind::kTableFull, path)};
@@ -76,7 +89,7 @@ AddResult addExternalFile(ArchiveState& state, std::string_view path, std::strin
     return {failure(FailureKind::kNameNotRepresentable, path)};
   }
   std::uint64_t size = 0;
-  if (Status measured = measureFile(*native, path, size); !measured.ok()) {
+  if (Status measured = measureFile(*native, path, expected, size); !measured.ok()) {
     return {measured};
   }
   if (size >= kMaxExternalFileSize) {
@@ -86,7 +99,7 @@ AddResult addExternalFile(ArchiveState& state, std::string_view path, std::strin
   PakDirEntry entry;
   storeName(entry, title);
   entry.fileLen = static_cast<std::int32_t>(size);
-  return {Status(), table.append(entry, EntrySource::file(std::string(path)))};
+  return {Status(), table.append(entry, EntrySource::file(std::string(path), expected))};
 }
 
 bool deleteRow(ArchiveState& state, int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "engine/entry_table.h"
@@ -24,8 +25,12 @@ struct [[nodiscard]] AddResult {
 // first 56 bytes of `title` (both Windows-1252). A relative path is made
 // absolute from the current folder first. Refuses, changing nothing, with
 // kTableFull (the table holds kMaxTableRows rows), kPathTooLong,
-// kNameNotRepresentable, kCannotOpen or kFileTooLarge.
-AddResult addExternalFile(ArchiveState& state, std::string_view path, std::string_view title);
+// kNameNotRepresentable, kCannotOpen or kFileTooLarge. With `expected`, the
+// file at `path` must be that one, now and when the row is read
+// (kSourceReplaced otherwise): a folder of the path replaced by a link
+// meanwhile leads elsewhere.
+AddResult addExternalFile(ArchiveState& state, std::string_view path, std::string_view title,
+                          const std::optional<system::FileIdentity>& expected = {});
 
 // Marks row `index` deleted. True when it was a live row of the table; false,
 // changing nothing, for a deleted row, -1 or an index out of range.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,17 +30,26 @@ class EntrySource {
  public:
   EntrySource() = default;  // in no file
   [[nodiscard]] static EntrySource archive() { return EntrySource(std::string(1, kArchiveMarker)); }
-  [[nodiscard]] static EntrySource file(std::string path) { return EntrySource(std::move(path)); }
+  // `identity`, when given, is the file the path must lead to: another file
+  // found there is not read.
+  [[nodiscard]] static EntrySource file(std::string path,
+                                        std::optional<system::FileIdentity> identity = {}) {
+    EntrySource source(std::move(path));
+    source.identity_ = identity;
+    return source;
+  }
 
   // "@", the file's path, or empty.
   [[nodiscard]] std::string_view text() const { return text_; }
   [[nodiscard]] bool isArchive() const { return text_.size() == 1 && text_[0] == kArchiveMarker; }
   [[nodiscard]] bool isNone() const { return text_.empty(); }
+  [[nodiscard]] const std::optional<system::FileIdentity>& identity() const { return identity_; }
   friend bool operator==(const EntrySource&, const EntrySource&) = default;
 
  private:
   explicit EntrySource(std::string text) : text_(std::move(text)) {}
   std::string text_;
+  std::optional<system::FileIdentity> identity_;
 };
 
 struct EntryRow {

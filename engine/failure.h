@@ -23,7 +23,8 @@ enum class FailureKind {
   kOutputIsSource,        // the output is the open archive or a live row's source (row, path)
   kUnusableTitle,         // the row's name gives no usable file name (row)
   kNoSuchRow,             // no row at the index asked for, e.g. no line selected (row)
-  kReadOnly,              // the file to be replaced has no write permission for its owner (path)
+  kReadOnly,              // the file to be replaced may not be written (path)
+  kSourceReplaced,        // another file than the one added stands at a row's path (row, path)
 };
 
 // One failure: its kind and what it concerns. `row` is -1 and `path` empty

@@ -2,6 +2,7 @@
 #include "engine/rebuild.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -32,10 +33,20 @@ struct Layout {
   std::uint64_t dataBytes = 0;
 };
 
+// Whether the bytes of `row`, a row of the open archive, lie inside it; false
+// when its size cannot be read.
+bool rowInsideArchive(const ArchiveState& state, const EntryRow& row) {
+  std::uint64_t size = 0;
+  return state.archiveHandle().isOpen() && state.archiveHandle().size(size) == 0 &&
+         rowDataInside(row.entry, size);
+}
+
 // Lays the live rows out behind the header and directory. Fails when a row's
 // length is negative or the file would reach past the largest signed 32-bit
 // position.
-Status planLayout(const EntryTable& table, std::string_view archivePath, Layout& layout) {
+Status planLayout(const ArchiveState& state, Layout& layout) {
+  const EntryTable& table = state.table();
+  const std::string_view archivePath = state.archivePath();
   const std::span<const EntryRow> rows = table.rows();
   layout.positions.assign(rows.size(), 0);
   layout.liveCount = table.liveCount();
@@ -56,6 +67,11 @@ Status planLayout(const EntryTable& table, std::string_view archivePath, Layout&
     layout.positions[i] = static_cast<std::int32_t>(std::min(position, kLargest));
     position += row.entry.fileLen;
     if (position > kLargest) {
+      // A row of the open archive that claims more than the archive holds is
+      // damaged, not too large.
+      if (isArchiveRow(row) && !rowInsideArchive(state, row)) {
+        return failed(FailureKind::kSourceShort, archivePath, index);
+      }
       return failed(FailureKind::kArchiveTooLarge, {}, index);
     }
     layout.dataBytes += static_cast<std::uint64_t>(row.entry.fileLen);
@@ -338,18 +354,25 @@ void adoptNewLayout(EntryTable& table, const Layout& layout,
   }
 }
 
-// The new archive replaces the old one with the old one's permissions, so
-// that a private archive stays private; an archive its owner may not write
-// is not replaced at all.
-Status keepPermissionsOfOld(OutputFile& temp, std::string_view pathText) {
-  system::Permissions old;
-  if (temp.folder().regularFilePermissions(temp.finalName(), old) != 0) {
-    return {};  // nothing there yet, or something that the rename refuses
+// The new archive replaces the old one with the old one's owner, group and
+// mode, so that a private archive stays private and stays its owner's. An
+// archive this user may not write is not replaced at all, nor a pipe or a
+// device standing at the path.
+Status keepOwnershipOfOld(OutputFile& temp, std::string_view pathText) {
+  switch (const int access = temp.folder().mayWrite(temp.finalName())) {
+    case 0:
+      break;
+    case ENOENT:
+    case EISDIR:
+      return {};  // nothing there yet, or a folder, which the rename refuses
+    case EACCES:
+      return failed(FailureKind::kReadOnly, pathText);
+    case EINVAL:
+      return failed(FailureKind::kCannotOpen, pathText, -1, EINVAL);
+    default:
+      return failed(FailureKind::kCannotCreate, pathText, -1, access);
   }
-  if (!old.ownerMayWrite()) {
-    return failed(FailureKind::kReadOnly, pathText);
-  }
-  if (const int rc = givePermissions(temp.file(), old); rc != 0) {
+  if (const int rc = temp.file().takeOwnershipOf(temp.folder(), temp.finalName()); rc != 0) {
     return failed(FailureKind::kWriteFailed, pathText, -1, rc);
   }
   return {};
@@ -366,7 +389,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
     return failed(FailureKind::kNameNotRepresentable, pathText);
   }
   Layout layout;
-  if (Status status = planLayout(state.table(), state.archivePath(), layout); !status.ok()) {
+  if (Status status = planLayout(state, layout); !status.ok()) {
     return status;
   }
   // Through a link, the file it names is rebuilt, in its own folder, and the
@@ -379,7 +402,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   if (const int rc = temp.createFor(targetFile); rc != 0) {
     return failed(FailureKind::kCannotCreate, pathText, -1, rc);
   }
-  if (Status status = keepPermissionsOfOld(temp, pathText); !status.ok()) {
+  if (Status status = keepOwnershipOfOld(temp, pathText); !status.ok()) {
     return status;
   }
   CopyBuffer buffer;

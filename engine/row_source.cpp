@@ -40,6 +40,10 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
   if (const int rc = source.external.openRead(*native, source.identity); rc != 0) {
     return Failure{FailureKind::kCannotOpen, std::string(source.path), index, rc};
   }
+  if (const auto& expected = row.source.identity(); expected && source.identity != *expected) {
+    source.external.close();
+    return Failure{FailureKind::kSourceReplaced, std::string(source.path), index};
+  }
   source.file = &source.external;
   return std::nullopt;
 }

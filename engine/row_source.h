@@ -38,8 +38,9 @@ struct RowSourceFile {
 // Opens the file that holds the bytes of row `index`: the open archive for an
 // "@" row, else the row's file. kNoArchiveData when the bytes are in no file
 // (or no archive is open); kNameNotRepresentable or kCannotOpen for the
-// row's file. An "@" row's position is not checked here: a negative one
-// leaves offset 0, and each caller decides what such a row gives.
+// row's file, kSourceReplaced when it is not the file the row was added from. An "@" row's position
+// is not checked here: a negative one leaves offset 0, and each caller decides what such a row
+// gives.
 [[nodiscard]] std::optional<Failure> openRowSource(const ArchiveState& state, int index,
                                                    RowSourceFile& source);
 

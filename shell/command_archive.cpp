@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/table_lines.h"
 #include "shell/work_screen.h"
+#include "system/file.h"
 #include "system/file_title.h"
 
 namespace lundrove::shell {
@@ -58,6 +59,7 @@ void createArchiveCommand(Shell& shell) {
   }
   engine::ArchiveState& state = *shell.state;
   state.setUnsavedFlag(true);
+  shell.archiveStamp.reset();  // nothing opened: the first build makes the file
   showLiveCount(shell);
   enterEditing(shell);
 }
@@ -90,10 +92,14 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
 void openChosenArchive(Shell& shell) {
   engine::ArchiveState& state = *shell.state;
   state.closeArchive();
+  shell.archiveStamp.reset();
   if (const engine::Status checked = engine::checkArchive(state, state.archivePath());
       !checked.ok()) {
     showOpenFailure(shell, checked.failure());
     return;
+  }
+  if (system::FileStamp stamp; state.archiveHandle().stamp(stamp) == 0) {
+    shell.archiveStamp = stamp;
   }
   // Refused before the work screen is made: the list has no room for it.
   const std::uint32_t records = engine::recordCount(state.readHeader().dirLength);

@@ -1,6 +1,7 @@
 // The work-screen buttons: build, add, delete, clear and the two
 // extractions. The notes button is in notes.cpp.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "shell/table_lines.h"
 #include "shell/work_screen.h"
 #include "system/file_title.h"
+#include "system/win1252.h"
 
 namespace lundrove::shell {
 namespace {
@@ -44,6 +46,30 @@ void addChosenFile(Shell& shell, std::string_view path, std::string_view title) 
   listAddedRow(shell, title);
 }
 
+// The stamp of the archive file open now; none when it cannot be read.
+std::optional<system::FileStamp> openArchiveStamp(const engine::ArchiveState& state) {
+  system::FileStamp stamp;
+  if (!state.archiveHandle().isOpen() || state.archiveHandle().stamp(stamp) != 0) {
+    return std::nullopt;
+  }
+  return stamp;
+}
+
+// Whether the build may go on over `path`: when it names the archive this
+// program opened or wrote, and another program changed or replaced that file
+// since, the user is asked first.
+bool mayReplace(Shell& shell, std::string_view path) {
+  if (!shell.archiveStamp || path != shell.state->archivePath()) {
+    return true;
+  }
+  const std::optional<std::string> native = system::nativePath(path);
+  system::FileStamp now;
+  if (native && system::stampOf(*native, now) == 0 && now == *shell.archiveStamp) {
+    return true;
+  }
+  return askReplaceChangedArchive(shell);
+}
+
 // The guard of the commands on the selected line: a selected line, else a
 // box saying there is none.
 bool hasSelectedLine(Shell& shell) {
@@ -68,6 +94,15 @@ void buildArchiveCommand(Shell& shell) {
     showError(shell, path.usable ? emptyBuildPathText() : unusablePathText({}));
     return;
   }
+  const platform::WindowHandle session = currentSession(shell);
+  const bool replace = mayReplace(shell, path.text);
+  if (!stillShown(shell, session)) {
+    return;  // the archive was closed while the box was open
+  }
+  if (!replace) {
+    state.setUnsavedFlag(true);  // No: the edits stay, in no file yet
+    return;
+  }
   engine::Status built;
   {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
@@ -81,6 +116,7 @@ void buildArchiveCommand(Shell& shell) {
   }
   // The archive now open is the file just written.
   state.setArchiveTitle(system::fileTitle(state.archivePath()));
+  shell.archiveStamp = openArchiveStamp(state);
 }
 
 void addFileCommand(Shell& shell) {

@@ -80,6 +80,16 @@ std::string closeConfirmationText(std::string_view archiveTitle) {
   return text;
 }
 
+std::string changedArchiveText(std::string_view archiveTitle) {
+  std::string text = "Le fichier pak \"";
+  text += archiveTitle;
+  text +=
+      "\" a \xE9t\xE9 modifi\xE9 par un autre programme depuis son ouverture. Voulez-vous le "
+      "remplacer ?";
+  text.append(14, ' ');
+  return text;
+}
+
 std::string_view contactAddress() {
   return LUNDROVE_CONTACT_ADDRESS;
 }
@@ -189,6 +199,8 @@ std::string failureCause(const engine::Failure& failure) {
       return "son nom ne donne pas de nom de fichier utilisable";
     case FailureKind::kNoSuchRow:
       return "aucun fichier n'est s\xE9lectionn\xE9";
+    case FailureKind::kSourceReplaced:
+      return "un autre fichier a pris sa place depuis son ajout";
     case FailureKind::kReadOnly:
       return "le fichier est en lecture seule";
   }
@@ -369,6 +381,11 @@ bool askCloseConfirmation(Shell& shell) {
 
 bool askClearConfirmation(Shell& shell) {
   return shell.platform.messageBox(shell.mainWindow, kClearConfirmationText, kAppTitle,
+                                   kQuestionBox) == platform::IDYES;
+}
+
+bool askReplaceChangedArchive(Shell& shell) {
+  return shell.platform.messageBox({}, changedArchiveText(shell.state->archiveTitle()), kAppTitle,
                                    kQuestionBox) == platform::IDYES;
 }
 

@@ -32,6 +32,10 @@ inline constexpr std::uint32_t kAboutBox = platform::MB_OK | platform::MB_ICONIN
 // The stored name of a row of the table; empty when there is no such row.
 [[nodiscard]] std::string rowName(const Shell& shell, int row);
 
+// The question before a build replaces an archive that another program
+// changed, for the archive of this title.
+[[nodiscard]] std::string changedArchiveText(std::string_view archiveTitle);
+
 // The close confirmation for the archive of this title (shown whole).
 [[nodiscard]] std::string closeConfirmationText(std::string_view archiveTitle);
 
@@ -100,6 +104,9 @@ struct ReplacedLine {
 // box that could not be shown counts as No).
 [[nodiscard]] bool askCloseConfirmation(Shell& shell);
 [[nodiscard]] bool askClearConfirmation(Shell& shell);
+// Whether to replace the archive that another program changed since this one
+// opened or wrote it.
+[[nodiscard]] bool askReplaceChangedArchive(Shell& shell);
 void showNotAnArchive(Shell& shell);
 void showNoFiles(Shell& shell);
 void showAbout(Shell& shell);

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/progress_text.h"
 #include "engine/entry_table.h"
 #include "platform/platform.h"
+#include "system/file.h"
 
 namespace lundrove::shell {
 
@@ -65,6 +67,10 @@ struct Shell {
 
   platform::Platform& platform;
   std::unique_ptr<engine::ArchiveState> state;
+  // The archive file as this program opened or last wrote it; none while
+  // the archive is new. A build over it first checks that no other program
+  // changed it meanwhile.
+  std::optional<system::FileStamp> archiveStamp;
   display::ProgressText progressText;
 
   platform::IconHandle icon;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,20 @@ struct Permissions {
   friend bool operator==(const Permissions&, const Permissions&) = default;
 };
 
+// What tells one state of a file from another: its identity, its size and
+// the time it was last written (nanoseconds since 1970 where the system
+// keeps them). Another program that replaces or rewrites the file changes it.
+struct FileStamp {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// What stands at a name: nothing, a regular file, a folder, a link, or
+// something else (a pipe, a device).
+enum class EntryKind { kNothing, kFile, kFolder, kLink, kOther };
+
 // A folder held open, so that the files made in it stay in that folder even
 // when its path is renamed or replaced by a link meanwhile. Names given to
 // the calls below are single names inside the folder; a link at such a name
@@ -51,8 +66,17 @@ class Folder {
   // Opens the folder `name` inside `parent`, making it first when nothing
   // stands there; ENOTDIR or ELOOP when a link or anything but a folder does.
   [[nodiscard]] int openInside(const Folder& parent, const std::string& name);
+  // Opens the folder `name` inside `parent`, which must stand there: ENOENT
+  // when nothing does, ENOTDIR or ELOOP when a link or anything but a folder
+  // does. Nothing is made.
+  [[nodiscard]] int openExistingInside(const Folder& parent, const std::string& name);
   [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
   void close();
+
+  // What stands at `name`, a link not followed (`own`), and what a link
+  // there leads to (`followed`: kNothing for a link to nothing; the same as
+  // `own` when it is no link).
+  [[nodiscard]] int kindOf(const std::string& name, EntryKind& own, EntryKind& followed) const;
 
   // Gives `from` the name `to`, replacing what stands there.
   [[nodiscard]] int renameReplacing(const std::string& from, const std::string& to) const;
@@ -70,8 +94,17 @@ class Folder {
   // Whether a regular file (not a link) stands at `name`, and its permissions:
   // ENOENT when nothing stands there, EINVAL when something else does.
   [[nodiscard]] int regularFilePermissions(const std::string& name, Permissions& out) const;
-  // The names in the folder, "." and ".." left out.
-  [[nodiscard]] int names(std::vector<std::string>& out) const;
+  // Whether this process may write the regular file (not a link) at `name`:
+  // 0 when it may, EACCES when the system's check of the file for the
+  // effective user says no (for a user allowed everything, when the owner's
+  // write bit is clear), ENOENT when nothing stands there, EISDIR for a
+  // folder and EINVAL for anything else (a folder may read EINVAL where the
+  // system does not tell).
+  [[nodiscard]] int mayWrite(const std::string& name) const;
+  // The names in the folder, "." and ".." left out. `unnamed`, when given,
+  // counts the names left out as no text of this program (Windows: half of a
+  // surrogate pair).
+  [[nodiscard]] int names(std::vector<std::string>& out, std::size_t* unnamed = nullptr) const;
   // Makes completed renames and links in the folder durable.
   [[nodiscard]] int sync() const;
 
@@ -139,6 +172,19 @@ class File {
   // Takes an advisory lock that only one open file may hold at a time, without
   // waiting: EWOULDBLOCK when another holds it. Released when the file closes.
   [[nodiscard]] int tryLock();
+  // The same lock, waiting for it at most `wait`: EWOULDBLOCK when another
+  // open file still holds it then.
+  [[nodiscard]] int lock(std::chrono::milliseconds wait);
+  [[nodiscard]] int stamp(FileStamp& out) const;
+  // Gives this file the owner, group and mode bits (set-user-ID, set-group-ID
+  // and sticky included) of the regular file at `name` in `folder`, as far as
+  // this process may: the owner where the system allows it, else the group
+  // when this user belongs to it. A set-user-ID or set-group-ID bit is
+  // dropped when its owner or group could not be kept. Only what differs is
+  // asked of the system, so a file system without owners or modes (FAT),
+  // where they always agree, is never asked. Windows keeps the read-only
+  // flag alone. Returns 0 or the errno value of a failure to set the mode.
+  [[nodiscard]] int takeOwnershipOf(const Folder& folder, const std::string& name);
   // Gives this file, now named `from` in `folder`, the name `to` there,
   // replacing what stands there in one step. `heldAtTo`, when given, is
   // another file the program holds open that may be the one at `to`. Where an
@@ -172,6 +218,8 @@ extern const char kPathSeparator;
 [[nodiscard]] int regularFileSize(const std::string& path, std::uint64_t& out);
 // The identity of the file at `path`, following links.
 [[nodiscard]] int identityOf(const std::string& path, FileIdentity& out);
+// The stamp of the file at `path`, following links.
+[[nodiscard]] int stampOf(const std::string& path, FileStamp& out);
 // The file a chain of links at `path` ends on: `path` itself when no link
 // stands there (or nothing does), else where the last link points, which may
 // not exist yet. ELOOP for a chain that does not end.

@@ -40,6 +40,13 @@ FileIdentity identityFrom(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+FileStamp stampFrom(const struct stat& st) {
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return {identityFrom(st), static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond +
+              static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
 int regularFileCheck(const struct stat& st) {
   if (S_ISREG(st.st_mode)) {
     return 0;
@@ -124,6 +131,50 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
   return errnoUnless(fd_ >= 0);
 }
 
+int Folder::openExistingInside(const Folder& parent, const std::string& name) {
+  close();
+  fd_ = ::openat(parent.fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return errnoUnless(fd_ >= 0);
+}
+
+namespace {
+
+EntryKind kindFrom(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    return EntryKind::kFile;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return EntryKind::kFolder;
+  }
+  return S_ISLNK(st.st_mode) ? EntryKind::kLink : EntryKind::kOther;
+}
+
+}  // namespace
+
+int Folder::kindOf(const std::string& name, EntryKind& own, EntryKind& followed) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) {
+      return errno;
+    }
+    own = followed = EntryKind::kNothing;
+    return 0;
+  }
+  own = followed = kindFrom(st);
+  if (own != EntryKind::kLink) {
+    return 0;
+  }
+  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) {
+    if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) {
+      return errno;
+    }
+    followed = EntryKind::kNothing;
+    return 0;
+  }
+  followed = kindFrom(st);
+  return 0;
+}
+
 void Folder::close() {
   if (fd_ >= 0) {
     ::close(fd_);
@@ -190,7 +241,29 @@ int Folder::regularFilePermissions(const std::string& name, Permissions& out) co
   return 0;
 }
 
-int Folder::names(std::vector<std::string>& out) const {
+int Folder::mayWrite(const std::string& name) const {
+  struct stat st {};
+  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno;
+  }
+  if (const int rc = regularFileCheck(st); rc != 0) {
+    return rc;
+  }
+  // The system lets root write any file: then the owner's write bit says
+  // whether the file is meant to be written.
+  if (::geteuid() == 0) {
+    return (st.st_mode & S_IWUSR) != 0 ? 0 : EACCES;
+  }
+  if (::faccessat(fd_, name.c_str(), W_OK, AT_EACCESS) == 0) {
+    return 0;
+  }
+  return errno == EPERM || errno == EROFS ? EACCES : errno;
+}
+
+int Folder::names(std::vector<std::string>& out, std::size_t* unnamed) const {
+  if (unnamed != nullptr) {
+    *unnamed = 0;  // every name here is bytes, as the program takes them
+  }
   // The listing gets a descriptor of its own: closedir closes it.
   const int listFd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) {
@@ -411,6 +484,43 @@ int File::tryLock() {
   return errnoUnless(::flock(fd_, LOCK_EX | LOCK_NB) == 0);
 }
 
+int File::stamp(FileStamp& out) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    return errno;
+  }
+  out = stampFrom(st);
+  return 0;
+}
+
+int File::takeOwnershipOf(const Folder& folder, const std::string& name) {
+  struct stat old {};
+  struct stat now {};
+  if (::fstatat(folder.fd_, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(fd_, &now) != 0) {
+    return errno;
+  }
+  mode_t mode = old.st_mode & 07777;
+  if (old.st_uid != now.st_uid || old.st_gid != now.st_gid) {
+    // Refused unless allowed (root, or the owner's own file and a group it
+    // belongs to): the owner, then the group alone.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      mode &= ~static_cast<mode_t>(S_ISUID);
+      if (old.st_gid != now.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        mode &= ~static_cast<mode_t>(S_ISGID);
+      }
+    }
+    // A change of owner clears the set-ID bits: the mode is read again.
+    if (::fstat(fd_, &now) != 0) {
+      return errno;
+    }
+  }
+  if ((now.st_mode & 07777) == mode) {
+    return 0;
+  }
+  return errnoUnless(::fchmod(fd_, mode) == 0);
+}
+
 // A file open here never stops a rename over its name: `heldAtTo` stays open
 // on the replaced file.
 int File::renameReplacing(const Folder& folder, const std::string& from, const std::string& to,
@@ -468,6 +578,15 @@ int identityOf(const std::string& path, FileIdentity& out) {
     return errno;
   }
   out = identityFrom(st);
+  return 0;
+}
+
+int stampOf(const std::string& path, FileStamp& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno;
+  }
+  out = stampFrom(st);
   return 0;
 }
 

@@ -225,6 +225,14 @@ FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
           (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
 }
 
+// The stamp of an open file; its time in the system's 100-ns steps.
+FileStamp stampFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {identityFrom(info),
+          (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow},
+          static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                    std::uint64_t{info.ftLastWriteTime.dwLowDateTime})};
+}
+
 // The name the system's own calls take for `path`: absolute, behind "\??\".
 int ntPath(const std::string& path, std::wstring& out) {
   std::wstring wide;
@@ -425,6 +433,90 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
   return 0;
 }
 
+int Folder::openExistingInside(const Folder& parent, const std::string& name) {
+  close();
+  std::string path;
+  std::wstring wide;
+  int rc = pathIn(toHandle(parent.fd_), name, path);
+  rc = rc != 0 ? rc : widePath(path, wide);
+  if (rc != 0) {
+    return rc;
+  }
+  // What stands there is opened itself, a link not followed, and must be a
+  // folder.
+  HANDLE handle =
+      CreateFileW(wide.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return lastErrno();
+  }
+  DWORD attributes = 0;
+  rc = attributesOf(handle, attributes);
+  if (rc == 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    rc = ELOOP;
+  } else if (rc == 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    rc = ENOTDIR;
+  }
+  if (rc != 0) {
+    CloseHandle(handle);
+    return rc;
+  }
+  fd_ = fromHandle(handle);
+  return 0;
+}
+
+namespace {
+
+// What an open handle is: a folder, a disk file, or something else.
+EntryKind kindOfHandle(HANDLE handle) {
+  DWORD attributes = 0;
+  if (attributesOf(handle, attributes) != 0) {
+    return EntryKind::kOther;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return EntryKind::kLink;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return EntryKind::kFolder;
+  }
+  return GetFileType(handle) == FILE_TYPE_DISK ? EntryKind::kFile : EntryKind::kOther;
+}
+
+// Opens `wide` only to look at it, a link followed or not.
+int kindAt(const std::wstring& wide, bool follow, EntryKind& out) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const int rc = lastErrno();
+    if (rc != ENOENT) {
+      return rc;
+    }
+    out = EntryKind::kNothing;
+    return 0;
+  }
+  out = kindOfHandle(handle);
+  CloseHandle(handle);
+  return 0;
+}
+
+}  // namespace
+
+int Folder::kindOf(const std::string& name, EntryKind& own, EntryKind& followed) const {
+  std::string path;
+  std::wstring wide;
+  int rc = pathIn(toHandle(fd_), name, path);
+  rc = rc != 0 ? rc : widePath(path, wide);
+  rc = rc != 0 ? rc : kindAt(wide, false, own);
+  if (rc != 0) {
+    return rc;
+  }
+  followed = own;
+  return own == EntryKind::kLink ? kindAt(wide, true, followed) : 0;
+}
+
 void Folder::close() {
   if (fd_ >= 0) {
     CloseHandle(toHandle(fd_));
@@ -539,7 +631,19 @@ int Folder::regularFilePermissions(const std::string& name, Permissions& out) co
   return 0;
 }
 
-int Folder::names(std::vector<std::string>& out) const {
+// Windows keeps one write permission for everyone: the read-only flag.
+int Folder::mayWrite(const std::string& name) const {
+  Permissions permissions;
+  if (const int rc = regularFilePermissions(name, permissions); rc != 0) {
+    return rc;
+  }
+  return permissions.ownerMayWrite() ? 0 : EACCES;
+}
+
+int Folder::names(std::vector<std::string>& out, std::size_t* unnamed) const {
+  if (unnamed != nullptr) {
+    *unnamed = 0;
+  }
   std::string path;
   std::wstring pattern;
   int rc = pathIn(toHandle(fd_), "*", path);
@@ -561,6 +665,8 @@ int Folder::names(std::vector<std::string>& out) const {
     // A name that is not valid UTF-16 is no name the program could have made.
     if (std::optional<std::string> utf8 = utf16ToUtf8(name)) {
       out.push_back(std::move(*utf8));
+    } else if (unnamed != nullptr) {
+      ++*unnamed;
     }
   } while (FindNextFileW(search, &found));
   rc = GetLastError() == ERROR_NO_MORE_FILES ? 0 : lastErrno();
@@ -891,6 +997,29 @@ int File::tryLock() {
   return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK : errnoOf(error);
 }
 
+int File::stamp(FileStamp& out) const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(toHandle(fd_), &info)) {
+    return lastErrno();
+  }
+  out = stampFrom(info);
+  return 0;
+}
+
+// Owners and groups stay as Windows gives them to a new file; the read-only
+// flag is the one mode bit kept.
+int File::takeOwnershipOf(const Folder& folder, const std::string& name) {
+  Permissions old;
+  Permissions now;
+  if (const int rc = folder.regularFilePermissions(name, old); rc != 0) {
+    return rc;
+  }
+  if (const int rc = permissions(now); rc != 0) {
+    return rc;
+  }
+  return old == now ? 0 : setPermissions(old);
+}
+
 int File::sync() {
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
@@ -935,6 +1064,23 @@ int identityOf(const std::string& path, FileIdentity& out) {
   CloseHandle(handle);
   if (known) {
     out = identityFrom(info);
+  }
+  return rc;
+}
+
+int stampOf(const std::string& path, FileStamp& out) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (const int rc = openHandle(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
+      rc != 0) {
+    return rc;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const int rc = known ? 0 : lastErrno();
+  CloseHandle(handle);
+  if (known) {
+    out = stampFrom(info);
   }
   return rc;
 }

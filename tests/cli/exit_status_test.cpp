@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,43 @@ TEST_F(ExitStatus, CheckNamesEveryProblemOnItsOwnLine) {
                 "': the name fills all 56 bytes, with no terminator\n"
                 "record 4 'ok': the same name as record 1\n" +
                 damaged_ + ": 4 record(s), 5 problem(s)\n");
+}
+
+// Each message names what it is about: the archive that would grow too
+// large, a name made on another system as list would show it, the absolute
+// path that is too long rather than the short one typed.
+TEST_F(ExitStatus, MessagesNameTheirSubject) {
+  const std::string tree = root_.file("tree");
+  fs::create_directory(fsPath(tree));
+  // Two sparse files of 1.1 GiB each: the sizes are known, no byte is read.
+  for (const char* name : {"a.bin", "b.bin"}) {
+    std::ofstream(fsPath(tree + "/" + name)).close();
+    fs::resize_file(fsPath(tree + "/" + name), std::uintmax_t{1100} << 20);
+  }
+  RunResult r = runPak({"create", root_.file("big.pak"), "-C", tree, "a.bin", "b.bin"});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find("big.pak: entry 'b.bin' (record 2): the archive would grow past 2 GiB"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(fsPath(root_.file("big.pak"))));
+
+#ifndef _WIN32
+  // Deep enough that the absolute path of "x" passes 259 characters.
+  std::string deep = root_.file("deep");
+  while (deep.size() < 270) {
+    deep += "/" + std::string(40, 'd');
+  }
+  writeTree(deep, {{"x", textBytes("x")}});
+  r = runPak({"create", root_.file("deep.pak"), "-C", deep, "x"});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find(deep + "/x: path longer than 259 characters"), std::string::npos) << r.err;
+  // A Latin-1 name, made on a system of another encoding.
+  writeFile(tree + "/caf\xE9.txt", textBytes("x"));
+  r = runPak({"create", root_.file("latin.pak"), "-C", tree, "caf\xE9.txt"});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find("caf\\xE9.txt: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("caf\xE9"), std::string::npos) << r.err;
+#endif
 }
 
 }  // namespace

@@ -232,9 +232,13 @@ TEST(ListJson, EveryEntryReadsBackExactly) {
     EXPECT_EQ(entries[i].at("name").text, expected[i].name);
     EXPECT_EQ(entries[i].at("size").number, expected[i].size);
     EXPECT_EQ(entries[i].at("position").number, expected[i].position);
-    const bool damaged = i == 4 || i == 5;
-    EXPECT_EQ(entries[i].members.count("problems"), damaged ? 1u : 0u);
+    // A control character gives no file to extract to; Windows-1252 lacks
+    // 0x81; the last one points outside.
+    const bool withProblem = i == 3 || i == 4 || i == 5;
+    EXPECT_EQ(entries[i].members.count("problems"), withProblem ? 1u : 0u);
   }
+  EXPECT_NE(entries[3].at("problems").items.at(0).text.find("no file to extract"),
+            std::string::npos);
   EXPECT_NE(entries[4].at("problems").items.at(0).text.find("Windows-1252"), std::string::npos);
   EXPECT_NE(entries[5].at("problems").items.at(0).text.find("outside the file"), std::string::npos);
 }

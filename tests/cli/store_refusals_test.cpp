@@ -2,12 +2,21 @@
 // nothing is written: no new archive, an old one byte for byte as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdio.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
+#include "tests/posix_only.h"
 
 namespace lundrove::cli {
 namespace {
@@ -79,6 +88,95 @@ TEST(StoreRefusals, LinksToFilesAreStoredWithTheirContent) {
   EXPECT_EQ(
       readBytes(root.file("a.pak")),
       engine::compactArchive({{"alias.txt", textBytes("real")}, {"real.txt", textBytes("real")}}));
+}
+
+// create replaces a regular file or makes one where nothing stands; a pipe,
+// a link to one or a folder at the archive path stays as it is.
+TEST(StoreRefusals, CreateReplacesOnlyARegularFileOrNothing) {
+  LUNDROVE_POSIX_ONLY(kNeedsFifo);
+#ifndef _WIN32
+  TempFolder root;
+  writeTree(root.file("tree"), {{"good.txt", textBytes("good")}});
+  ASSERT_EQ(::mkfifo(root.file("fifo.pak").c_str(), 0600), 0);
+  fs::create_symlink("fifo.pak", fsPath(root.file("link.pak")));
+  fs::create_directory(fsPath(root.file("folder.pak")));
+  const struct {
+    const char* name;
+    const char* inMessage;
+  } cases[] = {
+      {"fifo.pak", "fifo.pak: not a regular file; nothing written"},
+      {"link.pak", "link.pak: not a regular file; nothing written"},
+      {"folder.pak", "folder.pak: a folder; nothing written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = runPak({"create", root.file(c.name), "-C", root.file("tree"), "good.txt"});
+    EXPECT_EQ(r.status, kExitTrouble);
+    EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fsPath(root.file("fifo.pak")))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(fsPath(root.file("link.pak")))));
+  EXPECT_TRUE(fs::is_empty(fsPath(root.file("folder.pak"))));
+  EXPECT_EQ(engine::folderNames(root.path()),
+            (std::vector<std::string>{"fifo.pak", "folder.pak", "link.pak", "tree"}));
+#endif
+}
+
+// The archive named as a file to store in itself is refused, and nothing is
+// written; found in a folder being stored, it is left out.
+TEST(StoreRefusals, TheArchiveNamedAsAFileToStoreIsRefused) {
+  TempFolder root;
+  writeTree(root.path(), {{"good.txt", textBytes("good")}});
+  ASSERT_EQ(runPak({"create", root.file("self.pak"), "-C", root.path(), "good.txt"}).status,
+            kExitOk);
+  const Bytes before = readBytes(root.file("self.pak"));
+  const RunResult r = runPak({"add", root.file("self.pak"), "-C", root.path(), "self.pak"});
+  EXPECT_EQ(r.status, kExitTrouble);
+  EXPECT_NE(r.err.find("self.pak: is the archive itself, which cannot be stored in itself; "
+                       "nothing written"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readBytes(root.file("self.pak")), before);
+}
+
+// A folder of the tree swapped again and again with a link to a folder
+// outside it while create walks the tree: the walk stores what the tree
+// holds, or refuses the link, and never a file from outside.
+TEST(StoreRefusals, AFolderSwappedForALinkDuringTheWalkIsNeverFollowed) {
+  LUNDROVE_POSIX_ONLY(kNeedsSymlinks);
+#ifndef _WIN32
+  TempFolder root;
+  const std::string tree = root.file("tree");
+  writeTree(tree, {{"sub/inner.txt", textBytes("in")}, {"top.txt", textBytes("top")}});
+  // The same names outside: a path read through the link finds them.
+  writeTree(root.file("outside"),
+            {{"inner.txt", textBytes("secret")}, {"secret.txt", textBytes("secret")}});
+  fs::create_directory_symlink(fsPath(root.file("outside")), fsPath(root.file("alt")));
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop.load()) {
+      (void)::renameat2(AT_FDCWD, (tree + "/sub").c_str(), AT_FDCWD, root.file("alt").c_str(),
+                        RENAME_EXCHANGE);
+    }
+  });
+  const Bytes secret = textBytes("secret");
+  int through = 0;
+  for (int round = 0; round < 300; ++round) {
+    const RunResult r = runPak({"create", root.file("a.pak"), "-C", tree, "."});
+    if (r.status == kExitOk) {
+      ++through;
+      const Bytes stored = readBytes(root.file("a.pak"));
+      EXPECT_EQ(std::search(stored.begin(), stored.end(), secret.begin(), secret.end()),
+                stored.end())
+          << "round " << round;
+    } else {
+      EXPECT_NE(r.err.find("sub"), std::string::npos) << r.err;
+    }
+  }
+  stop.store(true);
+  swapper.join();
+  std::cout << "stores that went through: " << through << " of 300\n";
+#endif
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/archive_reader.h"
+#include "engine/row_source.h"
+#include "system/file.h"
 #include "tests/engine/archive_fixture.h"
 
 namespace lundrove::engine {
@@ -148,6 +151,34 @@ TEST_F(EntryEdits, RefusedAddsChangeNothing) {
     EXPECT_TRUE(std::equal(before.begin(), before.end(), state->table().rows().begin(),
                            state->table().rows().end()));
   }
+}
+
+// A file added as one found by a walk is that file or nothing: another file
+// at its path, when added or when the row is read, is refused.
+TEST_F(EntryEdits, AFileAddedAsOneFoundIsThatFileOrNothing) {
+  const std::string path = external("found.txt", "found");
+  system::FileIdentity found;
+  ASSERT_EQ(system::identityOf(path, found), 0);
+  const std::string other = external("other.txt", "other");
+  system::FileIdentity otherId;
+  ASSERT_EQ(system::identityOf(other, otherId), 0);
+
+  Status status = addExternalFile(*state, path, "found.txt", otherId).status;
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.failure().kind, FailureKind::kSourceReplaced);
+  EXPECT_EQ(state->table().rowCount(), 3);
+
+  ASSERT_TRUE(addExternalFile(*state, path, "found.txt", found).ok());
+  {
+    RowSourceFile source;  // closed again before the path changes
+    EXPECT_FALSE(openRowSource(*state, 3, source).has_value());
+  }
+  fs::rename(other, path);  // another file now stands at the path
+  RowSourceFile replaced;
+  const std::optional<Failure> refused = openRowSource(*state, 3, replaced);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->kind, FailureKind::kSourceReplaced);
+  EXPECT_EQ(refused->row, 3);
 }
 
 TEST_F(EntryEdits, APathOf259CharactersIsAccepted) {

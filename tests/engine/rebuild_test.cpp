@@ -225,11 +225,19 @@ TEST(RebuildFailure, LeavesTargetStateAndFolderUntouched) {
        FailureKind::kSourceShort, 1},
       {"total beyond signed 32-bit positions",
        [](ArchiveState& s, const TempFolder& f) {
+         writeFile(f.file("add.bin"), patternBytes(100));
+         addFile(s, f.file("add.bin"));
+         s.table().entryOf(2).fileLen = 0x7FFFFFF0;
+         return f.file("old.pak");
+       },
+       FailureKind::kArchiveTooLarge, 2},
+      {"archive rows claiming more than 2 GiB the archive lacks",
+       [](ArchiveState& s, const TempFolder& f) {
          s.table().entryOf(0).fileLen = 0x7FFFFF00;
          s.table().entryOf(1).fileLen = 0x7FFFFF00;
          return f.file("old.pak");
        },
-       FailureKind::kArchiveTooLarge, 1},
+       FailureKind::kSourceShort, 1},
       {"path of 260 characters",
        [](ArchiveState&, const TempFolder& f) {
          const std::string base = f.file("");

@@ -270,7 +270,19 @@ int Folder::regularFilePermissions(const std::string& name, Permissions& out) co
   return 0;
 }
 
-int Folder::names(std::vector<std::string>& out) const {
+// One user, who may write what its owner may.
+int Folder::mayWrite(const std::string& name) const {
+  Permissions permissions;
+  if (const int rc = regularFilePermissions(name, permissions); rc != 0) {
+    return rc;
+  }
+  return permissions.ownerMayWrite() ? 0 : EACCES;
+}
+
+int Folder::names(std::vector<std::string>& out, std::size_t* unnamed) const {
+  if (unnamed != nullptr) {
+    *unnamed = 0;  // every name here is bytes, as the program takes them
+  }
   const Node* folder = folderNode(fd_);
   if (!folder) {
     return EBADF;
@@ -471,6 +483,25 @@ int File::tryLock() {
   return 0;
 }
 
+// No times are kept: the stamp is the identity and the size.
+int File::stamp(FileStamp& out) const {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  out = {{kDevice, open->node->inode}, open->node->bytes.size(), 0};
+  return 0;
+}
+
+// No owners here: the mode alone.
+int File::takeOwnershipOf(const Folder& folder, const std::string& name) {
+  Permissions old;
+  if (const int rc = folder.regularFilePermissions(name, old); rc != 0) {
+    return rc;
+  }
+  return setPermissions(old);
+}
+
 // Nothing open stops a rename here: `heldAtTo` stays open on the replaced
 // file, as on POSIX.
 int File::renameReplacing(const Folder& folder, const std::string& from, const std::string& to,
@@ -531,6 +562,15 @@ int identityOf(const std::string& path, FileIdentity& out) {
     return at.error != 0 ? at.error : ENOENT;
   }
   out = {kDevice, at.node->inode};
+  return 0;
+}
+
+int stampOf(const std::string& path, FileStamp& out) {
+  const MemoryFileSystem::Lookup at = fileSystem().lookup(path, true);
+  if (at.error != 0 || !at.node) {
+    return at.error != 0 ? at.error : ENOENT;
+  }
+  out = {{kDevice, at.node->inode}, at.node->bytes.size(), 0};
   return 0;
 }
 

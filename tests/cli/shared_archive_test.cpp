@@ -1,0 +1,230 @@
+// One archive shared by several programs and users: edits wait for each
+// other, a user changes only what they may write, and a rewrite keeps the
+// file's owner, group and mode.
+#include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/archive_session.h"
+#include "system/file.h"
+#include "tests/cli/cli_test_support.h"
+#include "tests/posix_only.h"
+
+namespace lundrove::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::compactArchive;
+using engine::folderNames;
+
+// The names `list` prints for the archive, sorted, one a line.
+std::string listed(const std::string& pak) {
+  std::istringstream lines(runPak({"list", pak}).out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    names.push_back(line);
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& name : names) {
+    out += name + "\n";
+  }
+  return out;
+}
+
+class SharedArchive : public testing::Test {
+ protected:
+  void SetUp() override {
+    writeTree(tree_, {{"A.txt", textBytes("a")}, {"B.txt", textBytes("b")}});
+    writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
+  }
+  void TearDown() override { setArchiveLockWait(std::chrono::milliseconds{5000}); }
+  TempFolder root_;
+  std::string tree_ = root_.file("tree");
+  std::string pak_ = root_.file("w.pak");
+};
+
+// While another program holds the archive's lock, every edit waits a while,
+// then gives up with a message and changes nothing.
+TEST_F(SharedArchive, AnEditGivesUpWhileAnotherHoldsTheArchive) {
+  system::File other;
+  ASSERT_EQ(other.openRead(pak_), 0);
+  ASSERT_EQ(other.tryLock(), 0);
+  setArchiveLockWait(std::chrono::milliseconds{100});
+  const Bytes before = readBytes(pak_);
+  const std::vector<std::vector<std::string>> edits = {
+      {"add", pak_, "-C", tree_, "A.txt"},
+      {"delete", pak_, "old.txt"},
+      {"create", pak_, "-C", tree_, "A.txt"},
+  };
+  for (const std::vector<std::string>& edit : edits) {
+    SCOPED_TRACE(edit[0]);
+    const RunResult r = runPak(edit);
+    EXPECT_EQ(r.status, kExitTrouble);
+    EXPECT_NE(r.err.find("w.pak: another program is changing the archive"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(readBytes(pak_), before);
+    EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
+  }
+}
+
+// The other program renames its new archive into place, then lets go: the
+// waiting edit reads that one, so both changes are kept.
+TEST_F(SharedArchive, AnEditWaitingForAnotherAddsToTheArchiveItLeft) {
+  LUNDROVE_POSIX_ONLY(kNeedsReplacingAnOpenFile);
+  system::File other;
+  ASSERT_EQ(other.openRead(pak_), 0);
+  ASSERT_EQ(other.tryLock(), 0);
+  RunResult added;
+  std::thread edit([&] { added = runPak({"add", pak_, "-C", tree_, "A.txt"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds{200});
+  const std::string next = root_.file("next.pak");
+  writeFile(next, compactArchive({{"old.txt", textBytes("old")}, {"other.txt", textBytes("o")}}));
+  fs::rename(fsPath(next), fsPath(pak_));
+  other.close();
+  edit.join();
+  EXPECT_EQ(added.status, kExitOk) << added.err;
+  EXPECT_EQ(listed(pak_), "A.txt\nold.txt\nother.txt\n");
+}
+
+#ifndef _WIN32
+// Runs the program in a shell, `words` quoted by the caller.
+int shell(const std::string& words) {
+  const int raw = std::system(words.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string program() {
+  return std::string("'") + LUNDROVE_PAK_PROGRAM + "'";
+}
+#endif
+
+// Two programs adding to one archive at once: both files end up in it.
+TEST_F(SharedArchive, TwoProgramsAddingAtOnceKeepBothFiles) {
+  LUNDROVE_POSIX_ONLY("the programs are started through a POSIX shell");
+#ifndef _WIN32
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
+    const std::string add = program() + " add '" + pak_ + "' -C '" + tree_ + "' ";
+    ASSERT_EQ(shell(add + "A.txt & " + add + "B.txt & wait"), 0);
+    EXPECT_EQ(listed(pak_), "A.txt\nB.txt\nold.txt\n");
+  }
+#endif
+}
+
+#ifndef _WIN32
+std::string asNobody() {
+  return "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " + program();
+}
+
+// The other user's tests run the program as nobody through setpriv, which
+// needs root and a program nobody may run; elsewhere they are skipped.
+bool canRunAsNobody() {
+  return ::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0 &&
+         shell(asNobody() + " --version >/dev/null 2>&1") == 0;
+}
+
+struct stat statusOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+#endif
+
+// An archive of root, 0644, in a folder nobody may write: nobody's add is
+// refused, and the archive stays root's, byte for byte.
+TEST_F(SharedArchive, AUserWhoMayNotWriteTheArchiveCannotReplaceIt) {
+  LUNDROVE_POSIX_ONLY("the other user is made with setpriv");
+#ifndef _WIN32
+  if (!canRunAsNobody()) {
+    GTEST_SKIP() << "running as another user needs root and setpriv";
+  }
+  ASSERT_EQ(::chown(root_.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(pak_.c_str(), 0644), 0);
+  const Bytes before = readBytes(pak_);
+  const int status = shell(asNobody() + " add '" + pak_ + "' -C '" + tree_ + "' A.txt 2>/dev/null");
+  EXPECT_EQ(status, kExitTrouble);
+  EXPECT_EQ(readBytes(pak_), before);
+  EXPECT_EQ(statusOf(pak_).st_uid, 0u);
+  EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
+#endif
+}
+
+// A rewrite keeps the archive's owner, group and mode, set-ID bits
+// included; where the user may not give the group, it and its set-ID bit go.
+TEST_F(SharedArchive, ARewriteKeepsTheOwnerGroupAndModeItMay) {
+  LUNDROVE_POSIX_ONLY("owners, groups and set-ID bits are POSIX's");
+#ifndef _WIN32
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a file to another owner needs root";
+  }
+  const struct {
+    const char* label;
+    bool byNobody;  // the add runs as nobody, else as root
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    uid_t ownerAfter;
+    gid_t groupAfter;
+    mode_t modeAfter;
+  } cases[] = {
+      {"nobody's private archive, root's add", false, 65534, 65534, 0640, 65534, 65534, 0640},
+      {"set-group-ID folder mode, root's add", false, 0, 65534, 02750, 0, 65534, 02750},
+      {"set-user-ID, root's add", false, 65534, 0, 04755, 65534, 0, 04755},
+      {"nobody's archive of root's group, nobody's add", true, 65534, 0, 02660, 65534, 65534, 0660},
+  };
+  ASSERT_EQ(::chmod(root_.path().c_str(), 0777), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.byNobody && !canRunAsNobody()) {
+      continue;
+    }
+    writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
+    ASSERT_EQ(::chown(pak_.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(pak_.c_str(), c.mode), 0);
+    const std::string add = " add '" + pak_ + "' -C '" + tree_ + "' A.txt";
+    ASSERT_EQ(shell((c.byNobody ? asNobody() : program()) + add), 0);
+    const struct stat after = statusOf(pak_);
+    EXPECT_EQ(after.st_uid, c.ownerAfter);
+    EXPECT_EQ(after.st_gid, c.groupAfter);
+    EXPECT_EQ(after.st_mode & 07777, c.modeAfter);
+    EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
+  }
+#endif
+}
+
+// An archive of two names: the rewrite gives the new archive one name, the
+// other keeps the old bytes, and the program says so.
+TEST_F(SharedArchive, ARewriteOfAHardLinkedArchiveSaysItSplitsIt) {
+  const std::string second = root_.file("second.pak");
+  std::error_code ec;
+  fs::create_hard_link(fsPath(pak_), fsPath(second), ec);
+  if (ec) {
+    GTEST_SKIP() << "no hard links here: " << ec.message();
+  }
+  const Bytes before = readBytes(pak_);
+  const RunResult r = runPak({"add", pak_, "-C", tree_, "A.txt"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_NE(r.err.find("w.pak: the archive had 2 names (hard links); the others keep the old "
+                       "archive"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readBytes(second), before);
+  EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
+}
+
+}  // namespace
+}  // namespace lundrove::cli
