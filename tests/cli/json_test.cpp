@@ -188,6 +188,12 @@ class Parser {
   std::size_t pos_ = 0;
 };
 
+#ifdef _WIN32
+constexpr bool kWindowsNames = true;
+#else
+constexpr bool kWindowsNames = false;
+#endif
+
 TEST(ListJson, EveryEntryReadsBackExactly) {
   TempFolder root;
 #ifndef _WIN32
@@ -234,7 +240,8 @@ TEST(ListJson, EveryEntryReadsBackExactly) {
     EXPECT_EQ(entries[i].at("position").number, expected[i].position);
     // A control character gives no file to extract to; Windows-1252 lacks
     // 0x81; the last one points outside.
-    const bool withProblem = i == 3 || i == 4 || i == 5;
+    // On Windows a name holding '"' gives no file either.
+    const bool withProblem = i == 3 || i == 4 || i == 5 || (i == 2 && kWindowsNames);
     EXPECT_EQ(entries[i].members.count("problems"), withProblem ? 1u : 0u);
   }
   EXPECT_NE(entries[3].at("problems").items.at(0).text.find("no file to extract"),
