@@ -136,7 +136,10 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     complain(console, displayPath(userPath) + " unchanged");
     return std::nullopt;
   }
-  if (const engine::LoadResult loaded = engine::loadDirectory(state); !loaded.status.ok()) {
+  // The records the file lacks were reported with the damage above.
+  if (const engine::LoadResult loaded =
+          engine::loadDirectory(state, engine::kMaxTableRows, engine::MissingRecords::kLeftOut);
+      !loaded.status.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(loaded.status.failure()));
     return std::nullopt;
   }

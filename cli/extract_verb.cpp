@@ -126,22 +126,9 @@ int extractEntries(const Invocation& invocation, Console& console) {
   int unmatched = 0;
   std::vector<int> rows = selectRows(console, state, *picking, unmatched);
   if (invocation.toStdout) {
-    // Records the file lacks are in the table as empty rows: they give no
-    // bytes, and make the run a failure.
-    const std::optional<engine::DirectoryListing> listing =
-        readListing(console, invocation.archive);
-    if (!listing) {
-      return kExitTrouble;
-    }
-    bool whole = true;
-    if (listing->missing() > 0) {
-      complain(console, displayPath(invocation.archive) + ": damaged: " + missingText(*listing));
-      std::erase_if(
-          rows, [&](int row) { return static_cast<std::size_t>(row) >= listing->records.size(); });
-      whole = false;
-    }
-    whole = writeEntryBytes(console, state, rows) && whole;
-    return whole && unmatched == 0 ? kExitOk : kExitTrouble;
+    // Records the file lacks have no row: they were reported with the damage.
+    const bool written = writeEntryBytes(console, state, rows);
+    return written && !session->damaged && unmatched == 0 ? kExitOk : kExitTrouble;
   }
   const std::string folder = invocation.folder.value_or("");
   engine::ExtractionOptions options;

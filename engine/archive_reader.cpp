@@ -73,7 +73,7 @@ Status checkArchive(ArchiveState& state, std::string_view path) {
   return {};
 }
 
-LoadResult loadDirectory(ArchiveState& state, int mostRows) {
+LoadResult loadDirectory(ArchiveState& state, int mostRows, MissingRecords missing) {
   const system::File& archive = state.archiveHandle();
   if (!archive.isOpen()) {
     return {failure(FailureKind::kReadFailed, state.archivePath(), EBADF), 0};
@@ -96,10 +96,12 @@ LoadResult loadDirectory(ArchiveState& state, int mostRows) {
   }
   const std::size_t wholeRecords = read.bytes / kDirEntrySize;
 
-  const auto rowCount = static_cast<int>(records);
+  const std::size_t loaded =
+      missing == MissingRecords::kLeftOut ? std::min<std::size_t>(records, wholeRecords) : records;
+  const auto rowCount = static_cast<int>(loaded);
   EntryTable& table = state.table();
   table.clear();
-  table.reserve(records);
+  table.reserve(loaded);
   int damaged = 0;
   for (int i = 0; i < rowCount; ++i) {
     const auto index = static_cast<std::size_t>(i);

@@ -28,13 +28,20 @@ struct [[nodiscard]] LoadResult {
   int damagedRows = 0;
 };
 
+// What becomes of the records a directory announces and the file lacks.
+enum class MissingRecords {
+  kEmptyRows,  // each loads as an empty row (empty name, position 0, length 0)
+  kLeftOut,    // none loads: the caller reports them, once (a 12-byte file may
+               // announce millions)
+};
+
 // Fills the table from the directory of the archive opened by checkArchive,
 // one row per record. A directory of more than
 // `mostRows` records, or of more than the format allows (kMaxTableRows, a
 // directory within 2 GiB), is refused with kTooManyRows before anything is
-// read or loaded. Records missing from the file load as empty rows (empty
-// name, position 0, length 0).
-LoadResult loadDirectory(ArchiveState& state, int mostRows = kMaxTableRows);
+// read or loaded.
+LoadResult loadDirectory(ArchiveState& state, int mostRows = kMaxTableRows,
+                         MissingRecords missing = MissingRecords::kEmptyRows);
 
 // True when the record's data lie wholly inside a file of `fileSize` bytes:
 // position and length not negative, and their sum not past the end. A record

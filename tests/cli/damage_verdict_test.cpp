@@ -2,6 +2,7 @@
 // verb reports or refuses, always on standard error with status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,27 @@ TEST(DamageVerdict, EveryVerbReportsWhatCheckFinds) {
       EXPECT_EQ(readBytes(pak), c.bytes) << edit[0];
     }
   }
+}
+
+// A directory that announces far more records than the file holds: the
+// extraction writes the records that are there and names the others once,
+// without a row (or a line) for each one the header claims.
+TEST(DamageVerdict, RecordsAHeaderOnlyAnnouncesGiveNoRows) {
+  TempFolder root;
+  Bytes bytes = headerBytes(17, 2'000'000 * 64);
+  append(bytes, textBytes("hello"));
+  append(bytes, recordBytes("a.txt", 12, 5));
+  writeFile(root.file("d.pak"), bytes);
+  fs::create_directory(fsPath(root.file("out")));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"extract", root.file("d.pak"), "-C", root.file("out")},
+        std::vector<std::string>{"extract", root.file("d.pak"), "-O", "a.txt"}}) {
+    const RunResult r = runPak(args);
+    EXPECT_EQ(r.status, kExitTrouble);
+    EXPECT_NE(r.err.find("d.pak: damaged: "), std::string::npos) << r.err;
+    EXPECT_LT(std::count(r.err.begin(), r.err.end(), '\n'), 5) << r.err.substr(0, 500);
+  }
+  EXPECT_EQ(readBytes(root.file("out/a.txt")), textBytes("hello"));
 }
 
 // The window reads the same archives as before: a cut header opens empty,
