@@ -59,7 +59,7 @@ bool openLocked(Console& console, const Session& session, const std::function<Op
     }
     if (rc != 0 && !locksUnsupported(rc)) {
       complain(console, displayPath(session.userPath) +
-                            ": cannot lock the archive: " + std::strerror(rc) + "; unchanged");
+                            ": cannot lock the archive: " + systemReason(rc) + "; unchanged");
       return false;
     }
     system::FileIdentity locked;
@@ -161,7 +161,7 @@ bool lockFileToReplace(Console& console, Session& session) {
     }
     const std::string why = rc == EINVAL   ? "not a regular file"
                             : rc == EISDIR ? "a folder"
-                                           : std::string("cannot open: ") + std::strerror(rc);
+                                           : std::string("cannot open: ") + systemReason(rc);
     complain(console, displayPath(session.userPath) + ": " + why + "; nothing written");
     return Opened::kFailed;
   });

@@ -21,7 +21,7 @@ bool writeEntryBytes(Console& console, const engine::ArchiveState& state,
   std::ostream& out = console.bytesOut();
   std::uint64_t fileSize = 0;
   if (const int rc = state.archiveHandle().size(fileSize); rc != 0) {
-    complain(console, std::string("cannot read the archive: ") + std::strerror(rc));
+    complain(console, std::string("cannot read the archive: ") + systemReason(rc));
     return false;
   }
   std::string piece(kPieceSize, '\0');
@@ -48,7 +48,7 @@ bool writeEntryBytes(Console& console, const engine::ArchiveState& state,
       if (read.bytes < wanted) {
         complain(console, entryLabel(state, row) + ": the archive " +
                               (read.osError != 0
-                                   ? std::string("cannot be read: ") + std::strerror(read.osError)
+                                   ? std::string("cannot be read: ") + systemReason(read.osError)
                                    : std::string("ends before the entry does")) +
                               "; what it holds was written");
         whole = false;

@@ -25,11 +25,11 @@ std::optional<ArchiveFile> openArchiveFile(Console& console, const std::string& 
                                            const engine::DirectoryListing& listing) {
   ArchiveFile archive;
   if (const int rc = archive.file.openRead(userPath, archive.identity); rc != 0) {
-    complain(console, displayPath(userPath) + ": cannot open: " + std::strerror(rc));
+    complain(console, displayPath(userPath) + ": cannot open: " + systemReason(rc));
     return std::nullopt;
   }
   if (const int rc = archive.file.size(archive.size); rc != 0) {
-    complain(console, displayPath(userPath) + ": cannot read: " + std::strerror(rc));
+    complain(console, displayPath(userPath) + ": cannot read: " + systemReason(rc));
     return std::nullopt;
   }
   if (archive.size != listing.fileSize) {

@@ -67,7 +67,7 @@ int finishOutput(Console& console, int status, int troubleStatus) {
     // signal does elsewhere: without a word, but not as a success.
     if (why != EPIPE) {
       complain(console, std::string("write error on standard output") +
-                            (why != 0 ? std::string(": ") + std::strerror(why) : ""));
+                            (why != 0 ? std::string(": ") + systemReason(why) : ""));
     }
     status = std::max(status, troubleStatus);
   }
