@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "system/file_names.h"
 #include "system/file_title.h"
 #include "system/win1252.h"
 
@@ -29,30 +30,6 @@ bool isControl(char c) {
 bool startsWithDrive(std::string_view name) {
   return name.size() >= 2 && name[1] == ':' &&
          ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-}
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The device names of Windows, in lower case; "¹²³" are the superscript
-// digits it also takes after COM and LPT.
-bool isDeviceName(std::string_view base) {
-  std::string lower;
-  for (const char c : base) {
-    lower.push_back(asciiLower(c));
-  }
-  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"}) {
-    if (lower == device) {
-      return true;
-    }
-  }
-  if (!lower.starts_with("com") && !lower.starts_with("lpt")) {
-    return false;
-  }
-  const std::string_view digit = std::string_view(lower).substr(3);
-  return (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" ||
-         digit == "\xC2\xB2" || digit == "\xC2\xB3";
 }
 
 std::optional<NameRefusal> refusal(NameProblem problem, std::string_view part = {}) {
@@ -97,13 +74,7 @@ NameProblem windowsNameProblem(std::string_view part) {
   if (!part.empty() && (part.back() == '.' || part.back() == ' ') && part != "." && part != "..") {
     return NameProblem::kWindowsTrailingDotOrSpace;
   }
-  // A device whatever follows its name after a dot ("nul.txt"), spaces
-  // before the dot included.
-  std::string_view base = part.substr(0, part.find('.'));
-  while (!base.empty() && base.back() == ' ') {
-    base.remove_suffix(1);
-  }
-  return isDeviceName(base) ? NameProblem::kWindowsDevice : NameProblem::kNone;
+  return system::isWindowsDeviceName(part) ? NameProblem::kWindowsDevice : NameProblem::kNone;
 }
 
 std::optional<NameRefusal> outputPathOf(std::string_view name, OutputNaming naming,
