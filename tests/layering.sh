@@ -21,9 +21,11 @@
 # - cli/ uses the standard library only; its main.cpp alone includes the
 #   C runtime's <io.h> and <fcntl.h> on Windows (standard output in binary
 #   mode); terminals and the wide command line come through the system layer;
-# - Qt is included only in platform/qt/ and its tests;
+# - Qt is included only in platform/qt/, its tests and the bare Qt window
+#   the start-up benchmark compares with (bench/platform/qt/);
 # - windows.h only in platform/win32/, the system layer's Windows files and
-#   the tests of both, and the tests that run the Windows lundrove-pak.
+#   the tests of both, the tests that run the Windows lundrove-pak, and the
+#   bare Win32 window of the start-up benchmark (bench/platform/win32/).
 #   bash tests/layering.sh <repository root>
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}" || exit 2
@@ -98,11 +100,11 @@ standard_only "${system[@]}" "${engine[@]}" "${contract[@]}" "${res[@]}" "${prog
 
 while IFS= read -r line; do
   fault "${line%%:*} includes Qt outside platform/qt/: ${line#*:}"
-done < <(includes $(sources . | grep -v -E '^(platform/qt/|tests/platform/qt/)') | grep -E ':<Q')
+done < <(includes $(sources . | grep -v -E '^(platform/qt/|tests/platform/qt/|bench/platform/qt/)') | grep -E ':<Q')
 
 while IFS= read -r line; do
   fault "${line%%:*} includes windows.h outside the Windows layers: ${line#*:}"
-done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|system/[a-z_]+_win32\.cpp|tests/engine/win32/|tests/cli/win32/)') |
+done < <(includes $(sources . | grep -v -E '^(platform/win32/|tests/platform/win32/|bench/platform/win32/|system/[a-z_]+_win32\.cpp|tests/engine/win32/|tests/cli/win32/)') |
   grep -i -E ':<windows\.h>')
 
 if ((faults > 0)); then

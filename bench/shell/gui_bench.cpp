@@ -5,8 +5,11 @@
 //   reporter that shows nothing (engine time / window time; 1 is no cost).
 //   The fixed 500 ms the window stays open at the end is left out of the
 //   ratio and printed on its own.
-// - startup_ms: from starting the built program to its first painted frame
-//   (the program's LUNDROVE_REPORT_STARTUP hook), best of a few runs.
+// - startup_*: the built program's start-up to its first painted frame (its
+//   LUNDROVE_REPORT_STARTUP hook) against the barest window of the same
+//   toolkit, on Qt's offscreen platform, on the X server when there is one,
+//   and lundrove.exe under Wine when the Windows build is there (see
+//   startup_rounds.h for the lines).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_fixtures.h"
+#include "bench/shell/startup_rounds.h"
 #include "display/progress_window.h"
 #include "engine/entry_table.h"
 #include "engine/progress_reporter.h"
@@ -35,7 +39,7 @@ using namespace lundrove::engine;
 using namespace lundrove::bench;
 
 constexpr int kRuns = 7;
-constexpr int kStartupRuns = 5;
+constexpr int kStartupRounds = 41;
 
 // Passes everything on and keeps apart the time of the closing pause.
 class PauseTimer final : public ProgressReporter {
@@ -149,65 +153,84 @@ void benchWindowCosts() {
   std::printf("progress_repaint_ms %.2f\n", best(repaintTimes));
 }
 
-// Starts the program with the start-up hook and waits for its report line.
-double startupOnce() {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
-    fail("no pipe");
+// The settings the program's start-up is compared in: Qt's offscreen
+// platform always, the X server's when there is one.
+std::vector<std::string> qtPlatforms() {
+  std::vector<std::string> platforms{"offscreen"};
+  if (std::getenv("DISPLAY") != nullptr) {
+    platforms.emplace_back("xcb");
   }
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child < 0) {
-    fail("cannot start the program");
-  }
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    setenv("LUNDROVE_REPORT_STARTUP", "1", 1);
-    execl(LUNDROVE_PROGRAM, LUNDROVE_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string seen;
-  char buffer[64];
-  double elapsed = -1;
-  for (;;) {
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-    if (got <= 0) {
-      break;
-    }
-    seen.append(buffer, static_cast<std::size_t>(got));
-    if (seen.find("first_frame") != std::string::npos) {
-      elapsed = seconds(Clock::now() - start) * 1000.0;
-      break;
-    }
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (elapsed < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fail("the program did not report its first frame");
-  }
-  return elapsed;
+  return platforms;
 }
 
-void benchStartup() {
-  std::vector<double> times;
-  for (int run = 0; run < kStartupRuns; ++run) {
-    times.push_back(startupOnce());
+void benchQtStartup() {
+  for (const std::string& qpa : qtPlatforms()) {
+    const std::vector<Starter> starters{
+        {"ours", {LUNDROVE_PROGRAM}, {{"QT_QPA_PLATFORM", qpa}, {"LUNDROVE_REPORT_STARTUP", "1"}}},
+        {"bare_qt", {LUNDROVE_BARE_QT_WINDOW}, {{"QT_QPA_PLATFORM", qpa}}}};
+    printStartupComparison(qpa, starters, startupRounds(starters, kStartupRounds));
   }
-  std::printf("startup_ms %.1f\n", best(times));
+}
+
+// lundrove.exe against the bare Win32 window, both under Wine in the Windows
+// build's own prefix (the one its tests use), on the X server.
+void benchWineStartup(const std::string& windowsBuild) {
+  const std::string program = windowsBuild + "/shell/lundrove.exe";
+  const std::string bare = windowsBuild + "/bench/bare_win32_window.exe";
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::puts("startup_wine skipped: no X server (DISPLAY)");
+    return;
+  }
+  if (access(program.c_str(), X_OK) != 0 || access(bare.c_str(), R_OK) != 0) {
+    std::printf("startup_wine skipped: no %s and %s (build the windows preset)\n", program.c_str(),
+                bare.c_str());
+    return;
+  }
+  // The prefix made and a server kept running, outside the timed runs.
+  const std::string warm =
+      "bash '" LUNDROVE_SOURCE_DIR "/tests/wine/run.sh' '" + bare + "' >/dev/null";
+  if (std::system(warm.c_str()) != 0) {
+    fail("Wine does not run the bare window");
+  }
+  const std::vector<std::pair<std::string, std::string>> wine{
+      {"WINEPREFIX", windowsBuild + "/wineprefix"},
+      {"WINEDEBUG", "-all"},
+      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+      {"WINEARCH", "win64"}};
+  auto ours = wine;
+  ours.emplace_back("LUNDROVE_REPORT_STARTUP", "1");
+  const std::vector<Starter> starters{{"ours", {"wine", program}, ours},
+                                      {"bare_win32", {"wine", bare}, wine}};
+  printStartupComparison("wine", starters, startupRounds(starters, kStartupRounds));
 }
 
 }  // namespace
 
-int main() {
+// gui_bench [startup] [--windows-build FOLDER]: with "startup", the start-up
+// comparisons only. The Windows build is looked for in build/windows of the
+// source tree unless named.
+int main(int argc, char** argv) {
   setProgramName("gui_bench");
+  bool startupOnly = false;
+  std::string windowsBuild = LUNDROVE_SOURCE_DIR "/build/windows";
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    if (word == "startup") {
+      startupOnly = true;
+    } else if (word == "--windows-build" && k + 1 < argc) {
+      windowsBuild = argv[++k];
+    } else {
+      fail("usage: gui_bench [startup] [--windows-build FOLDER]");
+    }
+  }
+  benchQtStartup();
+  benchWineStartup(windowsBuild);
+  if (startupOnly) {
+    return 0;
+  }
   // Qt's offscreen platform unless the caller chose one.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const WorkFolder folder("lundrove-gui-bench-");
-  benchStartup();
   benchWindowCosts();
   benchRebuild(folder.path());
   return 0;
