@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forwarding_platform.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "tests/shell/window/window_test_support.h"
@@ -369,10 +370,11 @@ inline std::ostream& operator<<(std::ostream& os, const PlatformCall& call) {
 // The decorator. The real platform it forwards to is made on construction,
 // as for the other window tests, unless one is handed in; inner() gives it
 // to helpers that need the Qt backend itself.
-class RecordingPlatform final : public Platform {
+class RecordingPlatform final : public ForwardingPlatform {
  public:
-  RecordingPlatform() : inner_(shell::makeWindowTestPlatform()) {}
-  explicit RecordingPlatform(std::unique_ptr<Platform> inner) : inner_(std::move(inner)) {}
+  RecordingPlatform() : RecordingPlatform(shell::makeWindowTestPlatform()) {}
+  explicit RecordingPlatform(std::unique_ptr<Platform> inner)
+      : ForwardingPlatform(*inner), inner_(std::move(inner)) {}
 
   [[nodiscard]] Platform& inner() { return *inner_; }
   [[nodiscard]] const std::vector<PlatformCall>& recorded() const { return calls_; }
@@ -385,7 +387,7 @@ class RecordingPlatform final : public Platform {
   }
 
   bool registerClass(const WindowClass& windowClass) override {
-    const bool ok = count().registerClass(windowClass);
+    const bool ok = ForwardingPlatform::registerClass(windowClass);
     PlatformCall call = calls::registerClass(
         {windowClass.name, windowClass.style, static_cast<bool>(windowClass.procedure),
          windowClass.icon, windowClass.cursor, windowClass.background},
@@ -394,178 +396,94 @@ class RecordingPlatform final : public Platform {
     return ok;
   }
   WindowHandle createWindow(const WindowParams& params) override {
-    const WindowHandle made = count().createWindow(params);
+    const WindowHandle made = ForwardingPlatform::createWindow(params);
     calls_.push_back(calls::createWindow(recordOf(params), made));
     return made;
   }
   bool destroyWindow(WindowHandle window) override {
-    const bool ok = count().destroyWindow(window);
+    const bool ok = ForwardingPlatform::destroyWindow(window);
     calls_.push_back(calls::destroyWindow(window, ok));
     return ok;
   }
-  bool isWindow(WindowHandle window) const override { return count().isWindow(window); }
   void showWindow(WindowHandle window, int command) override {
-    count().showWindow(window, command);
+    ForwardingPlatform::showWindow(window, command);
     calls_.push_back(calls::showWindow(window, command));
   }
-  bool isWindowVisible(WindowHandle window) const override {
-    return count().isWindowVisible(window);
-  }
   void updateWindow(WindowHandle window) override {
-    count().updateWindow(window);
+    ForwardingPlatform::updateWindow(window);
     calls_.push_back(calls::updateWindow(window));
   }
-
   bool setWindowText(WindowHandle window, std::string_view text) override {
-    const bool ok = count().setWindowText(window, text);
+    const bool ok = ForwardingPlatform::setWindowText(window, text);
     calls_.push_back(calls::setWindowText(window, std::string(text), ok));
     return ok;
   }
-  TextResult getWindowText(WindowHandle window) const override {
-    return count().getWindowText(window);
-  }
-  std::optional<Rect> getWindowRect(WindowHandle window) const override {
-    return count().getWindowRect(window);
-  }
-  std::optional<Size> clientSize(WindowHandle window) const override {
-    return count().clientSize(window);
-  }
   void setFocus(WindowHandle window) override {
-    count().setFocus(window);
+    ForwardingPlatform::setFocus(window);
     calls_.push_back(calls::setFocus(window));
   }
-  Size screenSize() const override { return count().screenSize(); }
   void setDefaultGuiFont(WindowHandle control) override {
-    count().setDefaultGuiFont(control);
+    ForwardingPlatform::setDefaultGuiFont(control);
     calls_.push_back(calls::setDefaultGuiFont(control));
   }
-
   BitmapHandle setImage(WindowHandle control, BitmapHandle bitmap) override {
-    const BitmapHandle before = count().setImage(control, bitmap);
+    const BitmapHandle before = ForwardingPlatform::setImage(control, bitmap);
     calls_.push_back(calls::setImage(control, bitmap));
     return before;
   }
-  BitmapHandle image(WindowHandle control) const override { return count().image(control); }
-
-  void listReset(WindowHandle list) override { count().listReset(list); }
-  int listAdd(WindowHandle list, std::string_view text) override {
-    return count().listAdd(list, text);
-  }
-  int listInsert(WindowHandle list, int index, std::string_view text) override {
-    return count().listInsert(list, index, text);
-  }
-  int listDelete(WindowHandle list, int index) override { return count().listDelete(list, index); }
-  int listSelection(WindowHandle list) const override { return count().listSelection(list); }
-  bool listSetSelection(WindowHandle list, int index) override {
-    return count().listSetSelection(list, index);
-  }
-  int listCount(WindowHandle list) const override { return count().listCount(list); }
-  std::optional<std::string> listText(WindowHandle list, int index) const override {
-    return count().listText(list, index);
-  }
-
   MenuHandle loadMenu(std::uint16_t templateId) override {
-    const MenuHandle loaded = count().loadMenu(templateId);
+    const MenuHandle loaded = ForwardingPlatform::loadMenu(templateId);
     calls_.push_back(calls::loadMenu(templateId, loaded));
     return loaded;
   }
   bool setMenu(WindowHandle window, MenuHandle menu) override {
-    const bool ok = count().setMenu(window, menu);
+    const bool ok = ForwardingPlatform::setMenu(window, menu);
     calls_.push_back(calls::setMenu(window, menu, ok));
     return ok;
   }
   int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override {
-    const int before = count().enableMenuItem(menu, id, state);
+    const int before = ForwardingPlatform::enableMenuItem(menu, id, state);
     calls_.push_back(calls::enableMenuItem(menu, id, state));
     return before;
   }
-  int menuItemState(MenuHandle menu, std::uint32_t id) const override {
-    return count().menuItemState(menu, id);
-  }
   BitmapHandle loadBitmap(std::string_view name) override {
-    const BitmapHandle loaded = count().loadBitmap(name);
+    const BitmapHandle loaded = ForwardingPlatform::loadBitmap(name);
     calls_.push_back(calls::loadBitmap(std::string(name), loaded));
     return loaded;
   }
-  std::optional<Size> bitmapSize(BitmapHandle bitmap) const override {
-    return count().bitmapSize(bitmap);
-  }
   IconHandle loadIcon(std::uint16_t groupId) override {
-    const IconHandle loaded = count().loadIcon(groupId);
+    const IconHandle loaded = ForwardingPlatform::loadIcon(groupId);
     calls_.push_back(calls::loadIcon(groupId, loaded));
     return loaded;
   }
   AcceleratorHandle loadAccelerators(std::uint16_t templateId) override {
-    const AcceleratorHandle loaded = count().loadAccelerators(templateId);
+    const AcceleratorHandle loaded = ForwardingPlatform::loadAccelerators(templateId);
     calls_.push_back(calls::loadAccelerators(templateId, loaded));
     return loaded;
   }
   bool setAccelerators(WindowHandle window, AcceleratorHandle table) override {
-    const bool ok = count().setAccelerators(window, table);
+    const bool ok = ForwardingPlatform::setAccelerators(window, table);
     calls_.push_back(calls::setAccelerators(window, table, ok));
     return ok;
   }
-
-  int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
-                 std::uint32_t type) override {
-    return count().messageBox(owner, text, caption, type);
-  }
-  FileDialogResult getOpenFileName(const FileDialogRequest& request) override {
-    return count().getOpenFileName(request);
-  }
-  FileDialogResult getSaveFileName(const FileDialogRequest& request) override {
-    return count().getSaveFileName(request);
-  }
-  WindowHandle createDialog(std::uint16_t templateId, WindowHandle parent,
-                            WindowProcedure procedure) override {
-    return count().createDialog(templateId, parent, std::move(procedure));
-  }
-  WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override {
-    return count().dialogItem(dialog, id);
-  }
-  TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override {
-    return count().getDialogItemText(dialog, id);
-  }
-  bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override {
-    return count().setDialogItemText(dialog, id, text);
-  }
-
-  std::optional<HandedPath> commandLinePath() const override { return count().commandLinePath(); }
   bool acceptDroppedFiles(WindowHandle window, bool accept) override {
-    const bool ok = count().acceptDroppedFiles(window, accept);
+    const bool ok = ForwardingPlatform::acceptDroppedFiles(window, accept);
     calls_.push_back(calls::acceptDroppedFiles(window, accept, ok));
     return ok;
   }
-  std::vector<HandedPath> droppedFiles(DropHandle drop) const override {
-    return count().droppedFiles(drop);
-  }
-  bool setCurrentFolderOf(std::string_view path) override {
-    return count().setCurrentFolderOf(path);
-  }
-  void setAccessibleName(WindowHandle control, std::string_view name) override {
-    count().setAccessibleName(control, name);
-  }
-  bool setAccessibleValue(WindowHandle control, std::string_view value) override {
-    return count().setAccessibleValue(control, value);
-  }
-
   void sleep(std::uint32_t milliseconds) override {
-    count().sleep(milliseconds);
+    ForwardingPlatform::sleep(milliseconds);
     calls_.push_back(calls::sleep(milliseconds));
   }
-  bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override {
-    return count().openInTextEditor(path, std::move(failedLater));
+
+ protected:
+  // The real platform, with the operation counted.
+  Platform& target() const override {
+    ++operations_;
+    return ForwardingPlatform::target();
   }
-  int runMessageLoop() override { return count().runMessageLoop(); }
-  void postQuitMessage(int code) override { count().postQuitMessage(code); }
 
  private:
-  // The real platform, with the operation counted.
-  Platform& count() const {
-    ++operations_;
-    return *inner_;
-  }
-
   std::unique_ptr<Platform> inner_;
   std::vector<PlatformCall> calls_;
   mutable std::size_t operations_ = 0;
