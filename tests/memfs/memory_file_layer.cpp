@@ -34,6 +34,11 @@ int refusal(FileCall call) {
   return hook ? hook(call) : 0;
 }
 
+// The fault the memory file system's plan gives this call, if any.
+int injected(memfs::FaultCall call) {
+  return MemoryFileSystem::instance().injectedFault(call);
+}
+
 // The folder an open Folder's descriptor holds.
 Node* folderNode(int descriptor) {
   memfs::OpenNode* open = fileSystem().descriptor(descriptor);
@@ -61,6 +66,9 @@ int openFound(const MemoryFileSystem::Lookup& at, int& fd) {
   if (const int rc = regularCheck(*at.node); rc != 0) {
     return rc;
   }
+  if (const int rc = injected(memfs::FaultCall::kOpen); rc != 0) {
+    return rc;
+  }
   fd = fileSystem().open(at.node, false);
   return 0;
 }
@@ -72,6 +80,9 @@ int createFound(const MemoryFileSystem::Lookup& at, int& fd) {
   }
   if (at.node) {
     return EEXIST;
+  }
+  if (const int rc = injected(memfs::FaultCall::kCreate); rc != 0) {
+    return rc;
   }
   Node* file = fileSystem().newNode(Node::Kind::kFile);
   fileSystem().addName(at.folder, at.name, file);
@@ -88,6 +99,9 @@ int renameIn(Node* folder, const std::string& from, const std::string& to, bool 
   }
   if (!source.node) {
     return ENOENT;
+  }
+  if (const int rc = injected(memfs::FaultCall::kRename); rc != 0) {
+    return rc;
   }
   if (target.node == source.node) {
     return 0;
@@ -125,6 +139,9 @@ int linkIn(Node* fromFolder, const std::string& from, Node* toFolder, const std:
   }
   if (target.node) {
     return EEXIST;
+  }
+  if (const int rc = injected(memfs::FaultCall::kLink); rc != 0) {
+    return rc;
   }
   fs.addName(target.folder, target.name, source.node);
   return 0;
@@ -179,6 +196,9 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
     return at.error;
   }
   if (!at.node) {
+    if (const int rc = injected(memfs::FaultCall::kMakeFolder); rc != 0) {
+      return rc;
+    }
     fileSystem().addName(at.folder, at.name, fileSystem().newNode(Node::Kind::kFolder));
     at = fileSystem().lookupIn(within, name, false);
   }
@@ -189,6 +209,71 @@ int Folder::openInside(const Folder& parent, const std::string& name) {
     return ENOTDIR;
   }
   fd_ = fileSystem().open(at.node, false);
+  return 0;
+}
+
+int Folder::openExistingInside(const Folder& parent, const std::string& name) {
+  close();
+  Node* within = folderNode(parent.fd_);
+  if (!within) {
+    return EBADF;
+  }
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(within, name, false);
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    return ENOENT;
+  }
+  if (at.node->kind == Node::Kind::kLink) {
+    return ELOOP;
+  }
+  if (at.node->kind != Node::Kind::kFolder) {
+    return ENOTDIR;
+  }
+  fd_ = fileSystem().open(at.node, false);
+  return 0;
+}
+
+namespace {
+
+EntryKind kindOfNode(const Node* node) {
+  if (node == nullptr) {
+    return EntryKind::kNothing;
+  }
+  switch (node->kind) {
+    case Node::Kind::kFile:
+      return EntryKind::kFile;
+    case Node::Kind::kFolder:
+      return EntryKind::kFolder;
+    case Node::Kind::kLink:
+      return EntryKind::kLink;
+    case Node::Kind::kPipe:
+      break;
+  }
+  return EntryKind::kOther;
+}
+
+}  // namespace
+
+int Folder::kindOf(const std::string& name, EntryKind& own, EntryKind& followed) const {
+  Node* within = folderNode(fd_);
+  if (!within) {
+    return EBADF;
+  }
+  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(within, name, false);
+  if (at.error != 0) {
+    return at.error;
+  }
+  own = followed = kindOfNode(at.node);
+  if (own != EntryKind::kLink) {
+    return 0;
+  }
+  const MemoryFileSystem::Lookup end = fileSystem().lookupIn(within, name, true);
+  if (end.error != 0 && end.error != ENOENT && end.error != ELOOP && end.error != ENOTDIR) {
+    return end.error;
+  }
+  followed = end.error != 0 ? EntryKind::kNothing : kindOfNode(end.node);
   return 0;
 }
 
@@ -245,6 +330,9 @@ int Folder::remove(const std::string& name) const {
   if (at.node->kind == Node::Kind::kFolder) {
     return EISDIR;
   }
+  if (const int rc = injected(memfs::FaultCall::kRemove); rc != 0) {
+    return rc;
+  }
   fileSystem().removeName(at.folder, at.name);
   return 0;
 }
@@ -293,6 +381,9 @@ int Folder::names(std::vector<std::string>& out, std::size_t* unnamed) const {
 
 int Folder::sync() const {
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
+    return rc;
+  }
+  if (const int rc = injected(memfs::FaultCall::kSync); rc != 0) {
     return rc;
   }
   return folderNode(fd_) ? 0 : EBADF;
@@ -356,6 +447,9 @@ int File::createUnnamedIn(const Folder& folder) {
   if (!folderNode(folder.fd_)) {
     return EBADF;
   }
+  if (const int rc = injected(memfs::FaultCall::kCreate); rc != 0) {
+    return rc;
+  }
   fd_ = fileSystem().open(fileSystem().newNode(Node::Kind::kFile), true);
   return 0;
 }
@@ -379,6 +473,9 @@ int File::linkAs(const Folder& folder, const std::string& name) {
   if (at.node) {
     return EEXIST;
   }
+  if (const int rc = injected(memfs::FaultCall::kLink); rc != 0) {
+    return rc;
+  }
   fileSystem().addName(at.folder, at.name, open->node);
   return 0;
 }
@@ -399,6 +496,9 @@ IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
   if (offset >= bytes.size() || buffer.empty()) {
     return {};
   }
+  if (const int rc = injected(memfs::FaultCall::kRead); rc != 0) {
+    return {0, rc};
+  }
   const std::size_t count = std::min<std::size_t>(buffer.size(), bytes.size() - offset);
   std::memcpy(buffer.data(), bytes.data() + offset, count);
   return {count, 0};
@@ -416,14 +516,21 @@ int File::writeAll(std::span<const std::byte> bytes) {
   if (bytes.empty()) {
     return 0;
   }
+  // A full disk takes what fits of a write, then refuses the rest.
+  const int fault = injected(memfs::FaultCall::kWrite);
+  if (fault != 0) {
+    bytes = bytes.first(MemoryFileSystem::instance().faults.shortWrite ? bytes.size() / 2 : 0);
+  }
   std::vector<std::byte>& data = open->node->bytes;
   const std::uint64_t end = open->position + bytes.size();
   if (end > data.size()) {
     data.resize(end);
   }
-  std::memcpy(data.data() + open->position, bytes.data(), bytes.size());
+  if (!bytes.empty()) {
+    std::memcpy(data.data() + open->position, bytes.data(), bytes.size());
+  }
   open->position = end;
-  return 0;
+  return fault;
 }
 
 int File::size(std::uint64_t& out) const {
@@ -466,6 +573,9 @@ int File::setPermissions(Permissions permissions) {
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {
     return EBADF;
+  }
+  if (const int rc = injected(memfs::FaultCall::kPermissions); rc != 0) {
+    return rc;
   }
   open->node->mode = permissions.bits & 0777u;
   return 0;
@@ -513,6 +623,9 @@ int File::sync() {
   if (const int rc = refusal(FileCall::kSync); rc != 0) {
     return rc;
   }
+  if (const int rc = injected(memfs::FaultCall::kSync); rc != 0) {
+    return rc;
+  }
   return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;
 }
 
@@ -551,6 +664,9 @@ int removeFile(const std::string& path) {
   }
   if (at.node->kind == Node::Kind::kFolder) {
     return EISDIR;
+  }
+  if (const int rc = injected(memfs::FaultCall::kRemove); rc != 0) {
+    return rc;
   }
   fileSystem().removeName(at.folder, at.name);
   return 0;

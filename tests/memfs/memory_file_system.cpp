@@ -73,6 +73,21 @@ void MemoryFileSystem::clear() {
   freeDescriptors_.clear();
   nodesUsed_ = 0;
   root_ = newNode(Node::Kind::kFolder);
+  faults = {};
+  faultCalls_ = 0;
+  faultsInjected_ = 0;
+}
+
+int MemoryFileSystem::injectedFault(FaultCall call) {
+  if (faults.failAt == 0 || (faults.kinds & (1u << static_cast<std::uint32_t>(call))) == 0) {
+    return 0;
+  }
+  ++faultCalls_;
+  if (faultCalls_ == faults.failAt || (faults.sticky && faultCalls_ > faults.failAt)) {
+    ++faultsInjected_;
+    return faults.error;
+  }
+  return 0;
 }
 
 void MemoryFileSystem::claimThread() {
@@ -372,6 +387,15 @@ bool MemoryFileSystem::makeLink(std::string_view path, const std::string& target
   Node* link = newNode(Node::Kind::kLink);
   link->target = target;
   addName(at.folder, at.name, link);
+  return true;
+}
+
+bool MemoryFileSystem::makePipe(std::string_view path) {
+  const Lookup at = lookup(path, false);
+  if (at.error != 0 || at.node != nullptr) {
+    return false;
+  }
+  addName(at.folder, at.name, newNode(Node::Kind::kPipe));
   return true;
 }
 

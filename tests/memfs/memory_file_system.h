@@ -26,7 +26,7 @@
 namespace lundrove::memfs {
 
 struct Node {
-  enum class Kind { kFile, kFolder, kLink };
+  enum class Kind { kFile, kFolder, kLink, kPipe };
   Kind kind = Kind::kFile;
   std::uint32_t id = 0;  // its place in the pool
   std::uint64_t inode = 0;
@@ -44,6 +44,33 @@ struct OpenNode {
   Node* node = nullptr;
   std::uint64_t position = 0;
   bool writable = false;
+};
+
+// The calls of the file layer a fault plan can make fail.
+enum class FaultCall : std::uint32_t {
+  kOpen,         // a file opened for reading
+  kRead,         // a read
+  kCreate,       // a file made, named or not
+  kMakeFolder,   // a folder made
+  kWrite,        // a write
+  kRename,       // a rename
+  kLink,         // a second name given
+  kRemove,       // a name removed
+  kSync,         // a file or folder synced
+  kPermissions,  // a mode set
+};
+
+// Which call fails, with what. Calls are counted from 1 among the kinds in
+// `kinds` (bits of 1 << FaultCall); the one numbered `failAt` returns
+// `error`, and with `sticky` every later one of those kinds too, as a full
+// disk stays full. A write that fails with `shortWrite` writes the first
+// half of its bytes before it fails.
+struct FaultPlan {
+  std::uint64_t failAt = 0;  // 0: nothing fails
+  int error = 0;
+  std::uint32_t kinds = 0;
+  bool sticky = false;
+  bool shortWrite = false;
 };
 
 class MemoryFileSystem {
@@ -64,6 +91,13 @@ class MemoryFileSystem {
   // (EOPNOTSUPP), links (EPERM) and renames that refuse to replace (EINVAL).
   bool refuseUnnamed = false;
   bool refuseLinks = false;
+
+  // The faults to inject; clear() puts an empty plan back.
+  FaultPlan faults;
+  // The errno value the plan gives this call (0: it goes ahead), counted.
+  [[nodiscard]] int injectedFault(FaultCall call);
+  // Calls that failed by the plan since clear().
+  [[nodiscard]] std::uint64_t faultsInjected() const { return faultsInjected_; }
 
   // --- Names ---
 
@@ -106,6 +140,8 @@ class MemoryFileSystem {
   [[nodiscard]] bool makeFolder(std::string_view path);
   [[nodiscard]] bool writeFile(std::string_view path, std::span<const std::byte> bytes);
   [[nodiscard]] bool makeLink(std::string_view path, const std::string& target);
+  // A named pipe, which no call here opens as a file.
+  [[nodiscard]] bool makePipe(std::string_view path);
   // The bytes of the regular file at `path`, links not followed; null for
   // anything else. They stay valid until clear().
   [[nodiscard]] const std::vector<std::byte>* fileBytes(std::string_view path);
@@ -136,6 +172,8 @@ class MemoryFileSystem {
   void growTable();
   void placeInTable(std::uint32_t entry);
 
+  std::uint64_t faultCalls_ = 0;
+  std::uint64_t faultsInjected_ = 0;
   std::vector<std::unique_ptr<Node>> pool_;
   std::size_t nodesUsed_ = 0;
   Node* root_ = nullptr;
