@@ -9,7 +9,8 @@
 #                  system layer
 #   platform/win32/ as the Qt backend
 #   platform/res/  the contract and the system layer's character set only
-#   platform/      (the contract) nothing but itself
+#   platform/      (the contract, the checks in front of the backends and
+#                  the forwarding base of decorators) nothing but itself
 #   engine/        the system layer
 #   system/        nothing but itself
 #
@@ -80,7 +81,7 @@ standard_only() {
 mapfile -t system < <(sources system | grep -v -E '^system/[a-z_]+_(posix|win32|fuse)\.cpp$')
 mapfile -t system_files < <(sources system)
 mapfile -t engine < <(sources engine)
-mapfile -t contract < <(sources 'platform/*.h' | grep -E '^platform/[^/]+$')
+mapfile -t contract < <(sources 'platform/*.h' 'platform/*.cpp' | grep -E '^platform/[^/]+$')
 mapfile -t res < <(sources platform/res)
 mapfile -t backends < <(sources platform/qt platform/win32)
 mapfile -t progress_text < <(sources 'display/progress_text.*' 'display/counter_digits.*')
@@ -90,7 +91,7 @@ mapfile -t cli_pure < <(sources cli | grep -v -E '^cli/main\.cpp$')
 
 wall system 'system/' "${system_files[@]}"
 wall engine 'engine/|system/' "${engine[@]}"
-wall contract 'platform/(platform|win32_constants)\.h' "${contract[@]}"
+wall contract 'platform/[a-z0-9_]+\.h' "${contract[@]}"
 wall 'resource reader' 'platform/res/|platform/(platform|win32_constants)\.h|system/win1252\.h' \
   "${res[@]}"
 wall backend 'platform/|engine/|system/' "${backends[@]}"

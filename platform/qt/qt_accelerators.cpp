@@ -63,10 +63,10 @@ bool QtPlatform::menuItemGrayed(WindowHandle window, std::uint32_t id) const {
   return entry != nullptr && menuItemState(entry->menu, id) == static_cast<int>(MF_GRAYED);
 }
 
-bool QtPlatform::setAccelerators(WindowHandle window, AcceleratorHandle table) {
-  WindowEntry* entry = findControl(window, WindowKind::TopLevel);
+bool QtPlatform::doSetAccelerators(WindowHandle window, AcceleratorHandle table) {
+  WindowEntry* entry = &live(window);
   const auto keys = accelerators_.find(table.value);
-  if (entry == nullptr || (table && keys == accelerators_.end())) {
+  if (table && keys == accelerators_.end()) {
     return false;
   }
   for (QPointer<QShortcut>& old : entry->shortcuts) {

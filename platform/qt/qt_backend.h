@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/checked_platform.h"
 #include "platform/platform.h"
 #include "platform/res/resource_file.h"
 #include "platform/res/resource_templates.h"
 
 class QAction;
 class QEventLoop;
+class QListWidget;
 class QMenuBar;
 class QWidget;
 
@@ -35,78 +37,29 @@ inline constexpr int kFrameBorder = 3;   // left, right and bottom
 inline constexpr int kCaptionBand = 18;  // caption including the top edge
 inline constexpr int kMenuBarHeight = 19;
 
-enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, Button };
-
-// Whether windows of this kind have a frame of their own (not a control).
-[[nodiscard]] constexpr bool isTopLevel(WindowKind kind) {
-  return kind == WindowKind::TopLevel || kind == WindowKind::Dialog;
-}
-
-// The control kind of a control class name ("STATIC", "EDIT", "LISTBOX",
-// "BUTTON", any case); nullopt for other names.
-[[nodiscard]] std::optional<WindowKind> controlKindOf(std::string_view className);
-
-class QtPlatform final : public Platform {
+class QtPlatform final : public CheckedPlatform {
  public:
   // `commandLinePath` is what commandLinePath() gives.
   QtPlatform(std::optional<res::ResourceFile> resources, std::optional<HandedPath> commandLinePath);
   ~QtPlatform() override;
 
-  bool registerClass(const WindowClass& windowClass) override;
-  WindowHandle createWindow(const WindowParams& params) override;
-  bool destroyWindow(WindowHandle window) override;
-  bool isWindow(WindowHandle window) const override;
-  void showWindow(WindowHandle window, int command) override;
-  bool isWindowVisible(WindowHandle window) const override;
-  void updateWindow(WindowHandle window) override;
-
-  bool setWindowText(WindowHandle window, std::string_view text) override;
-  TextResult getWindowText(WindowHandle window) const override;
-  std::optional<Rect> getWindowRect(WindowHandle window) const override;
-  std::optional<Size> clientSize(WindowHandle window) const override;
-  void setFocus(WindowHandle window) override;
   Size screenSize() const override;
-  void setDefaultGuiFont(WindowHandle control) override;
-
-  BitmapHandle setImage(WindowHandle control, BitmapHandle bitmap) override;
-  BitmapHandle image(WindowHandle control) const override;
-
-  void listReset(WindowHandle list) override;
-  int listAdd(WindowHandle list, std::string_view text) override;
-  int listInsert(WindowHandle list, int index, std::string_view text) override;
-  int listDelete(WindowHandle list, int index) override;
-  int listSelection(WindowHandle list) const override;
-  bool listSetSelection(WindowHandle list, int index) override;
-  int listCount(WindowHandle list) const override;
-  std::optional<std::string> listText(WindowHandle list, int index) const override;
 
   MenuHandle loadMenu(std::uint16_t templateId) override;
-  bool setMenu(WindowHandle window, MenuHandle menu) override;
-  int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override;
   int menuItemState(MenuHandle menu, std::uint32_t id) const override;
   BitmapHandle loadBitmap(std::string_view name) override;
   std::optional<Size> bitmapSize(BitmapHandle bitmap) const override;
   IconHandle loadIcon(std::uint16_t groupId) override;
   AcceleratorHandle loadAccelerators(std::uint16_t templateId) override;
-  bool setAccelerators(WindowHandle window, AcceleratorHandle table) override;
 
   int messageBox(WindowHandle owner, std::string_view text, std::string_view caption,
                  std::uint32_t type) override;
   FileDialogResult getOpenFileName(const FileDialogRequest& request) override;
   FileDialogResult getSaveFileName(const FileDialogRequest& request) override;
-  WindowHandle createDialog(std::uint16_t templateId, WindowHandle parent,
-                            WindowProcedure procedure) override;
-  WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override;
-  TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
-  bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
 
   std::optional<HandedPath> commandLinePath() const override;
-  bool acceptDroppedFiles(WindowHandle window, bool accept) override;
   std::vector<HandedPath> droppedFiles(DropHandle drop) const override;
   bool setCurrentFolderOf(std::string_view path) override;
-
-  void setAccessibleName(WindowHandle control, std::string_view name) override;
-  bool setAccessibleValue(WindowHandle control, std::string_view value) override;
 
   void sleep(std::uint32_t milliseconds) override;
   bool openInTextEditor(std::string_view path, std::function<void()> failedLater) override;
@@ -127,6 +80,49 @@ class QtPlatform final : public Platform {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  std::optional<LiveWindow> liveWindow(WindowHandle window) const override;
+
+  bool doRegisterClass(const WindowClass& windowClass) override;
+  WindowHandle doCreateTopLevel(const WindowParams& params,
+                                const WindowClass& windowClass) override;
+  WindowHandle doCreateControl(WindowKind kind, const WindowParams& params) override;
+  void doDestroyWindow(WindowHandle window) override;
+  void doShowWindow(WindowHandle window, int command) override;
+  bool doIsWindowVisible(WindowHandle window) const override;
+  void doUpdateWindow(WindowHandle window) override;
+
+  bool doSetWindowText(WindowHandle window, std::string_view text) override;
+  std::optional<std::string> doGetWindowText(WindowHandle window) const override;
+  std::optional<Rect> doGetWindowRect(WindowHandle window) const override;
+  std::optional<Size> doClientSize(WindowHandle window) const override;
+  void doSetFocus(WindowHandle window) override;
+  void doSetDefaultGuiFont(WindowHandle control) override;
+
+  BitmapHandle doSetImage(WindowHandle control, BitmapHandle bitmap) override;
+  BitmapHandle doImage(WindowHandle control) const override;
+
+  void doListReset(WindowHandle list) override;
+  int doListAdd(WindowHandle list, std::string_view text) override;
+  int doListInsert(WindowHandle list, int index, std::string_view text) override;
+  int doListDelete(WindowHandle list, int index) override;
+  int doListSelection(WindowHandle list) const override;
+  void doListSelect(WindowHandle list, int index) override;
+  int doListCount(WindowHandle list) const override;
+  std::optional<std::string> doListText(WindowHandle list, int index) const override;
+
+  bool doSetMenu(WindowHandle window, MenuHandle menu) override;
+  void doSetMenuItemGrayed(MenuHandle menu, std::uint32_t id, bool grayed) override;
+  bool doSetAccelerators(WindowHandle window, AcceleratorHandle table) override;
+
+  WindowHandle doCreateDialog(std::uint16_t templateId, WindowHandle parent,
+                              WindowProcedure procedure) override;
+  WindowHandle doDialogItem(WindowHandle dialog, std::uint32_t id) const override;
+
+  void doAcceptDroppedFiles(WindowHandle window, bool accept) override;
+
+  void doSetAccessibleName(WindowHandle control, std::string_view name) override;
+  void doSetAccessibleValue(WindowHandle control, std::string_view value) override;
 
   struct WindowEntry {
     WindowKind kind = WindowKind::TopLevel;
@@ -152,14 +148,16 @@ class QtPlatform final : public Platform {
 
   WindowEntry* find(WindowHandle window);
   const WindowEntry* find(WindowHandle window) const;
-  WindowEntry* findControl(WindowHandle window, WindowKind kind);
-  const WindowEntry* findControl(WindowHandle window, WindowKind kind) const;
+  // The entry of a window the checks found live.
+  WindowEntry& live(WindowHandle window) { return *find(window); }
+  const WindowEntry& live(WindowHandle window) const { return *find(window); }
+  // The widget of a list box the checks found live.
+  QListWidget& listWidget(WindowHandle list) const;
   WindowHandle addWindow(WindowEntry entry);
   std::intptr_t deliver(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                         std::intptr_t lParam);
 
-  WindowHandle createTopLevel(const WindowParams& params, const WindowClass& windowClass);
-  WindowHandle createControl(WindowKind kind, const WindowParams& params, const QFont* font);
+  WindowHandle makeControl(WindowKind kind, const WindowParams& params, const QFont* font);
   void layoutFrame(WindowEntry& entry);
   void repaintNow(WindowHandle window);
   void deliverDrop(WindowHandle window, std::vector<HandedPath> paths);
@@ -172,7 +170,6 @@ class QtPlatform final : public Platform {
   [[nodiscard]] const res::ResourceEntry* resource(std::uint16_t type, std::uint16_t number) const;
 
   std::optional<res::ResourceFile> resources_;
-  std::map<std::string, WindowClass> classes_;  // by upper-case name
   std::map<std::uint32_t, WindowEntry> windows_;
   std::map<std::uint32_t, MenuEntry> menus_;
   std::map<std::uint32_t, QImage> bitmaps_;

@@ -14,15 +14,11 @@ std::optional<HandedPath> QtPlatform::commandLinePath() const {
   return commandLinePath_;
 }
 
-bool QtPlatform::acceptDroppedFiles(WindowHandle window, bool accept) {
-  WindowEntry* entry = findControl(window, WindowKind::TopLevel);
-  if (entry == nullptr) {
-    return false;
-  }
-  auto* frame = static_cast<FrameWidget*>(entry->widget.data());
+void QtPlatform::doAcceptDroppedFiles(WindowHandle window, bool accept) {
+  auto* frame = static_cast<FrameWidget*>(live(window).widget.data());
   if (!accept) {
     frame->setFilesDropped({});
-    return true;
+    return;
   }
   frame->setFilesDropped([this, window, frame](const QStringList& dropped) {
     std::vector<HandedPath> paths;
@@ -38,7 +34,6 @@ bool QtPlatform::acceptDroppedFiles(WindowHandle window, bool accept) {
         },
         Qt::QueuedConnection);
   });
-  return true;
 }
 
 void QtPlatform::deliverDrop(WindowHandle window, std::vector<HandedPath> paths) {

@@ -51,10 +51,10 @@ res::DialogBaseUnits qtDialogBaseUnits() {
   return baseUnitsOf(dialogFont(8));
 }
 
-WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle parent,
-                                      WindowProcedure procedure) {
+WindowHandle QtPlatform::doCreateDialog(std::uint16_t templateId, WindowHandle parent,
+                                        WindowProcedure procedure) {
   const res::ResourceEntry* entry = resource(res::kResourceTypeDialog, templateId);
-  if (entry == nullptr || (parent && find(parent) == nullptr)) {
+  if (entry == nullptr) {
     return {};
   }
   const auto dialog = res::parseDialogTemplateEx(entry->data);
@@ -131,7 +131,7 @@ WindowHandle QtPlatform::createDialog(std::uint16_t templateId, WindowHandle par
     params.height = at.height();
     params.parent = handle;
     params.id = control.id;
-    const WindowHandle item = createControl(*kind, params, &font);
+    const WindowHandle item = makeControl(*kind, params, &font);
     if (!item) {
       destroyWindow(handle);
       return {};

@@ -108,11 +108,8 @@ MenuHandle QtPlatform::loadMenu(std::uint16_t templateId) {
   return handle;
 }
 
-bool QtPlatform::setMenu(WindowHandle window, MenuHandle menu) {
-  WindowEntry* entry = findControl(window, WindowKind::TopLevel);
-  if (entry == nullptr) {
-    return false;
-  }
+bool QtPlatform::doSetMenu(WindowHandle window, MenuHandle menu) {
+  WindowEntry* entry = &live(window);
   MenuEntry* next = nullptr;
   if (menu) {
     const auto it = menus_.find(menu.value);
@@ -142,14 +139,8 @@ bool QtPlatform::setMenu(WindowHandle window, MenuHandle menu) {
   return true;
 }
 
-int QtPlatform::enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) {
-  const int previous = menuItemState(menu, id);
-  if (previous < 0) {
-    return -1;
-  }
-  const bool enabled = (state & (MF_GRAYED | MF_DISABLED)) == 0;
-  menus_.at(menu.value).actions.at(id)->setEnabled(enabled);
-  return previous;
+void QtPlatform::doSetMenuItemGrayed(MenuHandle menu, std::uint32_t id, bool grayed) {
+  menus_.at(menu.value).actions.at(id)->setEnabled(!grayed);
 }
 
 int QtPlatform::menuItemState(MenuHandle menu, std::uint32_t id) const {

@@ -27,31 +27,6 @@ namespace {
 
 constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
 
-std::string upperCase(std::string_view name) {
-  std::string out(name);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  });
-  return out;
-}
-
-}  // namespace
-
-std::optional<WindowKind> controlKindOf(std::string_view className) {
-  const std::string upper = upperCase(className);
-  if (upper == "STATIC")
-    return WindowKind::Static;
-  if (upper == "EDIT")
-    return WindowKind::Edit;
-  if (upper == "LISTBOX")
-    return WindowKind::ListBox;
-  if (upper == "BUTTON")
-    return WindowKind::Button;
-  return std::nullopt;
-}
-
-namespace {
-
 bool hasCaption(std::uint32_t style) {
   // An overlapped (not pop-up) window always gets a caption.
   return (style & WS_POPUP) == 0 || (style & WS_CAPTION) == WS_CAPTION;
@@ -103,13 +78,6 @@ void setButtonText(QPushButton& button, const QString& text) {
   button.setShortcut(QKeySequence());
 }
 
-std::string cutText(std::string text) {
-  if (text.size() > kMaxTextLength) {
-    text.resize(kMaxTextLength);
-  }
-  return text;
-}
-
 }  // namespace
 
 QWidget* QtPlatform::widget(WindowHandle window) const {
@@ -148,14 +116,12 @@ const QtPlatform::WindowEntry* QtPlatform::find(WindowHandle window) const {
   return &it->second;
 }
 
-QtPlatform::WindowEntry* QtPlatform::findControl(WindowHandle window, WindowKind kind) {
-  WindowEntry* entry = find(window);
-  return entry != nullptr && entry->kind == kind ? entry : nullptr;
-}
-
-const QtPlatform::WindowEntry* QtPlatform::findControl(WindowHandle window, WindowKind kind) const {
+std::optional<LiveWindow> QtPlatform::liveWindow(WindowHandle window) const {
   const WindowEntry* entry = find(window);
-  return entry != nullptr && entry->kind == kind ? entry : nullptr;
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  return LiveWindow{entry->kind, entry->style};
 }
 
 WindowHandle QtPlatform::addWindow(WindowEntry entry) {
@@ -175,45 +141,17 @@ std::intptr_t QtPlatform::deliver(WindowHandle window, std::uint32_t message, st
   return procedure(window, message, wParam, lParam);
 }
 
-bool QtPlatform::registerClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty()) {
-    return false;
-  }
-  const std::string key = upperCase(windowClass.name);
-  if (controlKindOf(key) || classes_.contains(key)) {
-    return false;
-  }
-  classes_.emplace(key, windowClass);
-  return true;
+bool QtPlatform::doRegisterClass(const WindowClass&) {
+  return true;  // the classes are the layer's own: nothing to tell Qt
 }
 
-WindowHandle QtPlatform::createWindow(const WindowParams& params) {
-  if (const auto kind = controlKindOf(params.className)) {
-    if ((params.style & WS_CHILD) == 0) {
-      return {};
-    }
-    return createControl(*kind, params, nullptr);
-  }
-  const auto it = classes_.find(upperCase(params.className));
-  if (it == classes_.end()) {
-    return {};
-  }
-  if ((params.style & WS_CHILD) != 0) {
-    return {};  // only the control classes make children
-  }
-  return createTopLevel(params, it->second);
+WindowHandle QtPlatform::doCreateControl(WindowKind kind, const WindowParams& params) {
+  return makeControl(kind, params, nullptr);
 }
 
-WindowHandle QtPlatform::createTopLevel(const WindowParams& params,
-                                        const WindowClass& windowClass) {
-  QWidget* owner = nullptr;
-  if (params.parent) {
-    const WindowEntry* ownerEntry = find(params.parent);
-    if (ownerEntry == nullptr) {
-      return {};
-    }
-    owner = ownerEntry->widget;
-  }
+WindowHandle QtPlatform::doCreateTopLevel(const WindowParams& params,
+                                          const WindowClass& windowClass) {
+  QWidget* owner = params.parent ? live(params.parent).widget.data() : nullptr;
   // A tool window needs its owner to be kept over.
   Qt::WindowFlags flags =
       (params.exStyle & WS_EX_TOOLWINDOW) != 0 && owner != nullptr ? Qt::Tool : Qt::Window;
@@ -286,14 +224,10 @@ void QtPlatform::layoutFrame(WindowEntry& entry) {
                             std::max(0, frame->height() - menuHeight));
 }
 
-WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& params,
-                                       const QFont* font) {
-  WindowEntry* parent = find(params.parent);
-  if (parent == nullptr) {
-    return {};
-  }
+WindowHandle QtPlatform::makeControl(WindowKind kind, const WindowParams& params,
+                                     const QFont* font) {
   const std::string& text = params.text;
-  QWidget* host = parent->client;
+  QWidget* host = live(params.parent).client;
   QWidget* control = nullptr;
   const bool edged = (params.exStyle & WS_EX_CLIENTEDGE) != 0 || (params.style & WS_BORDER) != 0;
   switch (kind) {
@@ -379,11 +313,7 @@ WindowHandle QtPlatform::createControl(WindowKind kind, const WindowParams& para
   return handle;
 }
 
-bool QtPlatform::destroyWindow(WindowHandle window) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return false;
-  }
+void QtPlatform::doDestroyWindow(WindowHandle window) {
   // Owned windows go first, then the window itself, then its children.
   std::vector<WindowHandle> owned;
   std::vector<WindowHandle> children;
@@ -396,7 +326,7 @@ bool QtPlatform::destroyWindow(WindowHandle window) {
     destroyWindow(handle);
   }
   if (find(window) == nullptr) {
-    return true;  // an owned window's procedure destroyed this one meanwhile
+    return;  // an owned window's procedure destroyed this one meanwhile
   }
   deliver(window, WM_DESTROY, 0, 0);
   for (const WindowHandle handle : children) {
@@ -404,7 +334,7 @@ bool QtPlatform::destroyWindow(WindowHandle window) {
   }
   const auto it = windows_.find(window.value);
   if (it == windows_.end()) {
-    return true;
+    return;
   }
   QPointer<QWidget> widget = it->second.widget;
   const bool topLevel = isTopLevel(it->second.kind);
@@ -432,31 +362,18 @@ bool QtPlatform::destroyWindow(WindowHandle window) {
     }
     widget->deleteLater();
   }
-  return true;
 }
 
-bool QtPlatform::isWindow(WindowHandle window) const {
-  return find(window) != nullptr;
+void QtPlatform::doShowWindow(WindowHandle window, int command) {
+  live(window).widget->setVisible(command != SW_HIDE);
 }
 
-void QtPlatform::showWindow(WindowHandle window, int command) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
-  entry->widget->setVisible(command != SW_HIDE);
+bool QtPlatform::doIsWindowVisible(WindowHandle window) const {
+  return live(window).widget->isVisible();
 }
 
-bool QtPlatform::isWindowVisible(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  return entry != nullptr && entry->widget->isVisible();
-}
-
-void QtPlatform::updateWindow(WindowHandle window) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
+void QtPlatform::doUpdateWindow(WindowHandle window) {
+  WindowEntry* entry = &live(window);
   if (Clock::now() - entry->lastRepaint < kRepaintInterval) {
     entry->repaintPending = true;
     return;
@@ -498,11 +415,8 @@ void QtPlatform::sleep(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool QtPlatform::setWindowText(WindowHandle window, std::string_view text) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return false;
-  }
+bool QtPlatform::doSetWindowText(WindowHandle window, std::string_view text) {
+  WindowEntry* entry = &live(window);
   const QString shown = toQString(text);
   entry->text = std::string(text);
   switch (entry->kind) {
@@ -528,32 +442,16 @@ bool QtPlatform::setWindowText(WindowHandle window, std::string_view text) {
   return true;
 }
 
-TextResult QtPlatform::getWindowText(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return {TextStatus::NoWindow, {}};
+std::optional<std::string> QtPlatform::doGetWindowText(WindowHandle window) const {
+  const WindowEntry& entry = live(window);
+  if (entry.kind == WindowKind::Edit) {
+    return fromQString(static_cast<const QLineEdit*>(entry.widget.data())->text());
   }
-  if (entry->kind == WindowKind::ListBox) {
-    return {TextStatus::Ok, {}};
-  }
-  if (entry->kind == WindowKind::Edit) {
-    const auto text = fromQString(static_cast<const QLineEdit*>(entry->widget.data())->text());
-    if (!text) {
-      return {TextStatus::NotRepresentable, {}};
-    }
-    if (text->size() > kMaxTextLength) {
-      return {TextStatus::TooLong, {}};
-    }
-    return {TextStatus::Ok, *text};
-  }
-  return {TextStatus::Ok, cutText(entry->text)};
+  return entry.text;
 }
 
-std::optional<Rect> QtPlatform::getWindowRect(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return std::nullopt;
-  }
+std::optional<Rect> QtPlatform::doGetWindowRect(WindowHandle window) const {
+  const WindowEntry* entry = &live(window);
   const QWidget* widget = entry->widget;
   if (isTopLevel(entry->kind)) {
     const QRect inner = widget->geometry();
@@ -566,20 +464,13 @@ std::optional<Rect> QtPlatform::getWindowRect(WindowHandle window) const {
   return Rect{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
 }
 
-std::optional<Size> QtPlatform::clientSize(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return std::nullopt;
-  }
-  return Size{entry->client->width(), entry->client->height()};
+std::optional<Size> QtPlatform::doClientSize(WindowHandle window) const {
+  const WindowEntry& entry = live(window);
+  return Size{entry.client->width(), entry.client->height()};
 }
 
-void QtPlatform::setFocus(WindowHandle window) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
-  QWidget* target = entry->widget;
+void QtPlatform::doSetFocus(WindowHandle window) {
+  QWidget* target = live(window).widget;
   if (target->isWindow()) {
     target->activateWindow();
   }
@@ -594,20 +485,14 @@ Size QtPlatform::screenSize() const {
   return {screen->geometry().width(), screen->geometry().height()};
 }
 
-void QtPlatform::setDefaultGuiFont(WindowHandle control) {
-  WindowEntry* entry = find(control);
-  if (entry == nullptr) {
-    return;
-  }
-  entry->widget->setFont(defaultGuiFont());
-  entry->widget->update();
+void QtPlatform::doSetDefaultGuiFont(WindowHandle control) {
+  QWidget* widget = live(control).widget;
+  widget->setFont(defaultGuiFont());
+  widget->update();
 }
 
-BitmapHandle QtPlatform::setImage(WindowHandle control, BitmapHandle bitmap) {
-  WindowEntry* entry = findControl(control, WindowKind::Static);
-  if (entry == nullptr || (entry->style & SS_TYPEMASK) != SS_BITMAP) {
-    return {};
-  }
+BitmapHandle QtPlatform::doSetImage(WindowHandle control, BitmapHandle bitmap) {
+  WindowEntry* entry = &live(control);
   auto* label = static_cast<QLabel*>(entry->widget.data());
   const BitmapHandle previous = entry->image;
   const auto it = bitmaps_.find(bitmap.value);
@@ -623,30 +508,19 @@ BitmapHandle QtPlatform::setImage(WindowHandle control, BitmapHandle bitmap) {
   return previous;
 }
 
-void QtPlatform::setAccessibleName(WindowHandle control, std::string_view name) {
-  if (WindowEntry* entry = find(control)) {
-    entry->widget->setAccessibleName(toQString(name));
-  }
+void QtPlatform::doSetAccessibleName(WindowHandle control, std::string_view name) {
+  live(control).widget->setAccessibleName(toQString(name));
 }
 
-bool QtPlatform::setAccessibleValue(WindowHandle control, std::string_view value) {
-  WindowEntry* entry = findControl(control, WindowKind::Static);
-  if (entry == nullptr) {
-    return false;
-  }
-  setStaticValue(*entry->widget, toQString(value));
-  return true;
+void QtPlatform::doSetAccessibleValue(WindowHandle control, std::string_view value) {
+  setStaticValue(*live(control).widget, toQString(value));
 }
 
-BitmapHandle QtPlatform::image(WindowHandle control) const {
-  const WindowEntry* entry = findControl(control, WindowKind::Static);
-  return entry != nullptr ? entry->image : BitmapHandle{};
+BitmapHandle QtPlatform::doImage(WindowHandle control) const {
+  return live(control).image;
 }
 
-WindowHandle QtPlatform::dialogItem(WindowHandle dialog, std::uint32_t id) const {
-  if (find(dialog) == nullptr) {
-    return {};
-  }
+WindowHandle QtPlatform::doDialogItem(WindowHandle dialog, std::uint32_t id) const {
   for (const auto& [value, entry] : windows_) {
     if (entry.parent == dialog && entry.id == id && !entry.widget.isNull() &&
         !isTopLevel(entry.kind)) {
@@ -654,14 +528,6 @@ WindowHandle QtPlatform::dialogItem(WindowHandle dialog, std::uint32_t id) const
     }
   }
   return {};
-}
-
-TextResult QtPlatform::getDialogItemText(WindowHandle dialog, std::uint32_t id) const {
-  return getWindowText(dialogItem(dialog, id));
-}
-
-bool QtPlatform::setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) {
-  return setWindowText(dialogItem(dialog, id), text);
 }
 
 }  // namespace lundrove::platform::qt

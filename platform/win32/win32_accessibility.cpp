@@ -223,22 +223,15 @@ Words& wordsFor(HWND window) {
 
 }  // namespace
 
-void Win32Platform::setAccessibleName(WindowHandle control, std::string_view name) {
-  if (const WindowEntry* entry = find(control)) {
-    wordsFor(entry->hwnd).name = toWide(name);
-  }
+void Win32Platform::doSetAccessibleName(WindowHandle control, std::string_view name) {
+  wordsFor(live(control).hwnd).name = toWide(name);
 }
 
-bool Win32Platform::setAccessibleValue(WindowHandle control, std::string_view value) {
-  const WindowEntry* entry = findControl(control, WindowKind::Static);
-  if (entry == nullptr) {
-    return false;
-  }
-  wordsFor(entry->hwnd).value = toWide(value);
+void Win32Platform::doSetAccessibleValue(WindowHandle control, std::string_view value) {
+  const HWND window = live(control).hwnd;
+  wordsFor(window).value = toWide(value);
   // A screen reader that listens hears the new value.
-  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, entry->hwnd, static_cast<LONG>(OBJID_CLIENT),
-                 CHILDID_SELF);
-  return true;
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, static_cast<LONG>(OBJID_CLIENT), CHILDID_SELF);
 }
 
 }  // namespace lundrove::platform::win32

@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/checked_platform.h"
 #include "platform/win32/win32_api.h"
 
 namespace lundrove::platform::win32 {
-
-enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, Button };
-
-// The control kind of a control class name ("STATIC", "EDIT", "LISTBOX",
-// "BUTTON", any case); nullopt for other names.
-[[nodiscard]] std::optional<WindowKind> controlKindOf(std::string_view className);
 
 // A path the desktop handed over (the command line, a drop), made absolute
 // against the current folder and converted to Windows-1252.
@@ -27,45 +22,16 @@ enum class WindowKind : std::uint8_t { TopLevel, Dialog, Static, Edit, ListBox, 
 // when there is none.
 [[nodiscard]] std::optional<HandedPath> readCommandLinePath();
 
-class Win32Platform final : public Platform {
+class Win32Platform final : public CheckedPlatform {
  public:
   Win32Platform(HINSTANCE instance, std::optional<HandedPath> commandLinePath);
   ~Win32Platform() override;
 
-  bool registerClass(const WindowClass& windowClass) override;
-  WindowHandle createWindow(const WindowParams& params) override;
-  bool destroyWindow(WindowHandle window) override;
-  bool isWindow(WindowHandle window) const override;
-  void showWindow(WindowHandle window, int command) override;
-  bool isWindowVisible(WindowHandle window) const override;
-  void updateWindow(WindowHandle window) override;
-
-  bool setWindowText(WindowHandle window, std::string_view text) override;
-  TextResult getWindowText(WindowHandle window) const override;
-  std::optional<Rect> getWindowRect(WindowHandle window) const override;
-  std::optional<Size> clientSize(WindowHandle window) const override;
-  void setFocus(WindowHandle window) override;
   Size screenSize() const override;
-  void setDefaultGuiFont(WindowHandle control) override;
-
-  BitmapHandle setImage(WindowHandle control, BitmapHandle bitmap) override;
-  BitmapHandle image(WindowHandle control) const override;
-
-  void listReset(WindowHandle list) override;
-  int listAdd(WindowHandle list, std::string_view text) override;
-  int listInsert(WindowHandle list, int index, std::string_view text) override;
-  int listDelete(WindowHandle list, int index) override;
-  int listSelection(WindowHandle list) const override;
-  bool listSetSelection(WindowHandle list, int index) override;
-  int listCount(WindowHandle list) const override;
-  std::optional<std::string> listText(WindowHandle list, int index) const override;
 
   MenuHandle loadMenu(std::uint16_t templateId) override;
-  bool setMenu(WindowHandle window, MenuHandle menu) override;
-  int enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) override;
   int menuItemState(MenuHandle menu, std::uint32_t id) const override;
   AcceleratorHandle loadAccelerators(std::uint16_t templateId) override;
-  bool setAccelerators(WindowHandle window, AcceleratorHandle table) override;
   BitmapHandle loadBitmap(std::string_view name) override;
   std::optional<Size> bitmapSize(BitmapHandle bitmap) const override;
   IconHandle loadIcon(std::uint16_t groupId) override;
@@ -74,17 +40,8 @@ class Win32Platform final : public Platform {
                  std::uint32_t type) override;
   FileDialogResult getOpenFileName(const FileDialogRequest& request) override;
   FileDialogResult getSaveFileName(const FileDialogRequest& request) override;
-  WindowHandle createDialog(std::uint16_t templateId, WindowHandle parent,
-                            WindowProcedure procedure) override;
-  WindowHandle dialogItem(WindowHandle dialog, std::uint32_t id) const override;
-  TextResult getDialogItemText(WindowHandle dialog, std::uint32_t id) const override;
-  bool setDialogItemText(WindowHandle dialog, std::uint32_t id, std::string_view text) override;
-
-  void setAccessibleName(WindowHandle control, std::string_view name) override;
-  bool setAccessibleValue(WindowHandle control, std::string_view value) override;
 
   std::optional<HandedPath> commandLinePath() const override;
-  bool acceptDroppedFiles(WindowHandle window, bool accept) override;
   std::vector<HandedPath> droppedFiles(DropHandle drop) const override;
   bool setCurrentFolderOf(std::string_view path) override;
 
@@ -101,6 +58,49 @@ class Win32Platform final : public Platform {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  std::optional<LiveWindow> liveWindow(WindowHandle window) const override;
+
+  bool doRegisterClass(const WindowClass& windowClass) override;
+  WindowHandle doCreateTopLevel(const WindowParams& params,
+                                const WindowClass& windowClass) override;
+  WindowHandle doCreateControl(WindowKind kind, const WindowParams& params) override;
+  void doDestroyWindow(WindowHandle window) override;
+  void doShowWindow(WindowHandle window, int command) override;
+  bool doIsWindowVisible(WindowHandle window) const override;
+  void doUpdateWindow(WindowHandle window) override;
+
+  bool doSetWindowText(WindowHandle window, std::string_view text) override;
+  std::optional<std::string> doGetWindowText(WindowHandle window) const override;
+  std::optional<Rect> doGetWindowRect(WindowHandle window) const override;
+  std::optional<Size> doClientSize(WindowHandle window) const override;
+  void doSetFocus(WindowHandle window) override;
+  void doSetDefaultGuiFont(WindowHandle control) override;
+
+  BitmapHandle doSetImage(WindowHandle control, BitmapHandle bitmap) override;
+  BitmapHandle doImage(WindowHandle control) const override;
+
+  void doListReset(WindowHandle list) override;
+  int doListAdd(WindowHandle list, std::string_view text) override;
+  int doListInsert(WindowHandle list, int index, std::string_view text) override;
+  int doListDelete(WindowHandle list, int index) override;
+  int doListSelection(WindowHandle list) const override;
+  void doListSelect(WindowHandle list, int index) override;
+  int doListCount(WindowHandle list) const override;
+  std::optional<std::string> doListText(WindowHandle list, int index) const override;
+
+  bool doSetMenu(WindowHandle window, MenuHandle menu) override;
+  void doSetMenuItemGrayed(MenuHandle menu, std::uint32_t id, bool grayed) override;
+  bool doSetAccelerators(WindowHandle window, AcceleratorHandle table) override;
+
+  WindowHandle doCreateDialog(std::uint16_t templateId, WindowHandle parent,
+                              WindowProcedure procedure) override;
+  WindowHandle doDialogItem(WindowHandle dialog, std::uint32_t id) const override;
+
+  void doAcceptDroppedFiles(WindowHandle window, bool accept) override;
+
+  void doSetAccessibleName(WindowHandle control, std::string_view name) override;
+  void doSetAccessibleValue(WindowHandle control, std::string_view value) override;
 
   struct WindowEntry {
     HWND hwnd = nullptr;
@@ -131,7 +131,11 @@ class Win32Platform final : public Platform {
 
   WindowEntry* find(WindowHandle window);
   const WindowEntry* find(WindowHandle window) const;
-  const WindowEntry* findControl(WindowHandle window, WindowKind kind) const;
+  // The entry of a window the checks found live.
+  WindowEntry& live(WindowHandle window) { return *find(window); }
+  const WindowEntry& live(WindowHandle window) const { return *find(window); }
+  // The system window of a list box the checks found live.
+  HWND listWindow(WindowHandle list) const { return live(list).hwnd; }
   WindowHandle addWindow(WindowEntry entry) const;
   // The handle of a window the system made (a dialog's controls), made on
   // first use; none for a null window.
@@ -143,8 +147,6 @@ class Win32Platform final : public Platform {
   // WM_COMMAND's lParam, a control's system window, as the control's handle.
   std::intptr_t commandSource(LPARAM lParam) const;
 
-  WindowHandle createTopLevel(const WindowParams& params, const WindowClass& windowClass);
-  WindowHandle createControl(WindowKind kind, const WindowParams& params);
   // Puts a picture control on the screen when it is shown and has a picture.
   static void placePicture(const WindowEntry& entry);
   void repaintNow(WindowEntry& entry);
@@ -164,7 +166,6 @@ class Win32Platform final : public Platform {
   // A quit was asked and the loop has not ended yet: the system's boxes and
   // file dialogs end on the quit message, and no other opens.
   bool quitPending_ = false;
-  std::map<std::string, WindowClass> classes_;  // by upper-case name
   // Mutable: a dialog's controls get their handles when first asked for.
   mutable std::map<std::uint32_t, WindowEntry> windows_;
   mutable std::map<HWND, std::uint32_t> byHwnd_;

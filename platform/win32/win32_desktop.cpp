@@ -66,13 +66,8 @@ std::optional<HandedPath> Win32Platform::commandLinePath() const {
   return commandLinePath_;
 }
 
-bool Win32Platform::acceptDroppedFiles(WindowHandle window, bool accept) {
-  const WindowEntry* entry = findControl(window, WindowKind::TopLevel);
-  if (entry == nullptr) {
-    return false;
-  }
-  DragAcceptFiles(entry->hwnd, accept ? TRUE : FALSE);
-  return true;
+void Win32Platform::doAcceptDroppedFiles(WindowHandle window, bool accept) {
+  DragAcceptFiles(live(window).hwnd, accept ? TRUE : FALSE);
 }
 
 std::vector<HandedPath> Win32Platform::droppedFiles(DropHandle drop) const {

@@ -57,15 +57,9 @@ INT_PTR CALLBACK Win32Platform::dialogProcedure(HWND dialog, UINT message, WPARA
   }
 }
 
-WindowHandle Win32Platform::createDialog(std::uint16_t templateId, WindowHandle parent,
-                                         WindowProcedure procedure) {
-  HWND parentWindow = nullptr;
-  if (parent) {
-    parentWindow = hwnd(parent);
-    if (parentWindow == nullptr) {
-      return {};
-    }
-  }
+WindowHandle Win32Platform::doCreateDialog(std::uint16_t templateId, WindowHandle parent,
+                                           WindowProcedure procedure) {
+  const HWND parentWindow = parent ? live(parent).hwnd : nullptr;
   DialogCreation creation{this, std::move(procedure)};
   const HWND dialog =
       CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId), parentWindow,

@@ -30,15 +30,11 @@ AcceleratorHandle Win32Platform::loadAccelerators(std::uint16_t templateId) {
   return handle;
 }
 
-bool Win32Platform::setAccelerators(WindowHandle window, AcceleratorHandle table) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr || entry->kind != WindowKind::TopLevel) {
-    return false;
-  }
+bool Win32Platform::doSetAccelerators(WindowHandle window, AcceleratorHandle table) {
   if (table && !accelerators_.contains(table.value)) {
     return false;
   }
-  entry->accelerators = table;
+  live(window).accelerators = table;
   return true;
 }
 

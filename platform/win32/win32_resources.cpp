@@ -25,11 +25,8 @@ MenuHandle Win32Platform::loadMenu(std::uint16_t templateId) {
   return handle;
 }
 
-bool Win32Platform::setMenu(WindowHandle window, MenuHandle menu) {
-  const WindowEntry* entry = findControl(window, WindowKind::TopLevel);
-  if (entry == nullptr) {
-    return false;
-  }
+bool Win32Platform::doSetMenu(WindowHandle window, MenuHandle menu) {
+  const WindowEntry* entry = &live(window);
   MenuEntry* next = nullptr;
   if (menu) {
     const auto it = menus_.find(menu.value);
@@ -56,18 +53,13 @@ bool Win32Platform::setMenu(WindowHandle window, MenuHandle menu) {
   return true;
 }
 
-int Win32Platform::enableMenuItem(MenuHandle menu, std::uint32_t id, std::uint32_t state) {
-  const int previous = menuItemState(menu, id);
-  if (previous < 0) {
-    return -1;
-  }
+void Win32Platform::doSetMenuItemGrayed(MenuHandle menu, std::uint32_t id, bool grayed) {
   const MenuEntry& entry = menus_.at(menu.value);
-  const UINT grayed = (state & (MF_GRAYED | MF_DISABLED)) != 0 ? MF_GRAYED : MF_ENABLED;
-  EnableMenuItem(entry.menu, id, MF_BYCOMMAND | grayed);
+  const UINT flag = grayed ? MF_GRAYED : MF_ENABLED;
+  EnableMenuItem(entry.menu, id, MF_BYCOMMAND | flag);
   if (const WindowEntry* window = find(entry.attachedTo)) {
     DrawMenuBar(window->hwnd);
   }
-  return previous;
 }
 
 int Win32Platform::menuItemState(MenuHandle menu, std::uint32_t id) const {

@@ -1,8 +1,6 @@
 // Windows and controls of the Win32 backend: classes, creation, destruction,
 // showing, texts, geometry, focus, fonts, pictures and repaints.
 #include <algorithm>
-#include <cctype>
-#include <cwctype>
 #include <string>
 
 #include "platform/win32/win32_backend.h"
@@ -12,14 +10,6 @@ namespace lundrove::platform::win32 {
 namespace {
 
 constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
-
-std::string upperCase(std::string_view name) {
-  std::string out(name);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  });
-  return out;
-}
 
 const wchar_t* systemClassName(WindowKind kind) {
   switch (kind) {
@@ -57,13 +47,6 @@ HBRUSH stockBrush(std::uint32_t brush) {
   return static_cast<HBRUSH>(GetStockObject(static_cast<int>(brush)));
 }
 
-std::string cutText(std::string text) {
-  if (text.size() > kMaxTextLength) {
-    text.resize(kMaxTextLength);
-  }
-  return text;
-}
-
 std::wstring windowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   if (length <= 0) {
@@ -76,19 +59,6 @@ std::wstring windowText(HWND window) {
 }
 
 }  // namespace
-
-std::optional<WindowKind> controlKindOf(std::string_view className) {
-  const std::string upper = upperCase(className);
-  if (upper == "STATIC")
-    return WindowKind::Static;
-  if (upper == "EDIT")
-    return WindowKind::Edit;
-  if (upper == "LISTBOX")
-    return WindowKind::ListBox;
-  if (upper == "BUTTON")
-    return WindowKind::Button;
-  return std::nullopt;
-}
 
 Win32Platform::Win32Platform(HINSTANCE instance, std::optional<HandedPath> commandLinePath)
     : instance_(instance), commandLinePath_(std::move(commandLinePath)) {}
@@ -124,7 +94,7 @@ Win32Platform::~Win32Platform() {
     DestroyIcon(icon.big);
     DestroyIcon(icon.little);
   }
-  for (const auto& [key, windowClass] : classes_) {
+  for (const auto& [key, windowClass] : registeredClasses()) {
     UnregisterClassW(toWide(windowClass.name).c_str(), instance_);
   }
 }
@@ -155,10 +125,12 @@ const Win32Platform::WindowEntry* Win32Platform::find(WindowHandle window) const
   return &it->second;
 }
 
-const Win32Platform::WindowEntry* Win32Platform::findControl(WindowHandle window,
-                                                             WindowKind kind) const {
+std::optional<LiveWindow> Win32Platform::liveWindow(WindowHandle window) const {
   const WindowEntry* entry = find(window);
-  return entry != nullptr && entry->kind == kind ? entry : nullptr;
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  return LiveWindow{entry->kind, entry->style};
 }
 
 WindowHandle Win32Platform::addWindow(WindowEntry entry) const {
@@ -255,14 +227,7 @@ LRESULT CALLBACK Win32Platform::windowProcedure(HWND window, UINT message, WPARA
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool Win32Platform::registerClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty()) {
-    return false;
-  }
-  const std::string key = upperCase(windowClass.name);
-  if (controlKindOf(key) || classes_.contains(key)) {
-    return false;
-  }
+bool Win32Platform::doRegisterClass(const WindowClass& windowClass) {
   const std::wstring name = toWide(windowClass.name);
   WNDCLASSEXW system{};
   system.cbSize = sizeof(system);
@@ -276,37 +241,12 @@ bool Win32Platform::registerClass(const WindowClass& windowClass) {
   system.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow, the only one
   system.hbrBackground = stockBrush(windowClass.background);
   system.lpszClassName = name.c_str();
-  if (RegisterClassExW(&system) == 0) {
-    return false;
-  }
-  classes_.emplace(key, windowClass);
-  return true;
+  return RegisterClassExW(&system) != 0;
 }
 
-WindowHandle Win32Platform::createWindow(const WindowParams& params) {
-  if (const auto kind = controlKindOf(params.className)) {
-    if ((params.style & WS_CHILD) == 0) {
-      return {};
-    }
-    return createControl(*kind, params);
-  }
-  const auto it = classes_.find(upperCase(params.className));
-  if (it == classes_.end() || (params.style & WS_CHILD) != 0) {
-    return {};  // only the control classes make children
-  }
-  return createTopLevel(params, it->second);
-}
-
-WindowHandle Win32Platform::createTopLevel(const WindowParams& params,
-                                           const WindowClass& windowClass) {
-  HWND owner = nullptr;
-  if (params.parent) {
-    const WindowEntry* ownerEntry = find(params.parent);
-    if (ownerEntry == nullptr) {
-      return {};
-    }
-    owner = ownerEntry->hwnd;
-  }
+WindowHandle Win32Platform::doCreateTopLevel(const WindowParams& params,
+                                             const WindowClass& windowClass) {
+  const HWND owner = params.parent ? live(params.parent).hwnd : nullptr;
   const std::wstring className = toWide(windowClass.name);
   const std::wstring text = toWide(params.text);
   // Until it is known below, the procedure gets nothing: the messages of
@@ -325,11 +265,8 @@ WindowHandle Win32Platform::createTopLevel(const WindowParams& params,
   return addWindow(std::move(entry));
 }
 
-WindowHandle Win32Platform::createControl(WindowKind kind, const WindowParams& params) {
-  const WindowEntry* parent = find(params.parent);
-  if (parent == nullptr) {
-    return {};
-  }
+WindowHandle Win32Platform::doCreateControl(WindowKind kind, const WindowParams& params) {
+  const HWND parent = live(params.parent).hwnd;
   const std::wstring text = toWide(params.text);
   const bool picture = kind == WindowKind::Static && (params.style & SS_TYPEMASK) == SS_BITMAP;
   // Controls may overlap (the counter cells lie on the background picture):
@@ -338,10 +275,10 @@ WindowHandle Win32Platform::createControl(WindowKind kind, const WindowParams& p
   if (picture) {
     style &= ~static_cast<std::uint32_t>(WS_VISIBLE);  // no picture yet
   }
-  const HWND control = CreateWindowExW(
-      params.exStyle, systemClassName(kind), text.c_str(), style, params.x, params.y, params.width,
-      params.height, parent->hwnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(params.id)),
-      instance_, nullptr);
+  const HWND control = CreateWindowExW(params.exStyle, systemClassName(kind), text.c_str(), style,
+                                       params.x, params.y, params.width, params.height, parent,
+                                       reinterpret_cast<HMENU>(static_cast<UINT_PTR>(params.id)),
+                                       instance_, nullptr);
   if (control == nullptr) {
     return {};
   }
@@ -355,26 +292,14 @@ WindowHandle Win32Platform::createControl(WindowKind kind, const WindowParams& p
   return addWindow(std::move(entry));
 }
 
-bool Win32Platform::destroyWindow(WindowHandle window) {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return false;
-  }
-  const HWND target = entry->hwnd;
+void Win32Platform::doDestroyWindow(WindowHandle window) {
+  const HWND target = live(window).hwnd;
   DestroyWindow(target);
   forget(target);  // controls: the system's classes tell the backend nothing
-  return true;
 }
 
-bool Win32Platform::isWindow(WindowHandle window) const {
-  return find(window) != nullptr;
-}
-
-void Win32Platform::showWindow(WindowHandle window, int command) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
+void Win32Platform::doShowWindow(WindowHandle window, int command) {
+  WindowEntry* entry = &live(window);
   if (entry->picture) {
     entry->shown = command != SW_HIDE;
     placePicture(*entry);
@@ -387,11 +312,8 @@ void Win32Platform::placePicture(const WindowEntry& entry) {
   ShowWindow(entry.hwnd, entry.shown && entry.image ? SW_SHOWNA : SW_HIDE);
 }
 
-bool Win32Platform::isWindowVisible(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return false;
-  }
+bool Win32Platform::doIsWindowVisible(WindowHandle window) const {
+  const WindowEntry* entry = &live(window);
   if (entry->picture) {
     const HWND parent = GetParent(entry->hwnd);
     return entry->shown && (parent == nullptr || IsWindowVisible(parent) != FALSE);
@@ -399,11 +321,8 @@ bool Win32Platform::isWindowVisible(WindowHandle window) const {
   return IsWindowVisible(entry->hwnd) != FALSE;
 }
 
-void Win32Platform::updateWindow(WindowHandle window) {
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
+void Win32Platform::doUpdateWindow(WindowHandle window) {
+  WindowEntry* entry = &live(window);
   if (Clock::now() - entry->lastRepaint < kRepaintInterval) {
     entry->repaintPending = true;
     return;
@@ -428,60 +347,33 @@ void Win32Platform::flushPendingRepaints() {
   }
 }
 
-bool Win32Platform::setWindowText(WindowHandle window, std::string_view text) {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return false;
-  }
-  return SetWindowTextW(entry->hwnd, toWide(text).c_str()) != FALSE;
+bool Win32Platform::doSetWindowText(WindowHandle window, std::string_view text) {
+  return SetWindowTextW(live(window).hwnd, toWide(text).c_str()) != FALSE;
 }
 
-TextResult Win32Platform::getWindowText(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return {TextStatus::NoWindow, {}};
-  }
-  if (entry->kind == WindowKind::ListBox) {
-    return {TextStatus::Ok, {}};  // a list box shows no text of its own
-  }
-  const auto text = fromWide(windowText(entry->hwnd));
-  if (!text) {
-    return {TextStatus::NotRepresentable, {}};
-  }
-  if (entry->kind == WindowKind::Edit) {
-    // An edit line is never cut: a shortened path would name another file.
-    if (text->size() > kMaxTextLength) {
-      return {TextStatus::TooLong, {}};
-    }
-    return {TextStatus::Ok, *text};
-  }
-  return {TextStatus::Ok, cutText(*text)};
+std::optional<std::string> Win32Platform::doGetWindowText(WindowHandle window) const {
+  return fromWide(windowText(live(window).hwnd));
 }
 
-std::optional<Rect> Win32Platform::getWindowRect(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
+std::optional<Rect> Win32Platform::doGetWindowRect(WindowHandle window) const {
   RECT rect{};
-  if (entry == nullptr || GetWindowRect(entry->hwnd, &rect) == FALSE) {
+  if (GetWindowRect(live(window).hwnd, &rect) == FALSE) {
     return std::nullopt;
   }
   return Rect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
-std::optional<Size> Win32Platform::clientSize(WindowHandle window) const {
-  const WindowEntry* entry = find(window);
+std::optional<Size> Win32Platform::doClientSize(WindowHandle window) const {
   RECT rect{};
-  if (entry == nullptr || GetClientRect(entry->hwnd, &rect) == FALSE) {
+  if (GetClientRect(live(window).hwnd, &rect) == FALSE) {
     return std::nullopt;
   }
   return Size{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void Win32Platform::setFocus(WindowHandle window) {
-  const WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
-  if (entry->kind == WindowKind::TopLevel || entry->kind == WindowKind::Dialog) {
+void Win32Platform::doSetFocus(WindowHandle window) {
+  const WindowEntry* entry = &live(window);
+  if (isTopLevel(entry->kind)) {
     SetActiveWindow(entry->hwnd);
   }
   SetFocus(entry->hwnd);
@@ -491,19 +383,13 @@ Size Win32Platform::screenSize() const {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-void Win32Platform::setDefaultGuiFont(WindowHandle control) {
-  if (const WindowEntry* entry = find(control)) {
-    SendMessageW(entry->hwnd, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
-  }
+void Win32Platform::doSetDefaultGuiFont(WindowHandle control) {
+  SendMessageW(live(control).hwnd, WM_SETFONT,
+               reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
 }
 
-BitmapHandle Win32Platform::setImage(WindowHandle control, BitmapHandle bitmap) {
-  WindowEntry* entry = find(control);
-  if (entry == nullptr || entry->kind != WindowKind::Static ||
-      (GetWindowLongW(entry->hwnd, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) {
-    return {};
-  }
+BitmapHandle Win32Platform::doSetImage(WindowHandle control, BitmapHandle bitmap) {
+  WindowEntry* entry = &live(control);
   const BitmapHandle previous = entry->image;
   const auto it = bitmaps_.find(bitmap.value);
   HBITMAP shown = it != bitmaps_.end() ? it->second : nullptr;
@@ -514,26 +400,12 @@ BitmapHandle Win32Platform::setImage(WindowHandle control, BitmapHandle bitmap) 
   return previous;
 }
 
-BitmapHandle Win32Platform::image(WindowHandle control) const {
-  const WindowEntry* entry = findControl(control, WindowKind::Static);
-  return entry != nullptr ? entry->image : BitmapHandle{};
+BitmapHandle Win32Platform::doImage(WindowHandle control) const {
+  return live(control).image;
 }
 
-WindowHandle Win32Platform::dialogItem(WindowHandle dialog, std::uint32_t id) const {
-  const WindowEntry* entry = find(dialog);
-  if (entry == nullptr) {
-    return {};
-  }
-  return adopt(GetDlgItem(entry->hwnd, static_cast<int>(id)));
-}
-
-TextResult Win32Platform::getDialogItemText(WindowHandle dialog, std::uint32_t id) const {
-  return getWindowText(dialogItem(dialog, id));
-}
-
-bool Win32Platform::setDialogItemText(WindowHandle dialog, std::uint32_t id,
-                                      std::string_view text) {
-  return setWindowText(dialogItem(dialog, id), text);
+WindowHandle Win32Platform::doDialogItem(WindowHandle dialog, std::uint32_t id) const {
+  return adopt(GetDlgItem(live(dialog).hwnd, static_cast<int>(id)));
 }
 
 }  // namespace lundrove::platform::win32
