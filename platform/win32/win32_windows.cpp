@@ -348,7 +348,15 @@ void Win32Platform::flushPendingRepaints() {
 }
 
 bool Win32Platform::doSetWindowText(WindowHandle window, std::string_view text) {
-  return SetWindowTextW(live(window).hwnd, toWide(text).c_str()) != FALSE;
+  const WindowEntry& entry = live(window);
+  const std::wstring wide = toWide(text);
+  if (entry.picture) {
+    // A picture control would take the text for the name of a bitmap to
+    // load and refuse it; its text is only kept, as a picture shows none.
+    return DefWindowProcW(entry.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str())) !=
+           FALSE;
+  }
+  return SetWindowTextW(entry.hwnd, wide.c_str()) != FALSE;
 }
 
 std::optional<std::string> Win32Platform::doGetWindowText(WindowHandle window) const {

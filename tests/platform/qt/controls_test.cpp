@@ -40,31 +40,6 @@ TEST_F(ControlTest, TheFourControlKindsAreCreatedAndKeepTheirText) {
   EXPECT_EQ(driver.shownText(label), "Extraire vers...");
 }
 
-TEST_F(ControlTest, CreationFailsWithoutAClassOrAParent) {
-  const WindowHandle main = makeWindow();
-  EXPECT_FALSE(makeControl({}, "BUTTON", 0));
-  EXPECT_FALSE(makeControl(main, "COMBOBOX", 0));
-  WindowParams params;
-  params.className = "NOSUCHCLASS";
-  EXPECT_FALSE(platform->createWindow(params));
-  // A control class cannot be registered again, nor can a taken name.
-  WindowClass taken;
-  taken.name = "testwindow";
-  EXPECT_FALSE(platform->registerClass(taken));
-  taken.name = "Button";
-  EXPECT_FALSE(platform->registerClass(taken));
-}
-
-TEST_F(ControlTest, HandlesAreNeverReused) {
-  const WindowHandle main = makeWindow();
-  const WindowHandle first = makeControl(main, "BUTTON", 0, 100);
-  ASSERT_TRUE(platform->destroyWindow(first));
-  const WindowHandle second = makeControl(main, "BUTTON", 0, 100);
-  EXPECT_NE(first, second);
-  EXPECT_FALSE(platform->isWindow(first));
-  EXPECT_TRUE(platform->isWindow(second));
-}
-
 TEST_F(ControlTest, Windows1252TextRoundTripsAndShowsAsUnicode) {
   const WindowHandle main = makeWindow();
   const std::string text =

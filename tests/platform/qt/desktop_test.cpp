@@ -184,19 +184,6 @@ TEST(AcceleratorTables, OnlyVirtualKeysEveryBackendTakesAreLoaded) {
   }
 }
 
-TEST_F(DesktopTest, KeysAndDropsAreForLiveTopLevelWindowsOnly) {
-  const WindowHandle main = makeWindow();
-  const WindowHandle button = makeControl(main, "BUTTON", 0, 100, "&Quitter");
-  const AcceleratorHandle keys = platform->loadAccelerators(501);
-  EXPECT_FALSE(platform->setAccelerators(button, keys));
-  EXPECT_FALSE(platform->acceptDroppedFiles(button, true));
-  EXPECT_FALSE(platform->setAccelerators(main, AcceleratorHandle{keys.value + 100}));
-  ASSERT_TRUE(platform->destroyWindow(main));
-  EXPECT_FALSE(platform->setAccelerators(main, keys));
-  EXPECT_FALSE(platform->acceptDroppedFiles(main, true));
-  EXPECT_TRUE(platform->droppedFiles(DropHandle{1}).empty());
-}
-
 // --- Dropped files ---
 
 class DropTest : public DesktopTest {

@@ -1,5 +1,4 @@
-// Top-level windows: frames, client sizes, close box, destruction order,
-// and what every operation does with a destroyed handle.
+// Top-level windows: frames, client sizes, close box, destruction order.
 #include "tests/platform/qt/qt_test_support.h"
 
 namespace lundrove::platform::qt {
@@ -93,51 +92,17 @@ TEST_F(WindowTest, AWindowMayDestroyItselfFromItsOwnButton) {
   driver.processEvents(20);
 }
 
-TEST_F(WindowTest, EveryOperationOnADestroyedHandleIsHarmless) {
+// What the operations do with a destroyed handle is the contract suite's;
+// here, the test driver's own reach for one.
+TEST_F(WindowTest, TheDriverFindsNothingToPressOnADestroyedHandle) {
   const WindowHandle main = makeWindow();
-  const WindowHandle list = makeControl(main, "LISTBOX", WS_VSCROLL, 109);
-  const WindowHandle picture = makeControl(main, "STATIC", SS_BITMAP);
-  const WindowHandle edit = makeControl(main, "EDIT", ES_AUTOHSCROLL);
-  const BitmapHandle bitmap = platform->loadBitmap("C0");
-  const MenuHandle menu = platform->loadMenu(kMainMenu);
-  ASSERT_TRUE(platform->setMenu(main, menu));
+  ASSERT_TRUE(makeControl(main, "BUTTON", 0, 100, "b"));
+  ASSERT_TRUE(platform->setMenu(main, platform->loadMenu(kMainMenu)));
   ASSERT_TRUE(platform->destroyWindow(main));
-
-  for (const WindowHandle dead : {main, list, picture, edit, WindowHandle{}, WindowHandle{9999}}) {
-    EXPECT_FALSE(platform->isWindow(dead));
-    EXPECT_FALSE(platform->isWindowVisible(dead));
-    platform->showWindow(dead, SW_SHOWNORMAL);
-    platform->updateWindow(dead);
-    platform->setFocus(dead);
-    platform->setDefaultGuiFont(dead);
-    EXPECT_FALSE(platform->setWindowText(dead, "x"));
-    EXPECT_EQ(platform->getWindowText(dead).status, TextStatus::NoWindow);
-    EXPECT_EQ(platform->getWindowRect(dead), std::nullopt);
-    EXPECT_EQ(platform->clientSize(dead), std::nullopt);
-    EXPECT_FALSE(platform->setImage(dead, bitmap));
-    EXPECT_FALSE(platform->image(dead));
-    platform->listReset(dead);
-    EXPECT_EQ(platform->listAdd(dead, "x"), LB_ERR);
-    EXPECT_EQ(platform->listInsert(dead, 0, "x"), LB_ERR);
-    EXPECT_EQ(platform->listDelete(dead, 0), LB_ERR);
-    EXPECT_EQ(platform->listSelection(dead), -1);
-    EXPECT_FALSE(platform->listSetSelection(dead, 0));
-    EXPECT_EQ(platform->listCount(dead), LB_ERR);
-    EXPECT_EQ(platform->listText(dead, 0), std::nullopt);
-    EXPECT_FALSE(platform->setMenu(dead, platform->loadMenu(kMainMenu)));
-    EXPECT_FALSE(platform->dialogItem(dead, 404));
-    EXPECT_EQ(platform->getDialogItemText(dead, 404).status, TextStatus::NoWindow);
-    EXPECT_FALSE(platform->setDialogItemText(dead, 404, "x"));
-    EXPECT_FALSE(platform->destroyWindow(dead));
+  for (const WindowHandle dead : {main, WindowHandle{}, WindowHandle{9999}}) {
     EXPECT_FALSE(driver.clickControl(dead, 100));
     EXPECT_FALSE(driver.triggerMenuItem(dead, 502));
   }
-  // The menu went with its window.
-  EXPECT_EQ(platform->enableMenuItem(menu, 504, MF_ENABLED), -1);
-  EXPECT_EQ(platform->menuItemState(menu, 504), -1);
-  // A child cannot be made on a dead parent, nor an owned window on a dead owner.
-  EXPECT_FALSE(makeControl(main, "BUTTON", 0));
-  EXPECT_FALSE(makeWindow(WS_VISIBLE | WS_CAPTION, 300, 70, main));
 }
 
 TEST_F(WindowTest, ControlRectanglesAreInScreenCoordinates) {

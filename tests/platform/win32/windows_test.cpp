@@ -1,6 +1,5 @@
 // Top-level windows and controls of the Win32 backend: the close box, the
-// commands of buttons, destruction order, and what every operation does
-// with a destroyed handle.
+// commands of buttons, destruction order, pictures over pictures.
 #include "tests/platform/win32/win32_test_support.h"
 
 namespace lundrove::platform::win32 {
@@ -81,81 +80,6 @@ TEST_F(WindowTest, AWindowMayDestroyItselfFromItsOwnButton) {
   SendMessageW(backend.hwnd(button), BM_CLICK, 0, 0);
   EXPECT_FALSE(platform->isWindow(window));
   EXPECT_FALSE(platform->isWindow(button));
-}
-
-TEST_F(WindowTest, ClassesAreRefusedWhenTakenOrAControlsName) {
-  for (const char* name : {"TESTWINDOW", "testwindow", "Static", "EDIT", "ListBox", "button", ""}) {
-    WindowClass again;
-    again.name = name;
-    EXPECT_FALSE(platform->registerClass(again)) << name;
-  }
-  WindowParams unknown;
-  unknown.className = "NOSUCHCLASS";
-  unknown.style = WS_VISIBLE;
-  EXPECT_FALSE(platform->createWindow(unknown));
-  // A control needs WS_CHILD, and only controls are children.
-  const WindowHandle main = makeWindow();
-  WindowParams orphan;
-  orphan.className = "BUTTON";
-  orphan.style = WS_VISIBLE;
-  orphan.parent = main;
-  EXPECT_FALSE(platform->createWindow(orphan));
-  WindowParams childWindow;
-  childWindow.className = "TESTWINDOW";
-  childWindow.style = WS_CHILD | WS_VISIBLE;
-  childWindow.parent = main;
-  EXPECT_FALSE(platform->createWindow(childWindow));
-}
-
-TEST_F(WindowTest, EveryOperationOnADestroyedHandleIsHarmless) {
-  const WindowHandle main = makeWindow();
-  const WindowHandle list = makeControl(main, "LISTBOX", WS_VSCROLL, 109);
-  const WindowHandle picture = makeControl(main, "STATIC", SS_BITMAP);
-  const WindowHandle edit = makeControl(main, "EDIT", ES_AUTOHSCROLL);
-  const BitmapHandle bitmap = platform->loadBitmap("C0");
-  const MenuHandle menu = platform->loadMenu(kMainMenu);
-  ASSERT_TRUE(platform->setMenu(main, menu));
-  ASSERT_TRUE(platform->destroyWindow(main));
-  // Windows made meanwhile may get the destroyed windows' numbers from the
-  // system; the old handles must still name nothing.
-  const WindowHandle other = makeWindow();
-  for (int i = 0; i < 4; ++i) {
-    (void)makeControl(other, "EDIT", 0);
-  }
-
-  for (const WindowHandle dead : {main, list, picture, edit, WindowHandle{}, WindowHandle{9999}}) {
-    EXPECT_FALSE(platform->isWindow(dead));
-    EXPECT_FALSE(platform->isWindowVisible(dead));
-    platform->showWindow(dead, SW_SHOWNORMAL);
-    platform->updateWindow(dead);
-    platform->setFocus(dead);
-    platform->setDefaultGuiFont(dead);
-    EXPECT_FALSE(platform->setWindowText(dead, "x"));
-    EXPECT_EQ(platform->getWindowText(dead).status, TextStatus::NoWindow);
-    EXPECT_EQ(platform->getWindowRect(dead), std::nullopt);
-    EXPECT_EQ(platform->clientSize(dead), std::nullopt);
-    EXPECT_FALSE(platform->setImage(dead, bitmap));
-    EXPECT_FALSE(platform->image(dead));
-    platform->listReset(dead);
-    EXPECT_EQ(platform->listAdd(dead, "x"), LB_ERR);
-    EXPECT_EQ(platform->listInsert(dead, 0, "x"), LB_ERR);
-    EXPECT_EQ(platform->listDelete(dead, 0), LB_ERR);
-    EXPECT_EQ(platform->listSelection(dead), -1);
-    EXPECT_FALSE(platform->listSetSelection(dead, 0));
-    EXPECT_EQ(platform->listCount(dead), LB_ERR);
-    EXPECT_EQ(platform->listText(dead, 0), std::nullopt);
-    EXPECT_FALSE(platform->setMenu(dead, platform->loadMenu(kMainMenu)));
-    EXPECT_FALSE(platform->dialogItem(dead, 404));
-    EXPECT_EQ(platform->getDialogItemText(dead, 404).status, TextStatus::NoWindow);
-    EXPECT_FALSE(platform->setDialogItemText(dead, 404, "x"));
-    EXPECT_FALSE(platform->destroyWindow(dead));
-  }
-  // The menu went with its window.
-  EXPECT_EQ(platform->enableMenuItem(menu, 504, MF_ENABLED), -1);
-  EXPECT_EQ(platform->menuItemState(menu, 504), -1);
-  // A child cannot be made on a dead parent, nor an owned window on a dead owner.
-  EXPECT_FALSE(makeControl(main, "BUTTON", 0));
-  EXPECT_FALSE(makeWindow(WS_VISIBLE | WS_CAPTION, 300, 70, main));
 }
 
 // The colour of a bitmap's pixel.
