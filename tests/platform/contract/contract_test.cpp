@@ -14,9 +14,11 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/platform/contract/contract_backend.h"
+#include "tests/platform/test_windows.h"
 
 namespace lundrove::platform::contract {
 namespace {
@@ -257,36 +259,23 @@ class ContractTest : public ::testing::Test {
     WindowClass windowClass;
     windowClass.name = kClassName;
     windowClass.style = CS_DBLCLKS;
+    windowClass.procedure = [this](WindowHandle window, std::uint32_t message, std::uintptr_t,
+                                   std::intptr_t) -> std::intptr_t {
+      if (message == WM_DESTROY)
+        destroyMessages.push_back(window);
+      return 0;
+    };
     ASSERT_TRUE(platform->registerClass(windowClass));
   }
 
   WindowHandle makeWindow(WindowHandle owner = {},
                           std::uint32_t style = WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX) {
-    WindowParams params;
-    params.className = kClassName;
-    params.text = "Lundrove Version 1.0";
-    params.style = style;
-    params.x = 40;
-    params.y = 30;
-    params.width = 486;
-    params.height = 400;
-    params.parent = owner;
-    return platform->createWindow(params);
+    return platform->createWindow(testWindowParams(kClassName, style, 486, 400, owner));
   }
 
   WindowHandle makeControl(WindowHandle parent, const char* className, std::uint32_t style,
                            std::uint32_t id = 0, const std::string& text = {}) {
-    WindowParams params;
-    params.className = className;
-    params.text = text;
-    params.style = WS_CHILD | WS_VISIBLE | style;
-    params.x = 7;
-    params.y = 28;
-    params.width = 160;
-    params.height = 25;
-    params.parent = parent;
-    params.id = id;
-    return platform->createWindow(params);
+    return platform->createWindow(testControlParams(parent, className, style, id, text));
   }
 
   WindowHandle makeDialog(WindowHandle parent = {}) {
@@ -325,6 +314,7 @@ class ContractTest : public ::testing::Test {
 
   std::unique_ptr<Platform> platform = makeBackendUnderTest();
   MenuHandle deadMenu;
+  std::vector<WindowHandle> destroyMessages;  // the windows WM_DESTROY went to, in order
 };
 
 class OperationTest : public ContractTest, public ::testing::WithParamInterface<Operation> {};
@@ -432,6 +422,18 @@ TEST_F(ContractTest, ADialogIsMadeOnNoParentOrALiveOneOnly) {
   EXPECT_FALSE(makeDialog(destroyed));
   EXPECT_FALSE(makeDialog(WindowHandle{9999}));
   EXPECT_FALSE(platform->createDialog(999, {}, {}));
+}
+
+TEST_F(ContractTest, DestroyingSendsDestroyToOwnedWindowsFirstAndEveryHandleInsideDies) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle owned = makeWindow(main, WS_VISIBLE | WS_CAPTION);
+  const WindowHandle button = makeControl(main, "BUTTON", 0, 100, "b");
+  ASSERT_TRUE(owned && button);
+  ASSERT_TRUE(platform->destroyWindow(main));
+  EXPECT_EQ(destroyMessages, (std::vector<WindowHandle>{owned, main}));
+  for (const WindowHandle handle : {main, owned, button}) {
+    EXPECT_FALSE(platform->isWindow(handle));
+  }
 }
 
 TEST_F(ContractTest, HandlesAreNeverGivenTwice) {

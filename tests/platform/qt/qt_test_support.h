@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/testing/gui_driver.h"
+#include "tests/platform/test_windows.h"
 
 namespace lundrove::platform::qt {
 
@@ -72,33 +73,13 @@ class QtPlatformTest : public ::testing::Test {
 
   WindowHandle makeWindow(std::uint32_t style = WS_VISIBLE | WS_SYSMENU | WS_MINIMIZEBOX,
                           int width = 486, int height = 400, WindowHandle owner = {}) {
-    WindowParams params;
-    params.className = "TESTWINDOW";
-    params.text = "Lundrove Version 1.0";
-    params.style = style;
-    params.x = 40;
-    params.y = 30;
-    params.width = width;
-    params.height = height;
-    params.parent = owner;
-    return platform->createWindow(params);
+    return platform->createWindow(testWindowParams("TESTWINDOW", style, width, height, owner));
   }
 
   WindowHandle makeControl(WindowHandle parent, const char* className, std::uint32_t style,
                            std::uint32_t id = 0, const std::string& text = {},
                            std::uint32_t exStyle = 0) {
-    WindowParams params;
-    params.className = className;
-    params.text = text;
-    params.style = WS_CHILD | WS_VISIBLE | style;
-    params.exStyle = exStyle;
-    params.x = 7;
-    params.y = 28;
-    params.width = 160;
-    params.height = 25;
-    params.parent = parent;
-    params.id = id;
-    return platform->createWindow(params);
+    return platform->createWindow(testControlParams(parent, className, style, id, text, exStyle));
   }
 
   std::unique_ptr<Platform> platform = makeQtPlatform();

@@ -54,22 +54,6 @@ TEST_F(WindowTest, TheCloseBoxAsksAndNeverClosesByItself) {
   EXPECT_TRUE(platform->isWindowVisible(main));
 }
 
-TEST_F(WindowTest, DestroyingSendsDestroyToOwnedWindowsFirst) {
-  const WindowHandle main = makeWindow();
-  const WindowHandle progress = makeWindow(WS_VISIBLE | WS_CAPTION, 300, 70, main);
-  const WindowHandle button = makeControl(main, "BUTTON", 0, 100, "b");
-  ASSERT_TRUE(platform->destroyWindow(main));
-  const auto destroyed = received(WM_DESTROY);
-  ASSERT_EQ(destroyed.size(), 2u);
-  EXPECT_EQ(destroyed[0].window, progress);
-  EXPECT_EQ(destroyed[1].window, main);
-  for (const WindowHandle handle : {main, progress, button}) {
-    EXPECT_FALSE(platform->isWindow(handle));
-  }
-  EXPECT_FALSE(platform->destroyWindow(main));  // already gone
-  driver.processEvents(20);                     // the widgets go for good
-}
-
 TEST_F(WindowTest, AWindowMayDestroyItselfFromItsOwnButton) {
   WindowClass selfDestroying;
   selfDestroying.name = "SELFDESTROYING";

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <random>
 
+#include "tests/platform/test_windows.h"
+
 namespace lundrove::platform::win32 {
 namespace {
 
@@ -124,33 +126,13 @@ std::vector<Message> Win32PlatformTest::received(std::uint32_t message) const {
 
 WindowHandle Win32PlatformTest::makeWindow(std::uint32_t style, int width, int height,
                                            WindowHandle owner) {
-  WindowParams params;
-  params.className = "TESTWINDOW";
-  params.text = "Lundrove Version 1.0";
-  params.style = style;
-  params.x = 40;
-  params.y = 30;
-  params.width = width;
-  params.height = height;
-  params.parent = owner;
-  return platform->createWindow(params);
+  return platform->createWindow(testWindowParams("TESTWINDOW", style, width, height, owner));
 }
 
 WindowHandle Win32PlatformTest::makeControl(WindowHandle parent, const char* className,
                                             std::uint32_t style, std::uint32_t id,
                                             const std::string& text, std::uint32_t exStyle) {
-  WindowParams params;
-  params.className = className;
-  params.text = text;
-  params.style = WS_CHILD | WS_VISIBLE | style;
-  params.exStyle = exStyle;
-  params.x = 7;
-  params.y = 28;
-  params.width = 160;
-  params.height = 25;
-  params.parent = parent;
-  params.id = id;
-  return platform->createWindow(params);
+  return platform->createWindow(testControlParams(parent, className, style, id, text, exStyle));
 }
 
 }  // namespace lundrove::platform::win32
