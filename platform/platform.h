@@ -2,7 +2,15 @@
 
 // The platform layer: the windows, controls, menus, boxes, file dialogs and
 // process services the shell uses, as one table of operations. A backend
-// (Qt 6 Widgets today) implements it; nothing above this header knows which.
+// (Qt 6 Widgets, Win32) implements it; nothing above this header knows which.
+//
+// Each backend derives from CheckedPlatform (platform/checked_platform.h),
+// which answers for dead and unsuited handles and checks the class names;
+// the decorators of the tests derive from ForwardingPlatform
+// (platform/forwarding_platform.h). An operation added here is written in
+// both backends and forwarded there; one that takes a window is also
+// checked in CheckedPlatform, which hands the backends its do* form; and
+// tests/platform/contract/ gets its row.
 //
 // Conventions of every operation:
 // - Texts are Windows-1252 bytes, both ways. The backend converts them for
