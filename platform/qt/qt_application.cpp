@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QProcess>
+#include <QResource>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QtGlobal>
@@ -150,12 +151,14 @@ std::optional<HandedPath> firstWord(int argc, char** argv) {
   return handedPath(QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath());
 }
 
+// The file is stored uncompressed in the program, and its bytes are read
+// where they lie (Qt hands out raw data for an uncompressed resource).
 std::optional<res::ResourceFile> readEmbeddedResources() {
-  QFile file(QStringLiteral(":/lundrove/lundrove.res"));
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QResource resource(QStringLiteral(":/lundrove/lundrove.res"));
+  if (!resource.isValid()) {
     return std::nullopt;
   }
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = resource.uncompressedData();
   return res::ResourceFile::parse(
       std::as_bytes(std::span(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
 }

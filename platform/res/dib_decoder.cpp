@@ -1,5 +1,6 @@
 #include "platform/res/dib_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -138,6 +139,11 @@ std::uint32_t byteAt(std::span<const std::byte> row, std::size_t i) {
   return std::to_integer<std::uint32_t>(row[i]);
 }
 
+// Pixel x of a 24-bit row: blue, green, red.
+std::uint32_t rgb24(std::span<const std::byte> row, std::size_t x) {
+  return (byteAt(row, 3 * x + 2) << 16) | (byteAt(row, 3 * x + 1) << 8) | byteAt(row, 3 * x);
+}
+
 // The colour of pixel x of one stored row; false for a palette index the
 // colour table does not hold.
 bool pixelOf(const Header& h, const Layout& layout, std::span<const std::byte> row, int x,
@@ -159,7 +165,7 @@ bool pixelOf(const Header& h, const Layout& layout, std::span<const std::byte> r
       out = packedColour(layout, byteAt(row, 2 * ux) | (byteAt(row, 2 * ux + 1) << 8));
       return true;
     case 24:
-      out = (byteAt(row, 3 * ux + 2) << 16) | (byteAt(row, 3 * ux + 1) << 8) | byteAt(row, 3 * ux);
+      out = rgb24(row, ux);
       return true;
     default:
       out = packedColour(layout, byteAt(row, 4 * ux) | (byteAt(row, 4 * ux + 1) << 8) |
@@ -173,6 +179,34 @@ std::size_t rowOfStored(const Header& h, int storedRow) {
   return static_cast<std::size_t>(h.topDown ? storedRow : h.height - 1 - storedRow);
 }
 
+// One stored row into its line of the bitmap, the common depths in loops of
+// their own; false for a palette index the colour table does not hold.
+bool decodeRow(const Header& h, const Layout& layout, std::span<const std::byte> row,
+               std::span<std::uint32_t> line) {
+  if (h.bitCount == 24) {
+    for (std::size_t x = 0; x < line.size(); ++x) {
+      line[x] = rgb24(row, x);
+    }
+    return true;
+  }
+  if (h.bitCount == 8) {
+    for (std::size_t x = 0; x < line.size(); ++x) {
+      const std::uint32_t index = byteAt(row, x);
+      if (index >= layout.palette.size()) {
+        return false;
+      }
+      line[x] = layout.palette[index];
+    }
+    return true;
+  }
+  for (std::size_t x = 0; x < line.size(); ++x) {
+    if (!pixelOf(h, layout, row, static_cast<int>(x), line[x])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layout, Bitmap& out) {
   const std::size_t stride = dibRowStride(h.width, h.bitCount);
   const auto width = static_cast<std::size_t>(h.width);
@@ -181,11 +215,9 @@ bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layou
     if (!reader.take(stride, row)) {
       return false;
     }
-    const std::size_t y = rowOfStored(h, stored);
-    for (int x = 0; x < h.width; ++x) {
-      if (!pixelOf(h, layout, row, x, out.rgb[y * width + static_cast<std::size_t>(x)])) {
-        return false;
-      }
+    const std::span<std::uint32_t> line(out.rgb.data() + rowOfStored(h, stored) * width, width);
+    if (!decodeRow(h, layout, row, line)) {
+      return false;
     }
   }
   return true;
@@ -213,11 +245,15 @@ bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout, Bitma
       return false;  // no end-of-bitmap code
     }
     if (count > 0) {
-      for (int i = 0; i < count; ++i) {
-        if (!put(value)) {
-          return false;
-        }
+      // A run is one fill: it must lie within the row, in a colour the
+      // table holds.
+      if (x + count > h.width || y >= h.height || value >= layout.palette.size()) {
+        return false;
       }
+      const std::size_t start = rowOfStored(h, y) * width + static_cast<std::size_t>(x);
+      std::fill_n(out.rgb.begin() + static_cast<std::ptrdiff_t>(start), count,
+                  layout.palette[value]);
+      x += count;
       continue;
     }
     switch (value) {
