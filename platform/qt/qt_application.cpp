@@ -123,6 +123,7 @@ void startApplication(int& argc, char** argv) {
   previousHandler = qInstallMessageHandler(noDisplayHandler);
   auto* application = new QApplication(arguments.count, arguments.pointers.data());
   qInstallMessageHandler(previousHandler);
+  startFillingFontDatabase();
   QApplication::setQuitOnLastWindowClosed(false);
 
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -184,6 +185,7 @@ QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources,
     : resources_(std::move(resources)), commandLinePath_(std::move(commandLinePath)) {}
 
 QtPlatform::~QtPlatform() {
+  finishFillingFontDatabase();
   std::vector<QPointer<QWidget>> owned;
   for (auto& [value, entry] : windows_) {
     if (isTopLevel(entry.kind)) {

@@ -15,4 +15,12 @@ namespace lundrove::platform::qt {
 // face that is known to be installed.
 [[nodiscard]] QFont dialogFont(int pointSize);
 
+// Fills Qt's font database (the system's font configuration and the list of
+// its fonts) on a thread of its own, once per process, while the program
+// builds its first window: the first text measured then waits for what is
+// left of it instead of doing all of it. Called once the application exists.
+void startFillingFontDatabase();
+// Waits until the filling has ended; before the application's end.
+void finishFillingFontDatabase();
+
 }  // namespace lundrove::platform::qt
