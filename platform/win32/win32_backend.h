@@ -21,6 +21,11 @@ namespace lundrove::platform::win32 {
 // The first word after the program's name on its command line; nullopt
 // when there is none.
 [[nodiscard]] std::optional<HandedPath> readCommandLinePath();
+// Whether a command line holds anything after the program's name, the name
+// read as CommandLineToArgvW reads it: when not, it has no other word, and
+// the system's splitter (whose library is loaded on its first call) is not
+// needed.
+[[nodiscard]] bool wordsFollowProgramName(std::wstring_view commandLine);
 
 class Win32Platform final : public CheckedPlatform {
  public:

@@ -1,6 +1,7 @@
 // Files the desktop hands over to the Win32 backend: the command line's
 // first word and dropped files, and the current folder they lead to.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/win32_backend.h"
@@ -45,9 +46,32 @@ HandedPath handedPath(const std::wstring& path) {
   return handed;
 }
 
+bool wordsFollowProgramName(std::wstring_view commandLine) {
+  constexpr std::wstring_view kBlanks = L" \t";
+  std::size_t end = 0;
+  if (commandLine.starts_with(L'"')) {
+    // A quoted name runs to the next quote, blanks and all.
+    end = commandLine.find(L'"', 1);
+    if (end == std::wstring_view::npos) {
+      return false;
+    }
+    ++end;
+  } else {
+    end = commandLine.find_first_of(kBlanks);
+    if (end == std::wstring_view::npos) {
+      return false;
+    }
+  }
+  return commandLine.find_first_not_of(kBlanks, end) != std::wstring_view::npos;
+}
+
 std::optional<HandedPath> readCommandLinePath() {
+  const wchar_t* const commandLine = GetCommandLineW();
+  if (!wordsFollowProgramName(commandLine)) {
+    return std::nullopt;
+  }
   int count = 0;
-  LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR* words = CommandLineToArgvW(commandLine, &count);
   if (words == nullptr) {
     return std::nullopt;
   }
@@ -67,7 +91,12 @@ std::optional<HandedPath> Win32Platform::commandLinePath() const {
 }
 
 void Win32Platform::doAcceptDroppedFiles(WindowHandle window, bool accept) {
-  DragAcceptFiles(live(window).hwnd, accept ? TRUE : FALSE);
+  // The style bit DragAcceptFiles sets, set here without loading the
+  // shell's library at start-up: the drop itself is read through it.
+  const HWND hwnd = live(window).hwnd;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  const DWORD wanted = accept ? style | WS_EX_ACCEPTFILES : style & ~DWORD{WS_EX_ACCEPTFILES};
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, static_cast<LONG_PTR>(wanted));
 }
 
 std::vector<HandedPath> Win32Platform::droppedFiles(DropHandle drop) const {

@@ -156,6 +156,51 @@ TEST_F(DesktopTest, ADropGivesItsPathsInWindows1252ForAsLongAsItsMessageLasts) {
   EXPECT_FALSE(platform->acceptDroppedFiles(WindowHandle{}, true));
 }
 
+// Taking drops is the window's style bit that the system's drag reads, set
+// and cleared again, the window's other extended styles kept.
+TEST_F(DesktopTest, TakingDropsSetsAndClearsTheWindowsAcceptFilesStyle) {
+  const WindowHandle main = makeWindow();
+  const HWND window = backend.hwnd(main);
+  const auto extendedStyle = [window] {
+    return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+  };
+  const DWORD before = extendedStyle();
+  ASSERT_EQ(before & WS_EX_ACCEPTFILES, 0u);
+  ASSERT_TRUE(platform->acceptDroppedFiles(main, true));
+  EXPECT_EQ(extendedStyle(), before | WS_EX_ACCEPTFILES);
+  ASSERT_TRUE(platform->acceptDroppedFiles(main, false));
+  EXPECT_EQ(extendedStyle(), before);
+}
+
+// The quick look for words after the program's name agrees with the
+// system's splitter on every kind of name: quoted (with blanks inside, with
+// no closing quote), unquoted, followed by blanks only or by a word.
+TEST(CommandLineWords, WordsAfterTheProgramsNameAreSeenAsTheSystemSplitsThem) {
+  const wchar_t* const lines[] = {
+      L"lundrove.exe",
+      L"lundrove.exe ",
+      L"lundrove.exe \t ",
+      L"lundrove.exe jeu.pak",
+      L"lundrove.exe\tjeu.pak",
+      L"\"C:\\Program Files\\Lundrove\\lundrove.exe\"",
+      L"\"C:\\Program Files\\Lundrove\\lundrove.exe\"  ",
+      L"\"C:\\Program Files\\Lundrove\\lundrove.exe\" \"C:\\Jeux\\pak0.pak\"",
+      L"\"C:\\Program Files\\Lundrove\\lundrove.exe\"jeu.pak",
+      L"\"C:\\Program Files\\Lundrove\\lundrove.exe jeu.pak",
+      L"\"\"",
+      L"\"\" jeu.pak",
+      L" jeu.pak",
+  };
+  for (const wchar_t* line : lines) {
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(line, &count);
+    ASSERT_NE(words, nullptr);
+    LocalFree(words);
+    EXPECT_EQ(wordsFollowProgramName(line), count >= 2)
+        << "words: " << count << " in " << *pathFromWide(line);
+  }
+}
+
 TEST_F(DesktopTest, TheCurrentFolderFollowsTheFileItIsGiven) {
   const std::filesystem::path inside = folder / L"\u00e9t\u00e9";
   std::filesystem::create_directories(inside);
