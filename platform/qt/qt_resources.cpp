@@ -177,12 +177,22 @@ BitmapHandle QtPlatform::loadBitmap(std::string_view name) {
   if (entry == nullptr) {
     return {};
   }
-  const auto bitmap = res::decodeDib(entry->data);
-  if (!bitmap || !wellSized(*bitmap)) {
+  // Decoded straight into the image, opaque.
+  QImage image;
+  const bool decoded =
+      res::decodeDibInto(entry->data, 0xFF000000u, [&image](const res::DibShape& shape) {
+        image = QImage(shape.width, shape.height, QImage::Format_RGB32);
+        if (image.isNull() || image.bytesPerLine() != qsizetype{shape.width} * 4) {
+          return std::span<std::uint32_t>();
+        }
+        return std::span<std::uint32_t>(reinterpret_cast<std::uint32_t*>(image.bits()),
+                                        static_cast<std::size_t>(image.sizeInBytes()) / 4);
+      });
+  if (!decoded) {
     return {};
   }
   const BitmapHandle handle{nextBitmap_++};
-  bitmaps_.emplace(handle.value, imageFromBitmap(*bitmap));
+  bitmaps_.emplace(handle.value, std::move(image));
   return handle;
 }
 

@@ -81,6 +81,7 @@ std::uint32_t scaleTo8(const Channel& c, std::uint32_t pixel) {
 }
 
 struct Layout {
+  std::uint32_t mark = 0;  // or-ed into every colour
   std::vector<std::uint32_t> palette;
   std::array<Channel, 3> channels{};  // red, green, blue for 16 and 32 bits
 };
@@ -125,7 +126,7 @@ bool readLayout(ByteReader& reader, const Header& h, Layout& out) {
     if (!reader.u8(b) || !reader.u8(g) || !reader.u8(r) || !reader.u8(reserved)) {
       return false;
     }
-    colour = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+    colour = (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b | out.mark;
   }
   return true;
 }
@@ -185,7 +186,7 @@ bool decodeRow(const Header& h, const Layout& layout, std::span<const std::byte>
                std::span<std::uint32_t> line) {
   if (h.bitCount == 24) {
     for (std::size_t x = 0; x < line.size(); ++x) {
-      line[x] = rgb24(row, x);
+      line[x] = rgb24(row, x) | layout.mark;
     }
     return true;
   }
@@ -203,11 +204,13 @@ bool decodeRow(const Header& h, const Layout& layout, std::span<const std::byte>
     if (!pixelOf(h, layout, row, static_cast<int>(x), line[x])) {
       return false;
     }
+    line[x] |= layout.mark;
   }
   return true;
 }
 
-bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layout, Bitmap& out) {
+bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layout,
+                        std::span<std::uint32_t> pixels) {
   const std::size_t stride = dibRowStride(h.width, h.bitCount);
   const auto width = static_cast<std::size_t>(h.width);
   for (int stored = 0; stored < h.height; ++stored) {
@@ -215,7 +218,7 @@ bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layou
     if (!reader.take(stride, row)) {
       return false;
     }
-    const std::span<std::uint32_t> line(out.rgb.data() + rowOfStored(h, stored) * width, width);
+    const std::span<std::uint32_t> line = pixels.subspan(rowOfStored(h, stored) * width, width);
     if (!decodeRow(h, layout, row, line)) {
       return false;
     }
@@ -227,7 +230,8 @@ bool decodeUncompressed(ByteReader& reader, const Header& h, const Layout& layou
 // bitmap, 2 a move (dx, dy), 3..255 that many literal indices padded to a
 // 16-bit boundary. Runs may not pass the end of a row or the last row;
 // pixels never written keep colour 0 of the table.
-bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout, Bitmap& out) {
+bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout,
+                std::span<std::uint32_t> pixels) {
   const auto width = static_cast<std::size_t>(h.width);
   int x = 0;
   int y = 0;  // stored row: 0 is the bottom one
@@ -235,7 +239,7 @@ bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout, Bitma
     if (x >= h.width || y >= h.height || index >= layout.palette.size()) {
       return false;
     }
-    out.rgb[rowOfStored(h, y) * width + static_cast<std::size_t>(x)] = layout.palette[index];
+    pixels[rowOfStored(h, y) * width + static_cast<std::size_t>(x)] = layout.palette[index];
     ++x;
     return true;
   };
@@ -251,7 +255,7 @@ bool decodeRle8(ByteReader& stream, const Header& h, const Layout& layout, Bitma
         return false;
       }
       const std::size_t start = rowOfStored(h, y) * width + static_cast<std::size_t>(x);
-      std::fill_n(out.rgb.begin() + static_cast<std::ptrdiff_t>(start), count,
+      std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(start), count,
                   layout.palette[value]);
       x += count;
       continue;
@@ -298,10 +302,16 @@ std::size_t dibRowStride(int width, std::uint16_t bitCount) {
   return (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
 }
 
-std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool iconImage) {
+namespace {
+
+// Reads the header and the colours, asks `place` for room for the pixels
+// and decodes them there; the offset just past the pixels, or nullopt.
+std::optional<std::size_t> decodeInto(std::span<const std::byte> data, bool iconImage,
+                                      std::uint32_t mark, const DibPlace& place) {
   ByteReader reader(data);
   Header h;
   Layout layout;
+  layout.mark = mark;
   if (!readHeader(reader, iconImage, h) || !validFormat(h, iconImage) ||
       !readLayout(reader, h, layout)) {
     return std::nullopt;
@@ -313,16 +323,13 @@ std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool i
       return std::nullopt;
     }
   }
-  DecodedDib result;
-  Bitmap& bitmap = result.bitmap;
-  bitmap.width = h.width;
-  bitmap.height = h.height;
-  bitmap.bitCount = h.bitCount;
-  bitmap.compression = h.compression;
-  const std::uint32_t background = layout.palette.empty() ? 0 : layout.palette[0];
-  bitmap.rgb.assign(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height),
-                    background);
+  const std::span<std::uint32_t> pixels = place({h.width, h.height, h.bitCount, h.compression});
+  if (pixels.size() != static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height)) {
+    return std::nullopt;
+  }
   if (h.compression == kCompressionRle8) {
+    // Pixels the stream never writes keep colour 0 of the table.
+    std::fill(pixels.begin(), pixels.end(), layout.palette[0]);
     // The stream is imageSize bytes when the header says so, else the rest.
     std::span<const std::byte> encoded;
     const std::size_t size = h.imageSize != 0 ? h.imageSize : reader.remaining();
@@ -330,14 +337,38 @@ std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool i
       return std::nullopt;
     }
     ByteReader stream(encoded);
-    if (!decodeRle8(stream, h, layout, bitmap)) {
+    if (!decodeRle8(stream, h, layout, pixels)) {
       return std::nullopt;
     }
-  } else if (!decodeUncompressed(reader, h, layout, bitmap)) {
+  } else if (!decodeUncompressed(reader, h, layout, pixels)) {
     return std::nullopt;
   }
-  result.end = reader.offset();
+  return reader.offset();
+}
+
+}  // namespace
+
+std::optional<DecodedDib> decodeDibImage(std::span<const std::byte> data, bool iconImage) {
+  DecodedDib result;
+  const auto end = decodeInto(data, iconImage, 0, [&result](const DibShape& shape) {
+    Bitmap& bitmap = result.bitmap;
+    bitmap.width = shape.width;
+    bitmap.height = shape.height;
+    bitmap.bitCount = shape.bitCount;
+    bitmap.compression = shape.compression;
+    bitmap.rgb.resize(static_cast<std::size_t>(shape.width) *
+                      static_cast<std::size_t>(shape.height));
+    return std::span<std::uint32_t>(bitmap.rgb);
+  });
+  if (!end) {
+    return std::nullopt;
+  }
+  result.end = *end;
   return result;
+}
+
+bool decodeDibInto(std::span<const std::byte> data, std::uint32_t mark, const DibPlace& place) {
+  return decodeInto(data, false, mark, place).has_value();
 }
 
 std::optional<Bitmap> decodeDib(std::span<const std::byte> data) {

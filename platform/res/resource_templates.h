@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,6 +109,25 @@ struct Bitmap {
 };
 
 [[nodiscard]] std::optional<Bitmap> decodeDib(std::span<const std::byte> data);
+
+// The size and format of a DIB's picture, as its header gives them.
+struct DibShape {
+  int width = 0;
+  int height = 0;
+  std::uint16_t bitCount = 0;
+  std::uint32_t compression = 0;
+};
+
+// Room for a picture's width × height pixels, top row first, one row after
+// the other; an empty span refuses the picture.
+using DibPlace = std::function<std::span<std::uint32_t>(const DibShape&)>;
+
+// Decodes a DIB straight into the room `place` gives once the header is
+// read, each pixel 0xRRGGBB | `mark` (a toolkit's opaque alpha, say):
+// decodeDib's pixels without a copy. False where decodeDib gives nullopt;
+// the pixels are then undefined.
+[[nodiscard]] bool decodeDibInto(std::span<const std::byte> data, std::uint32_t mark,
+                                 const DibPlace& place);
 
 // One image of an icon: its colours and its 1-bit mask (true = transparent).
 struct IconImage {

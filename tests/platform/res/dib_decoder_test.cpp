@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/res/resource_templates.h"
@@ -233,6 +235,47 @@ TEST(DibDecoderTest, UnsupportedOrForgedHeadersAreRefused) {
   Bytes shortHeader;
   shortHeader.u32(12).u16(1).u16(1).u16(1).u16(24);
   EXPECT_FALSE(decodeDib(shortHeader.bytes()).has_value()) << "12-byte header";
+}
+
+// Decoding into the caller's room gives decodeDib's pixels with the mark in
+// each, refuses what decodeDib refuses, and refuses a picture the caller
+// finds no room for.
+TEST(DibDecoderTest, DecodingIntoGivenRoomMatchesDecodeDibWithTheMark) {
+  constexpr std::uint32_t kMark = 0xFF000000u;
+  std::vector<std::pair<std::string, std::vector<std::byte>>> dibs;
+  for (const UncompressedCase& c : uncompressedCases()) {
+    dibs.emplace_back(c.name, uncompressedDib(c));
+  }
+  for (const Rle8Case& c : rle8Cases()) {
+    dibs.emplace_back(c.name, rle8Dib(c.width, c.height, c.stream));
+  }
+  for (const auto& [name, data] : dibs) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint32_t> room;
+    DibShape seen;
+    const bool decoded = decodeDibInto(data, kMark, [&](const DibShape& shape) {
+      seen = shape;
+      room.assign(static_cast<std::size_t>(shape.width) * static_cast<std::size_t>(shape.height),
+                  0x12345678u);  // anything the decoder must overwrite
+      return std::span<std::uint32_t>(room);
+    });
+    const std::optional<Bitmap> reference = decodeDib(data);
+    ASSERT_EQ(decoded, reference.has_value());
+    if (!reference) {
+      continue;
+    }
+    EXPECT_EQ(seen.width, reference->width);
+    EXPECT_EQ(seen.height, reference->height);
+    EXPECT_EQ(seen.bitCount, reference->bitCount);
+    EXPECT_EQ(seen.compression, reference->compression);
+    std::vector<std::uint32_t> marked = reference->rgb;
+    for (std::uint32_t& pixel : marked) {
+      pixel |= kMark;
+    }
+    EXPECT_EQ(room, marked);
+    EXPECT_FALSE(
+        decodeDibInto(data, kMark, [](const DibShape&) { return std::span<std::uint32_t>(); }));
+  }
 }
 
 }  // namespace
