@@ -11,7 +11,6 @@
 #include <QPalette>
 #include <QProcess>
 #include <QResource>
-#include <QStyleFactory>
 #include <QTranslator>
 #include <QtGlobal>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_style.h"
 #include "platform/qt/qt_text.h"
 
 namespace lundrove::platform::qt {
@@ -138,7 +138,7 @@ void startApplication(int& argc, char** argv) {
 // The program's own look over whatever the desktop gave the application:
 // the style, the font and every colour.
 void applyClassicLook() {
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(createClassicStyle());
   QApplication::setFont(defaultGuiFont());
   QApplication::setPalette(classicPalette());
 }

@@ -1,5 +1,12 @@
 // Resources through the platform: menu 501, bitmaps by name, icon 500, and
 // pictures set on and removed from static controls.
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QStyle>
+#include <QStyleFactory>
+#include <memory>
+
 #include "tests/platform/qt/qt_test_support.h"
 
 namespace lundrove::platform::qt {
@@ -37,6 +44,27 @@ TEST_F(ResourceTest, MenuItemsStartAsTheTemplateSaysAndChangeByIdentifier) {
   EXPECT_EQ(commands[0].window, main);
   EXPECT_EQ(commands[0].wParam, 504u);
   EXPECT_EQ(commands[0].lParam, 0);
+}
+
+// The arrows of a menu bar too narrow for its items, which the program's
+// style reads only when first drawn, are Fusion's own in every size and
+// mode.
+TEST_F(ResourceTest, TheMenuBarsLateArrowsAreFusionsOwn) {
+  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+  ASSERT_TRUE(fusion);
+  for (const QStyle::StandardPixmap arrow :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+    const QIcon late = QApplication::style()->standardIcon(arrow);
+    const QIcon own = fusion->standardIcon(arrow);
+    ASSERT_FALSE(late.isNull()) << arrow;
+    EXPECT_EQ(late.availableSizes(), own.availableSizes()) << arrow;
+    for (const int size : {8, 16, 24, 32}) {
+      for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        EXPECT_EQ(late.pixmap(size, mode).toImage(), own.pixmap(size, mode).toImage())
+            << arrow << " at " << size << " in mode " << mode;
+      }
+    }
+  }
 }
 
 TEST_F(ResourceTest, MissingResourcesGiveNoHandle) {
