@@ -104,6 +104,11 @@ int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   } else if (f.row >= 0) {
     subject += ": " + entryLabel(state, f.row);
   }
+  if (f.kind == engine::FailureKind::kNotDurable) {
+    // The new archive stands: only its surviving a power cut is in doubt.
+    complain(console, subject + ": " + failureReason(f));
+    return kExitTrouble;
+  }
   complain(console,
            subject + ": " + failureReason(f) + "; " +
                (existed ? displayPath(session.userPath) + " unchanged" : "nothing written"));

@@ -78,6 +78,9 @@ std::string failureReason(const engine::Failure& f) {
       return "changed since it was found: another file stands at that path now";
     case FailureKind::kReadOnly:
       return "read-only: this user may not write it, so it is left as it is";
+    case FailureKind::kNotDurable:
+      return withSystemReason("written, but its folder could not be synced", f.osError) +
+             "; a power cut may bring back the old file";
   }
   return "unknown failure";
 }

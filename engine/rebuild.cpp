@@ -433,7 +433,7 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   progress.end();
   if (rc != 0) {
     // The new archive is in place but the folder could not be synced.
-    return failed(FailureKind::kWriteFailed, pathText, -1, rc);
+    return failed(FailureKind::kNotDurable, pathText, -1, rc);
   }
   return {};
 }

@@ -203,6 +203,8 @@ std::string failureCause(const engine::Failure& failure) {
       return "un autre fichier a pris sa place depuis son ajout";
     case FailureKind::kReadOnly:
       return "le fichier est en lecture seule";
+    case FailureKind::kNotDurable:
+      return "son dossier n'a pas pu \xEAtre synchronis\xE9";
   }
   return "erreur inconnue";
 }
@@ -240,6 +242,12 @@ std::string cannotAddText(const engine::Failure& failure) {
 }
 
 std::string buildFailedText(const engine::Failure& failure, std::string_view name) {
+  if (failure.kind == engine::FailureKind::kNotDurable) {
+    // The new file is in place: only its surviving a power cut is in doubt.
+    return numbered(ErrorNumber::kBuildFailed) + "Le fichier pak a \xE9t\xE9 \xE9" + "crit, mais " +
+           causeWithReason(failure) + " : " + quoted(failure.path) +
+           ".\nUne coupure de courant pourrait ramener l'ancien fichier pak.";
+  }
   std::string text = numbered(ErrorNumber::kBuildFailed) +
                      "Le fichier pak n'a pas pu \xEAtre cr\xE9\xE9 !" + std::string(kPadding) +
                      "\n" + causeWithReason(failure);

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "system/file.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/posix_only.h"
 
@@ -22,6 +24,31 @@ namespace lundrove::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A new archive renamed into place whose folder then cannot be synced is
+// told as written, not as "unchanged" or "nothing written".
+TEST(StoreRefusals, AnArchiveWrittenButNotSyncedIsNotToldUnchanged) {
+  TempFolder root;
+  const std::string tree = root.file("tree");
+  writeTree(tree, {{"good.txt", textBytes("good")}});
+  const std::string archive = root.file("a.pak");
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    int syncs = 0;
+    system::setFileCallHook([&syncs](system::FileCall call) {
+      // The archive's own sync comes first, its folder's after the rename.
+      return call == system::FileCall::kSync && ++syncs == 2 ? EIO : 0;
+    });
+    const RunResult r = runPak({existed ? "add" : "create", archive, "-C", tree, "good.txt"});
+    system::setFileCallHook({});
+    EXPECT_EQ(r.status, kExitTrouble);
+    EXPECT_NE(r.err.find("written, but its folder could not be synced"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("unchanged"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("nothing written"), std::string::npos) << r.err;
+    EXPECT_EQ(runPak({"list", archive}).out, "good.txt\n");
+  }
+}
 
 TEST(StoreRefusals, NothingIsWrittenWhenOnePathCannotBeStored) {
   TempFolder root;

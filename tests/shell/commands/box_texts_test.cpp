@@ -1,6 +1,8 @@
 // The texts of the boxes, trailing spaces included, and the About box.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "shell/messages.h"
 #include "system/file_names.h"
 #include "tests/shell/commands/command_test_support.h"
@@ -155,6 +157,21 @@ TEST_F(BoxTextTest, AReadOnlyFileIsNamedAsSuch) {
   const std::string extract =
       extractFailedText({{"a.bin", {engine::FailureKind::kReadOnly, "/out/a.bin", 0, 0}}});
   EXPECT_NE(extract.find("le fichier est en lecture seule"), std::string::npos);
+}
+
+// A build whose new archive stands but whose folder could not be synced
+// says the archive was written, never that the old one was kept.
+TEST_F(BoxTextTest, ABuildWrittenButNotSyncedSaysTheNewArchiveStands) {
+  const engine::Failure failure{engine::FailureKind::kNotDurable, "/data/a.pak", -1, EIO};
+  const std::string build = buildFailedText(failure, "");
+  EXPECT_EQ(build.rfind("Erreur 07", 0), 0u);
+  EXPECT_NE(build.find("a \xE9t\xE9 \xE9"
+                       "crit"),
+            std::string::npos)
+      << build;
+  EXPECT_NE(build.find("\"/data/a.pak\""), std::string::npos) << build;
+  EXPECT_EQ(build.find("n'a pas \xE9t\xE9 modifi\xE9"), std::string::npos) << build;
+  EXPECT_EQ(build.find("n'a pas pu \xEAtre cr\xE9\xE9"), std::string::npos) << build;
 }
 
 }  // namespace
