@@ -705,6 +705,15 @@ class Run {
     }
     fileSystem().faults = {};
     state.reset();
+    if (std::getenv("LUNDROVE_FUZZ_TRACE") != nullptr) {
+      std::vector<Reported> got;
+      for (const engine::Failure& f : report.failures) {
+        got.push_back({f.row, f.kind, f.path, f.osError});
+      }
+      std::fprintf(stderr, "window: %llu faults, %s\n",
+                   static_cast<unsigned long long>(fileSystem().faultsInjected()),
+                   describe(got).c_str());
+    }
     expect(progress.ok(), "progress out of order");
     compareReport(report, c);
   }
@@ -1094,6 +1103,10 @@ class Run {
     if (result.status == 0) {
       expectArchive(kArchive, kept, "delete");
       unchanged[relativeToRoot(kArchive)] = actualTree()[relativeToRoot(kArchive)];
+      // A rebuild that succeeds removes the temporaries an earlier one left.
+      std::erase_if(unchanged, [](const auto& entry) {
+        return entry.first.starts_with("box/work/.in.pak.lundrove-");
+      });
     } else {
       expect(fileSystem().faultsInjected() > 0, "delete failed on an archive it may change");
       const std::vector<std::byte>* now = fileSystem().fileBytes(kArchive);
