@@ -205,8 +205,10 @@ struct ExpectedExtraction {
   std::vector<int> unusableRows;
   int filesWritten = 0;
   Tree tree;
-  // Everything any row wrote on the way, by path.
+  // Everything any row wrote on the way, by path (relative to the root, and
+  // absolute).
   std::map<std::string, std::vector<ModelNode>> written;
+  std::map<std::string, std::vector<ModelNode>> writtenAbsolute;
 };
 using Alternatives = std::map<std::string, std::vector<ModelNode>>;
 
@@ -307,6 +309,7 @@ class Model {
       }
       ModelNode written{Kind::kFile, {row.bytes.begin(), row.bytes.end()}, mode, {}, 0};
       out.written[at].push_back(written);
+      out.writtenAbsolute[std::string(kRoot) + "/" + at].push_back(written);
       out.tree[at] = std::move(written);
       writtenBy[relative] = index;
       ++out.filesWritten;
@@ -342,6 +345,9 @@ std::uint32_t bits(std::initializer_list<FaultCall> calls) {
   }
   return out;
 }
+
+// Fault kind 1: no fault, a power cut at the call `at` picks.
+constexpr unsigned kPowerCut = 1;
 
 memfs::FaultPlan faultPlanOf(std::uint8_t kind, std::uint8_t at, std::uint8_t flags) {
   memfs::FaultPlan plan;
@@ -435,6 +441,12 @@ class Run {
     }
     before_ = actualTree();
     plan_ = faultPlanOf(control_[5], control_[6], control_[7]);
+    if (control_[5] % 8 == kPowerCut) {
+      MemoryFileSystem& fs = fileSystem();
+      fs.keepDurability = true;
+      fs.markAllDurable();
+      fs.cutAt = 1 + control_[6] % 48u;
+    }
     switch (caller_) {
       case Caller::kWindowAll:
       case Caller::kWindowOne:
@@ -455,6 +467,11 @@ class Run {
       case Caller::kDelete:
         runDelete();
         break;
+    }
+    if (fileSystem().cutTaken()) {
+      const Tree after = actualTree();
+      expectSurvivors(fileSystem().namesAsSynced(), after, true);
+      expectSurvivors(fileSystem().namesAsDone(), after, false);
     }
     return broken_;
   }
@@ -658,6 +675,62 @@ class Run {
     }
   }
 
+  // What a power cut leaves: every file as it was before the run, as the
+  // run left it, or (an output) complete with the bytes of a row that went
+  // there; folders and temporaries beside an output may come or go. Nothing
+  // that was there and that the run did not replace or remove is lost.
+  void expectSurvivors(const memfs::PowerCutImage& image, const Tree& after, bool namesSynced) {
+    const std::string_view form = namesSynced ? "names as synced" : "names as done";
+    const auto sameNode = [](const memfs::SurvivingNode& got, const ModelNode& want) {
+      const Kind kind = got.kind == Node::Kind::kFile     ? Kind::kFile
+                        : got.kind == Node::Kind::kFolder ? Kind::kFolder
+                        : got.kind == Node::Kind::kLink   ? Kind::kLink
+                                                          : Kind::kPipe;
+      return kind == want.kind && (kind != Kind::kFile || got.bytes == want.bytes);
+    };
+    std::set<std::string> survived;
+    for (const auto& [full, node] : image) {
+      if (!full.starts_with("scratch/")) {
+        continue;
+      }
+      const std::string path = full.substr(std::string_view("scratch/").size());
+      survived.insert(path);
+      if (node.kind == Node::Kind::kFolder || isTemporary(path)) {
+        continue;
+      }
+      const auto was = before_.find(path);
+      const auto now = after.find(path);
+      bool fine = (was != before_.end() && sameNode(node, was->second)) ||
+                  (now != after.end() && sameNode(node, now->second));
+      const std::string absolute = std::string(kRoot) + "/" + path;
+      if (!fine && written_.contains(absolute)) {
+        for (const ModelNode& way : written_.at(absolute)) {
+          fine = fine || sameNode(node, way);
+          // An extraction syncs an output before it replaces a file, not a
+          // new one before it is named: when every name change reached the
+          // disk, a new output may hold less than its bytes.
+          fine = fine || (!namesSynced && was == before_.end() && node.kind == Node::Kind::kFile &&
+                          node.bytes.size() <= way.bytes.size() &&
+                          std::equal(node.bytes.begin(), node.bytes.end(), way.bytes.begin()));
+        }
+      }
+      if (!fine) {
+        expect(false, "after a power cut (" + std::string(form) + "), " + path +
+                          " is neither as it was nor complete");
+        return;
+      }
+    }
+    for (const auto& [path, node] : before_) {
+      if (node.kind == Kind::kFolder || survived.contains(path) || isTemporary(path)) {
+        continue;
+      }
+      const std::string absolute = std::string(kRoot) + "/" + path;
+      expect(!after.contains(path) || written_.contains(absolute) ||
+                 !sameNode(memfs::SurvivingNode{Node::Kind::kFile, node.bytes}, after.at(path)),
+             "a power cut (" + std::string(form) + ") loses " + path);
+    }
+  }
+
   // --- The window ---
 
   void runWindow() {
@@ -723,6 +796,7 @@ class Run {
   void compareReport(const engine::ExtractionReport& report, ExtractionCase c) {
     const Model model(rowsFor(true), modelBefore_ = modelBefore());
     const ExpectedExtraction whole = model.extract(c);
+    written_ = whole.writtenAbsolute;
     std::vector<Reported> got;
     for (const engine::Failure& f : report.failures) {
       got.push_back({f.row, f.kind, f.path, f.osError});
@@ -877,6 +951,7 @@ class Run {
     }
     const Model model(reading_.present, modelBefore_ = modelBefore());
     const ExpectedExtraction whole = model.extract(c);
+    written_ = whole.writtenAbsolute;
     if (c.keepFolders) {
       // The promise of check: the names it says give no path are exactly
       // those extract does not write.
@@ -1132,6 +1207,8 @@ class Run {
   memfs::FaultPlan plan_;
   Tree before_;
   Tree modelBefore_;
+  // Every file an extraction's rows write, by absolute path.
+  std::map<std::string, std::vector<ModelNode>> written_;
   std::vector<Source> sources_;
   std::string broken_;
 };

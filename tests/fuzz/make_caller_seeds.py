@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Seeds for caller_fuzz: a few small archives, each with every caller, every
-fault kind at the first calls it can hit, and things standing at the outputs.
+fault kind at the first calls it can hit, power cuts, and things standing at
+the outputs.
 The fuzz script's merge keeps those that reach code the others do not:
   python3 tests/fuzz/make_caller_seeds.py OUT_FOLDER"""
 import os
@@ -37,8 +38,9 @@ def main(out):
         # A gap keeps the control bytes out of the last row's data.
         body += b"\0" * 8
         for caller in range(9):
-            for fault in range(2, 8):
-                for at in range(12):
+            for fault in range(1, 8):
+                # 1: a power cut, at the calls further in too.
+                for at in range(0, 48, 4) if fault == 1 else range(12):
                     for sticky in (0, 1):
                         name = f"{label}-c{caller}-f{fault}-{at}-{sticky}"
                         with open(os.path.join(out, name), "wb") as f:

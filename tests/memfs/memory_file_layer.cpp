@@ -386,6 +386,7 @@ int Folder::sync() const {
   if (const int rc = injected(memfs::FaultCall::kSync); rc != 0) {
     return rc;
   }
+  MemoryFileSystem::instance().noteSynced(folderNode(fd_));
   return folderNode(fd_) ? 0 : EBADF;
 }
 
@@ -626,7 +627,12 @@ int File::sync() {
   if (const int rc = injected(memfs::FaultCall::kSync); rc != 0) {
     return rc;
   }
-  return fileSystem().descriptor(fd_) != nullptr ? 0 : EBADF;
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr) {
+    return EBADF;
+  }
+  MemoryFileSystem::instance().noteSynced(open->node);
+  return 0;
 }
 
 int File::reserve(std::uint64_t) {

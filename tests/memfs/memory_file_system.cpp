@@ -76,9 +76,67 @@ void MemoryFileSystem::clear() {
   faults = {};
   faultCalls_ = 0;
   faultsInjected_ = 0;
+  keepDurability = false;
+  cutAt = 0;
+  allCalls_ = 0;
+  cutTaken_ = false;
+  namesAsSynced_.clear();
+  namesAsDone_.clear();
+}
+
+void MemoryFileSystem::noteSynced(Node* node) {
+  if (!keepDurability || node == nullptr) {
+    return;
+  }
+  if (node->kind == Node::Kind::kFolder) {
+    node->durableNames.clear();
+    for (const std::uint32_t id : node->children) {
+      node->durableNames.emplace_back(nameOf(entries_[id]), entries_[id].node);
+    }
+  } else {
+    node->durableBytes = node->bytes;
+  }
+}
+
+void MemoryFileSystem::markAllDurable() {
+  for (std::size_t i = 0; i < nodesUsed_; ++i) {
+    noteSynced(pool_[i].get());
+  }
+}
+
+void MemoryFileSystem::image(const Node* folder, const std::string& prefix, bool synced,
+                             PowerCutImage& out) const {
+  std::vector<std::pair<std::string, Node*>> names;
+  if (synced) {
+    names = folder->durableNames;
+  } else {
+    for (const std::uint32_t id : folder->children) {
+      names.emplace_back(nameOf(entries_[id]), entries_[id].node);
+    }
+  }
+  for (const auto& [name, node] : names) {
+    const std::string path = prefix.empty() ? name : prefix + "/" + name;
+    SurvivingNode surviving{node->kind, {}};
+    if (node->kind == Node::Kind::kFile) {
+      surviving.bytes = node->durableBytes;
+    }
+    out.emplace_back(path, std::move(surviving));
+    if (node->kind == Node::Kind::kFolder) {
+      image(node, path, synced, out);
+    }
+  }
+}
+
+void MemoryFileSystem::takeCut() {
+  cutTaken_ = true;
+  image(root_, "", true, namesAsSynced_);
+  image(root_, "", false, namesAsDone_);
 }
 
 int MemoryFileSystem::injectedFault(FaultCall call) {
+  if (cutAt != 0 && ++allCalls_ == cutAt) {
+    takeCut();
+  }
   if (faults.failAt == 0 || (faults.kinds & (1u << static_cast<std::uint32_t>(call))) == 0) {
     return 0;
   }
@@ -113,6 +171,8 @@ Node* MemoryFileSystem::newNode(Node::Kind kind) {
   node.parent = nullptr;
   node.names = 0;
   node.lockedBy = -1;
+  node.durableBytes.clear();
+  node.durableNames.clear();
   return &node;
 }
 

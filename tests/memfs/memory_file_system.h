@@ -37,6 +37,10 @@ struct Node {
   Node* parent = nullptr;               // the folder holding a folder
   std::uint64_t names = 0;              // how many names a file has
   int lockedBy = -1;                    // the descriptor holding its lock
+  // What a power cut leaves, when the file system keeps track of it: a
+  // file's bytes as last synced, a folder's names as last synced.
+  std::vector<std::byte> durableBytes;
+  std::vector<std::pair<std::string, Node*>> durableNames;
 };
 
 // Everything one descriptor holds.
@@ -59,6 +63,14 @@ enum class FaultCall : std::uint32_t {
   kSync,         // a file or folder synced
   kPermissions,  // a mode set
 };
+
+// What a power cut would leave of the tree: every path below the root (as
+// walk() gives them) with its kind and, for a file, its bytes.
+struct SurvivingNode {
+  Node::Kind kind = Node::Kind::kFile;
+  std::vector<std::byte> bytes;
+};
+using PowerCutImage = std::vector<std::pair<std::string, SurvivingNode>>;
 
 // Which call fails, with what. Calls are counted from 1 among the kinds in
 // `kinds` (bits of 1 << FaultCall); the one numbered `failAt` returns
@@ -98,6 +110,22 @@ class MemoryFileSystem {
   [[nodiscard]] int injectedFault(FaultCall call);
   // Calls that failed by the plan since clear().
   [[nodiscard]] std::uint64_t faultsInjected() const { return faultsInjected_; }
+
+  // --- A power cut, for a fuzzer ---
+  // While `keepDurability` is set, syncs record what they make durable:
+  // a file's bytes, a folder's names. markAllDurable() takes the tree as it
+  // stands as durable. With `cutAt`, the state a power cut would leave just
+  // before the call numbered so (counted over every kind of FaultCall) is
+  // kept, in two forms the kernel allows: `namesAsSynced`, every folder's
+  // names as last synced; `namesAsDone`, every name change made, with the
+  // files' bytes as last synced (data written after a name). clear() ends it.
+  bool keepDurability = false;
+  std::uint64_t cutAt = 0;
+  void markAllDurable();
+  void noteSynced(Node* node);
+  [[nodiscard]] bool cutTaken() const { return cutTaken_; }
+  [[nodiscard]] const PowerCutImage& namesAsSynced() const { return namesAsSynced_; }
+  [[nodiscard]] const PowerCutImage& namesAsDone() const { return namesAsDone_; }
 
   // --- Names ---
 
@@ -174,6 +202,12 @@ class MemoryFileSystem {
 
   std::uint64_t faultCalls_ = 0;
   std::uint64_t faultsInjected_ = 0;
+  std::uint64_t allCalls_ = 0;
+  bool cutTaken_ = false;
+  PowerCutImage namesAsSynced_;
+  PowerCutImage namesAsDone_;
+  void takeCut();
+  void image(const Node* folder, const std::string& prefix, bool synced, PowerCutImage& out) const;
   std::vector<std::unique_ptr<Node>> pool_;
   std::size_t nodesUsed_ = 0;
   Node* root_ = nullptr;
