@@ -1122,28 +1122,53 @@ class Run {
     expect(held->size() == static_cast<std::size_t>(position), std::string(what) + ": wrong size");
   }
 
+  // create of a new archive, or with bit 0 of control byte 1 add into the
+  // input: the entries of the same names replaced, the others kept in order,
+  // the new ones behind them sorted by name.
   void runCreate() {
-    const std::string target = std::string(kWork) + "/new.pak";
-    const CliResult result = runCli({"create", target, "src"});
+    const bool add = (control_[1] & 1) != 0;
+    Verdict verdict;
+    if (add) {
+      verdict = engineVerdict();
+      if (!verdictAgrees(verdict) || tooMuchData()) {
+        return;
+      }
+    }
+    const std::string target = add ? std::string(kArchive) : std::string(kWork) + "/new.pak";
+    const CliResult result = runCli({add ? "add" : "create", target, "src"});
     expectSourcesUnchanged();
-    bool refused = false;
-    std::vector<std::pair<std::string, std::vector<std::byte>>> entries;
+    bool refused = add && verdict.damaged;
+    std::vector<std::pair<std::string, std::vector<std::byte>>> added;
     for (const Source& source : sources_) {
       refused = refused || source.kind == Kind::kPipe;
-      entries.emplace_back(source.name, source.bytes);
+      added.emplace_back(source.name, source.bytes);
     }
-    std::sort(entries.begin(), entries.end());
+    std::sort(added.begin(), added.end());
+    std::vector<std::pair<std::string, std::vector<std::byte>>> entries;
+    for (const Row& row : add ? reading_.present : std::vector<Row>{}) {
+      const bool replaced = std::any_of(added.begin(), added.end(), [&row](const auto& entry) {
+        return entry.first == row.name;
+      });
+      if (!replaced) {
+        entries.emplace_back(row.name, std::vector<std::byte>(row.bytes.begin(), row.bytes.end()));
+      }
+    }
+    entries.insert(entries.end(), added.begin(), added.end());
     Tree after = modelBefore();
     if (result.status == 0) {
       expect(!refused, "create stored a pipe, or ended well without storing it");
-      expectArchive(target, entries, "create");
+      expectArchive(target, entries, add ? "add" : "create");
       after[relativeToRoot(target)] = actualTree()[relativeToRoot(target)];
     } else {
-      expect(refused || fileSystem().faultsInjected() > 0, "create failed on a plain tree");
+      expect(refused || fileSystem().faultsInjected() > 0,
+             add ? "add failed on a plain tree" : "create failed on a plain tree");
       // A failed sync of the folder comes after the rename: the complete
       // archive may stand, the failure told all the same.
-      if (!refused && fileSystem().fileBytes(target) != nullptr) {
-        expectArchive(target, entries, "create that failed");
+      const std::vector<std::byte>* now = fileSystem().fileBytes(target);
+      const bool old = add && now != nullptr &&
+                       std::equal(now->begin(), now->end(), input_.begin(), input_.end());
+      if (!refused && now != nullptr && !old) {
+        expectArchive(target, entries, add ? "add that failed" : "create that failed");
         after[relativeToRoot(target)] = actualTree()[relativeToRoot(target)];
       }
     }
