@@ -432,8 +432,10 @@ Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressRe
   state.setArchivePath(std::string(pathText));
   progress.end();
   if (rc != 0) {
-    // The new archive is in place but the folder could not be synced.
-    return failed(FailureKind::kNotDurable, pathText, -1, rc);
+    // The new archive is in place but the folder could not be synced. The
+    // path is the state's own now: `pathText` may have viewed the path it
+    // replaced.
+    return failed(FailureKind::kNotDurable, state.archivePath(), -1, rc);
   }
   return {};
 }

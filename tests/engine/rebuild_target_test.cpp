@@ -67,23 +67,31 @@ TEST(RebuildTarget, KeepsTheOldArchivesPermissionsAndLeavesAReadOnlyOne) {
 
 // A folder that cannot be synced once the new archive is renamed into it:
 // the archive stands complete, and the failure says so rather than that the
-// old one was kept.
+// old one was kept. The path given may be the state's own (as lundrove-pak
+// gives it), which the rebuild replaces: the failure names it all the same.
 TEST(RebuildTarget, AFolderThatCannotBeSyncedAfterTheRenameIsToldAsSuch) {
-  TempFolder folder;
-  auto state = oneAddedFile(folder);
-  writeFile(folder.file("out.pak"), patternBytes(30, 5));
-  int syncs = 0;
-  system::setFileCallHook([&syncs](system::FileCall call) {
-    // The file's own sync comes first, the folder's after the rename.
-    return call == system::FileCall::kSync && ++syncs == 2 ? EIO : 0;
-  });
-  SilentProgress progress;
-  const Status status = rebuildArchive(*state, folder.file("out.pak"), progress);
-  system::setFileCallHook({});
-  EXPECT_EQ(status.failure().kind, FailureKind::kNotDurable);
-  EXPECT_EQ(status.failure().osError, EIO);
-  EXPECT_EQ(readBytes(folder.file("out.pak")), compactArchive({{"a", patternBytes(8)}}));
-  EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a", "out.pak"}));
+  for (const bool ownPath : {false, true}) {
+    SCOPED_TRACE(ownPath);
+    TempFolder folder;
+    auto state = oneAddedFile(folder);
+    writeFile(folder.file("out.pak"), patternBytes(30, 5));
+    state->setArchivePath(folder.file("out.pak"));
+    const std::string given = folder.file("out.pak");
+    int syncs = 0;
+    system::setFileCallHook([&syncs](system::FileCall call) {
+      // The file's own sync comes first, the folder's after the rename.
+      return call == system::FileCall::kSync && ++syncs == 2 ? EIO : 0;
+    });
+    SilentProgress progress;
+    const Status status =
+        rebuildArchive(*state, ownPath ? std::string_view(state->archivePath()) : given, progress);
+    system::setFileCallHook({});
+    EXPECT_EQ(status.failure().kind, FailureKind::kNotDurable);
+    EXPECT_EQ(status.failure().osError, EIO);
+    EXPECT_EQ(status.failure().path, given);
+    EXPECT_EQ(readBytes(folder.file("out.pak")), compactArchive({{"a", patternBytes(8)}}));
+    EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a", "out.pak"}));
+  }
 }
 
 // Through a link, the file the link names is rebuilt in its own folder and
