@@ -13,6 +13,7 @@
 #include "engine/archive_reader.h"
 #include "engine/directory_listing.h"
 #include "engine/pak_format.h"
+#include "system/system_path.h"
 #include "system/win1252.h"
 
 namespace lundrove::cli {
@@ -39,7 +40,7 @@ enum class Opened { kFile, kNothing, kFailed };
 // one the path names. The open says kNothing when no file stands there,
 // kFailed after a message.
 bool openLocked(Console& console, const Session& session, const std::function<Opened()>& open) {
-  const std::optional<std::string> native = system::nativePath(session.state->archivePath());
+  const std::optional<std::string> native = system::systemPath(session.state->archivePath());
   if (!native) {
     return open() != Opened::kFailed;  // the open says why it cannot be
   }
@@ -81,36 +82,17 @@ void setArchiveLockWait(std::chrono::milliseconds wait) {
   lockWait() = wait;
 }
 
-std::optional<std::string> enginePathOf(Console& console, const std::string& path) {
-  std::optional<std::string> converted = system::utf8ToWin1252(path);
-  if (!converted) {
-    complain(console, displayPath(path) +
-                          ": the path is not representable in Windows-1252, which every path "
-                          "this program handles must be");
-  }
-  return converted;
-}
-
-std::optional<Session> newSession(Console& console, const std::string& userPath,
-                                  const std::string& enginePath) {
-  const std::optional<std::string> programPath =
-      enginePathOf(console, enginePath.empty() ? userPath : enginePath);
-  if (!programPath) {
-    return std::nullopt;
-  }
+Session newSession(const std::string& userPath, const std::string& enginePath) {
   Session session;
   session.state = std::make_unique<engine::ArchiveState>();
   session.userPath = userPath;
-  session.state->setArchivePath(*programPath);
+  session.state->setArchivePath(enginePath.empty() ? userPath : enginePath);
   return session;
 }
 
 std::optional<Session> openSession(Console& console, const std::string& userPath,
                                    const std::string& enginePath, Access access) {
-  std::optional<Session> session = newSession(console, userPath, enginePath);
-  if (!session) {
-    return std::nullopt;
-  }
+  std::optional<Session> session = newSession(userPath, enginePath);
   engine::ArchiveState& state = *session->state;
   const auto open = [&] {
     if (engine::Status status = engine::checkArchive(state, state.archivePath()); !status.ok()) {
@@ -147,7 +129,7 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
 }
 
 bool lockFileToReplace(Console& console, Session& session) {
-  const std::optional<std::string> native = system::nativePath(session.state->archivePath());
+  const std::optional<std::string> native = system::systemPath(session.state->archivePath());
   if (!native) {
     return true;  // refused by the build, with its message
   }

@@ -18,16 +18,10 @@ struct Session {
   bool damaged = false;  // the archive opened is damaged, and was reported so
 };
 
-// The engine's form (Windows-1252) of a path typed by the user; nullopt
-// after a message when it has none, as every path the engine takes needs.
-[[nodiscard]] std::optional<std::string> enginePathOf(Console& console, const std::string& path);
-
 // An empty table for the archive at `userPath` (named so in messages), which
-// the engine finds at `enginePath` (empty: the same); nullopt after a message
-// when that path has no Windows-1252 form, which every path of the engine
-// needs.
-[[nodiscard]] std::optional<Session> newSession(Console& console, const std::string& userPath,
-                                                const std::string& enginePath = {});
+// the engine finds at `enginePath` (empty: the same). Paths are the system's
+// own, as typed.
+[[nodiscard]] Session newSession(const std::string& userPath, const std::string& enginePath = {});
 
 // How long an edit waits for another program's edit of the same archive to
 // end before it gives up; tests make it shorter.

@@ -24,7 +24,6 @@
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
 #include "system/file.h"
-#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
@@ -62,11 +61,8 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
     const engine::Status added =
         engine::addExternalFile(state, file.source, file.name, file.identity).status;
     if (!added.ok()) {
-      // A path too long is so as the absolute path the engine keeps.
       const engine::Failure& f = added.failure();
-      const std::string& subject =
-          f.kind == engine::FailureKind::kPathTooLong ? f.path : file.source;
-      complain(console, displayName(subject) + ": " + failureReason(f) + "; nothing written");
+      complain(console, displayPath(file.source) + ": " + failureReason(f) + "; nothing written");
       ok = false;
       if (added.failure().kind == engine::FailureKind::kTableFull) {
         break;
@@ -100,7 +96,7 @@ int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
   std::string subject = displayPath(session.userPath);
   if (f.row >= 0 && f.row < state.table().rowCount() && !f.path.empty() &&
       f.path != state.archivePath()) {
-    subject = displayName(f.path);
+    subject = displayPath(f.path);
   } else if (f.row >= 0) {
     subject += ": " + entryLabel(state, f.row);
   }
@@ -173,7 +169,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   }
   std::optional<Session> session =
       intoExisting ? openSession(console, invocation.archive, enginePath, Access::kEdit)
-                   : newSession(console, invocation.archive, enginePath);
+                   : std::optional<Session>(newSession(invocation.archive, enginePath));
   if (!session || (!intoExisting && !lockFileToReplace(console, *session))) {
     return kExitTrouble;
   }

@@ -19,7 +19,6 @@
 #include "engine/extraction.h"
 #include "engine/failure.h"
 #include "engine/pak_format.h"
-#include "system/win1252.h"
 
 namespace lundrove::cli {
 namespace {
@@ -64,11 +63,10 @@ std::string unusableNameReason(const engine::NameRefusal& refusal) {
   return "the name names no file";
 }
 
-// An output's path in the report (Windows-1252, relative to the folder) as
-// the user would type it.
+// An output's path in the report (relative to the folder) as the user would
+// type it.
 std::string shownOutput(const std::string& folder, const std::string& path) {
-  const std::optional<std::string> utf8 = system::win1252ToUtf8(path);
-  return displayPath(outputPath(folder, utf8 ? *utf8 : path));
+  return displayPath(outputPath(folder, path));
 }
 
 // "entry 'x' (record 3): DIR/x: cannot create: ..." and the like.

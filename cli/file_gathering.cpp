@@ -61,12 +61,7 @@ struct Gathering {
       refuse(relative, "cannot be stored: " + stored.refusal);
       return;
     }
-    const std::optional<std::string> source = system::utf8ToWin1252(relative);
-    if (!source) {
-      refuse(relative, "the path is not representable in Windows-1252");
-      return;
-    }
-    files.push_back({std::move(stored.name), *source, found});
+    files.push_back({std::move(stored.name), relative, found});
   }
 
   void addFolder(const std::string& relative, const system::Folder& folder) {

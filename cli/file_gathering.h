@@ -21,7 +21,7 @@ namespace lundrove::cli {
 // One file to store: its name in the archive and where its bytes are.
 struct FileToStore {
   std::string name;    // Windows-1252, relative to the folder
-  std::string source;  // program path (Windows-1252) of the file on disk
+  std::string source;  // the system's path of the file on disk
   // The file found there: the one to store, whatever the path leads to later.
   std::optional<system::FileIdentity> identity;
 };

@@ -1,20 +1,14 @@
 // Reading an archive's directory for list and check.
 #include "cli/listing.h"
 
-#include "cli/archive_session.h"
 #include "cli/messages.h"
 #include "cli/names.h"
 
 namespace lundrove::cli {
 
 std::optional<engine::DirectoryListing> readListing(Console& console, const std::string& userPath) {
-  const std::optional<std::string> programPath = enginePathOf(console, userPath);
-  if (!programPath) {
-    return std::nullopt;
-  }
   engine::DirectoryListing listing;
-  if (const engine::Status status = engine::readDirectoryListing(*programPath, listing);
-      !status.ok()) {
+  if (const engine::Status status = engine::readDirectoryListing(userPath, listing); !status.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
     return std::nullopt;
   }

@@ -269,7 +269,11 @@ StoredName storedNameOf(std::string_view relative) {
   }
   const std::optional<std::string> win1252 = system::utf8ToWin1252(utf8);
   if (!win1252) {
-    stored.refusal = "not representable in Windows-1252";
+    const std::optional<std::string> lacking = system::firstCharacterNotInWin1252(utf8);
+    stored.refusal = lacking ? "holds \"" + *lacking +
+                                   "\", which Windows-1252 lacks, and entry names are "
+                                   "Windows-1252"
+                             : "not valid UTF-8, so it has no Windows-1252 form";
     return stored;
   }
   for (const char c : *win1252) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "system/file.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 namespace {
@@ -52,7 +52,7 @@ bool rowDataInside(const PakDirEntry& entry, std::uint64_t fileSize) {
 }
 
 Status checkArchive(ArchiveState& state, std::string_view path) {
-  const std::optional<std::string> native = system::nativePath(path);
+  const std::optional<std::string> native = system::systemPath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }

@@ -9,7 +9,7 @@
 
 namespace lundrove::engine {
 
-// Opens the file at `path` (Windows-1252) and checks that it starts with
+// Opens the file at `path` and checks that it starts with
 // "PACK". On success archiveHandle holds the open file and readHeader its
 // header, the bytes a short file lacks read as zero. Anything but a regular
 // file (a folder, a pipe) is refused with kCannotOpen, without waiting on it.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "system/file.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 namespace {
@@ -21,7 +21,7 @@ Status failure(FailureKind kind, std::string_view path, int osError = 0) {
 }  // namespace
 
 Status readDirectoryListing(std::string_view path, DirectoryListing& out) {
-  const std::optional<std::string> native = system::nativePath(path);
+  const std::optional<std::string> native = system::systemPath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }

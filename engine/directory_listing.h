@@ -22,7 +22,7 @@ struct DirectoryListing {
   }
 };
 
-// Reads the archive at `path` (Windows-1252). Fails as checkArchive does:
+// Reads the archive at `path`. Fails as checkArchive does:
 // kNameNotRepresentable, kCannotOpen (anything but a regular file too),
 // kReadFailed or kNotAnArchive, with the path.
 [[nodiscard]] Status readDirectoryListing(std::string_view path, DirectoryListing& out);

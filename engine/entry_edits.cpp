@@ -6,7 +6,7 @@
 #include <string>
 
 #include "system/file.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 namespace {
@@ -35,26 +35,16 @@ Status measureFile(const std::string& native, std::string_view path,
   return identity == *expected ? Status() : failure(FailureKind::kSourceReplaced, path);
 }
 
-// `path` (program text) made absolute, so that no stored source can be taken
-// for the archive marker.
-Status absoluteProgramPath(std::string_view path, std::string& out) {
-  const std::optional<std::string> native = system::nativePath(path);
+// `path` made absolute, so that no stored source can be taken for the
+// archive marker.
+Status absoluteSystemPath(std::string_view path, std::string& out) {
+  const std::optional<std::string> native = system::systemPath(path);
   if (!native) {
     return failure(FailureKind::kNameNotRepresentable, path);
   }
-  std::string absolute;
-  if (const int rc = system::absolutePath(*native, absolute); rc != 0) {
+  if (const int rc = system::absolutePath(*native, out); rc != 0) {
     return failure(FailureKind::kCannotOpen, path, rc);
   }
-  if (absolute == *native) {
-    out = std::string(path);
-    return {};
-  }
-  std::optional<std::string> text = system::utf8ToWin1252(absolute);
-  if (!text) {
-    return failure(FailureKind::kNameNotRepresentable, absolute);
-  }
-  out = std::move(*text);
   return {};
 }
 
@@ -77,19 +67,12 @@ AddResult addExternalFile(ArchiveState& state, std::string_view path, std::strin
     return {failure(FailureKind::kTableFull, path)};
   }
   std::string absolute;
-  if (Status made = absoluteProgramPath(path, absolute); !made.ok()) {
+  if (Status made = absoluteSystemPath(path, absolute); !made.ok()) {
     return {made};
   }
   path = absolute;
-  if (path.size() > kMaxPathLength) {
-    return {failure(FailureKind::kPathTooLong, path)};
-  }
-  const std::optional<std::string> native = system::nativePath(path);
-  if (!native) {
-    return {failure(FailureKind::kNameNotRepresentable, path)};
-  }
   std::uint64_t size = 0;
-  if (Status measured = measureFile(*native, path, expected, size); !measured.ok()) {
+  if (Status measured = measureFile(absolute, path, expected, size); !measured.ok()) {
     return {measured};
   }
   if (size >= kMaxExternalFileSize) {

@@ -22,10 +22,10 @@ struct [[nodiscard]] AddResult {
 };
 
 // Appends a row after the last one for the file at `path`, named after the
-// first 56 bytes of `title` (both Windows-1252). A relative path is made
+// first 56 bytes of `title` (Windows-1252). A relative path is made
 // absolute from the current folder first. Refuses, changing nothing, with
-// kTableFull (the table holds kMaxTableRows rows), kPathTooLong,
-// kNameNotRepresentable, kCannotOpen or kFileTooLarge. With `expected`, the
+// kTableFull (the table holds kMaxTableRows rows), kNameNotRepresentable
+// (no file can have the path), kCannotOpen or kFileTooLarge. With `expected`, the
 // file at `path` must be that one, now and when the row is read
 // (kSourceReplaced otherwise): a folder of the path replaced by a link
 // meanwhile leads elsewhere.

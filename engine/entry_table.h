@@ -14,8 +14,8 @@
 
 namespace lundrove::engine {
 
-// Paths are Windows-1252 texts of at most 259 characters.
-inline constexpr std::size_t kMaxPathLength = 259;
+// Paths are the system's own (system/system_path.h), of any length the
+// system takes.
 inline constexpr char kArchiveMarker = '@';
 
 // The most rows a table holds: as many as one archive can address, a
@@ -24,7 +24,7 @@ inline constexpr char kArchiveMarker = '@';
 inline constexpr int kMaxTableRows = static_cast<int>((0x7FFFFFFFu - kHeaderSize) / kDirEntrySize);
 
 // Where a row's bytes are: the open archive ("@"), an external file (its
-// absolute program path, which never is that one character), or no file at
+// absolute path, which never is that one character), or no file at
 // all (a deleted "@" row after a rebuild).
 class EntrySource {
  public:
@@ -98,7 +98,7 @@ class EntryTable {
 // The archive being edited; one for the whole run.
 class ArchiveState {
  public:
-  // Full path chosen for the archive (Windows-1252) and its file title.
+  // Full path chosen for the archive and its file title (Windows-1252).
   [[nodiscard]] const std::string& archivePath() const { return archivePath_; }
   void setArchivePath(std::string path) { archivePath_ = std::move(path); }
   [[nodiscard]] const std::string& archiveTitle() const { return archiveTitle_; }

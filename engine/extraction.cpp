@@ -16,6 +16,7 @@
 #include "engine/temp_names.h"
 #include "system/file.h"
 #include "system/file_title.h"
+#include "system/system_path.h"
 #include "system/win1252.h"
 
 namespace lundrove::engine {
@@ -121,7 +122,7 @@ class ExtractionRun {
     std::string relative = joined(path);
     if (options.longestShownPath != 0) {
       std::string shown = shownPath(options, relative);
-      if (shown.size() > options.longestShownPath) {
+      if (system::pathCharacters(shown) > options.longestShownPath) {
         failures_[position] = failure(FailureKind::kPathTooLong, std::move(shown), index);
         return;
       }
@@ -184,13 +185,7 @@ class ExtractionRun {
   bool planPath(std::size_t position, int index, OutputPath& path) {
     const ExtractionOptions& options = context_.options;
     if (!options.givenName.empty()) {
-      const std::optional<std::string> utf8 = system::win1252ToUtf8(options.givenName);
-      if (!utf8) {
-        failures_[position] = failure(FailureKind::kNameNotRepresentable,
-                                      options.shownFolder + options.givenName, index);
-        return false;
-      }
-      path.file = *utf8;
+      path.file = options.givenName;
       return true;
     }
     const std::string_view name = entryName(context_.state.table().row(index).entry);
@@ -249,12 +244,9 @@ class ExtractionRun {
   std::unordered_set<std::string> batchOutputs_;  // the keys of the batch's outputs
 };
 
-// Checks a program path text (Windows-1252) and gives its file-system name.
+// Checks a path and gives it as the file layer takes it.
 std::optional<Failure> checkOutPath(std::string_view text, int index, std::string& native) {
-  if (text.size() > kMaxPathLength) {
-    return failure(FailureKind::kPathTooLong, std::string(text), index);
-  }
-  std::optional<std::string> converted = system::nativePath(text);
+  std::optional<std::string> converted = system::systemPath(text);
   if (!converted) {
     return failure(FailureKind::kNameNotRepresentable, std::string(text), index);
   }
@@ -331,7 +323,7 @@ ExtractionReport extractRow(ArchiveState& state, int index, std::string_view out
   return report;
 }
 
-ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
+ExtractionReport extractAll(ArchiveState& state, std::string_view folder, std::size_t longestPath,
                             ProgressReporter& reporter) {
   ExtractionOptions options;
   options.naming = OutputNaming::kFileTitle;
@@ -339,7 +331,7 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
   if (!folder.empty() && system::lastPartStart(folder) != folder.size()) {
     options.shownFolder += system::kPathSeparator;
   }
-  options.longestShownPath = kMaxPathLength;
+  options.longestShownPath = longestPath;
   std::string native;
   if (std::optional<Failure> f = checkOutPath(options.shownFolder, -1, native)) {
     return failedWith(std::move(*f));
@@ -357,11 +349,17 @@ ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
     report.failures.clear();
     for (const int index : rows) {
       const std::string title = system::fileTitle(entryName(state.table().row(index).entry));
-      report.failures.push_back(
-          failure(FailureKind::kCannotCreate, options.shownFolder + title, index, osError));
+      const std::optional<std::string> utf8 = system::win1252ToUtf8(title);
+      report.failures.push_back(failure(
+          FailureKind::kCannotCreate, options.shownFolder + utf8.value_or(title), index, osError));
     }
   }
   return report;
+}
+
+ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
+                            ProgressReporter& reporter) {
+  return extractAll(state, folder, 0, reporter);
 }
 
 }  // namespace lundrove::engine

@@ -29,15 +29,16 @@ struct ExtractionOptions {
   // EEXIST), unless this run wrote it.
   bool keepOld = false;
   unsigned threads = 0;  // the most threads the copies use; 0: copyThreadCount()
-  // For one row: the name it is written under in the folder (Windows-1252,
-  // one part), instead of one of its own.
+  // For one row: the name it is written under in the folder (a file name of
+  // the system, one part), instead of one of its own.
   std::string givenName;
   // How the report shows an output: this text (the folder as the caller
-  // names it) and the output's path below the folder, in Windows-1252 with
-  // "/" between folders.
+  // names it) and the output's path below the folder (UTF-8, "/" between
+  // folders).
   std::string shownFolder;
-  // The most characters an output may have as shown; a longer one fails
-  // with kPathTooLong (the window's buffers). 0: no limit.
+  // The most characters (system::pathCharacters) an output may have as
+  // shown; a longer one fails with kPathTooLong (a caller's buffers). 0: no
+  // limit.
   std::size_t longestShownPath = 0;
 };
 
@@ -88,17 +89,20 @@ struct [[nodiscard]] ExtractionReport {
                                            ProgressReporter& reporter);
 
 // The window's two extractions, on extractRows.
-// Copies row `index` to `outPath` (a Windows-1252 program path of at most
-// 259 characters). The row's inUse flag is not consulted; a deleted "@" row
+// Copies row `index` to `outPath`. The row's inUse flag is not consulted; a deleted "@" row
 // whose bytes a rebuild dropped fails with kNoArchiveData. An index outside
 // the table reads nothing and fails with kNoSuchRow.
 [[nodiscard]] ExtractionReport extractRow(ArchiveState& state, int index, std::string_view outPath,
                                           ProgressReporter& reporter);
 
-// Copies every live row into `folder` (Windows-1252; empty: the current
-// folder) under its file title; failure paths are the folder's text and the
-// title, of at most 259 characters. When the folder cannot be opened, every
-// row fails with kCannotCreate.
+// Copies every live row into `folder` (empty: the current folder) under its
+// file title; failure paths are the folder's text and the title. An output
+// of more than `longestPath` characters (0: no limit) fails with
+// kPathTooLong. When the folder cannot be opened, every row fails with
+// kCannotCreate.
+[[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
+                                          std::size_t longestPath, ProgressReporter& reporter);
+// The same with no limit.
 [[nodiscard]] ExtractionReport extractAll(ArchiveState& state, std::string_view folder,
                                           ProgressReporter& reporter);
 

@@ -12,8 +12,9 @@ enum class FailureKind {
   kTooManyRows,           // the directory is larger than the format allows (path)
   kTableFull,             // the table already holds as many rows as an archive can
   kFileTooLarge,          // a file of 2 GiB or more cannot be stored (path)
-  kPathTooLong,           // a path longer than 259 characters (path)
-  kNameNotRepresentable,  // a text that is not valid Windows-1252 or has no file name form (path)
+  kPathTooLong,           // a path longer than the caller takes (path)
+  kNameNotRepresentable,  // a name that is not valid Windows-1252 (path: the name), or a
+                          // path no file can have (path)
   kCannotCreate,          // an output or temporary file could not be created (path)
   kWriteFailed,           // a short write, a full disk, a failed sync or rename (path)
   kReadFailed,            // a read error (path)

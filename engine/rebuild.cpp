@@ -17,7 +17,7 @@
 #include "engine/row_source.h"
 #include "engine/temp_names.h"
 #include "system/file.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 namespace {
@@ -323,7 +323,7 @@ void identifyDeletedSources(const EntryTable& table,
     if (row.inUse == 1 || isArchiveRow(row) || rowHasNoData(row)) {
       continue;
     }
-    const std::optional<std::string> native = system::nativePath(sourceText(row));
+    const std::optional<std::string> native = system::systemPath(sourceText(row));
     if (system::FileIdentity id; native && system::identityOf(*native, id) == 0) {
       ids[i] = id;
     }
@@ -381,10 +381,7 @@ Status keepOwnershipOfOld(OutputFile& temp, std::string_view pathText) {
 }  // namespace
 
 Status rebuildArchive(ArchiveState& state, std::string_view pathText, ProgressReporter& reporter) {
-  if (pathText.size() > kMaxPathLength) {
-    return failed(FailureKind::kPathTooLong, pathText);
-  }
-  const std::optional<std::string> target = system::nativePath(pathText);
+  const std::optional<std::string> target = system::systemPath(pathText);
   if (!target || target->empty()) {
     return failed(FailureKind::kNameNotRepresentable, pathText);
   }

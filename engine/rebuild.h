@@ -9,7 +9,7 @@
 namespace lundrove::engine {
 
 // Writes the table's live rows, in row order, as a new archive at `pathText`
-// (a Windows-1252 program path): header "PACK", 12, live x 64, the directory
+// (a path of the system's own): header "PACK", 12, live x 64, the directory
 // at offset 12 and the data right behind it. "@" rows are read from the open
 // archive handle, other rows from their files.
 //

@@ -9,7 +9,7 @@
 #include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_source.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 namespace {
@@ -145,7 +145,7 @@ void ProtectedFiles::addSource(const EntryRow& row) {
   if (isArchiveRow(row) || rowHasNoData(row)) {
     return;
   }
-  const std::optional<std::string> native = system::nativePath(sourceText(row));
+  const std::optional<std::string> native = system::systemPath(sourceText(row));
   system::FileIdentity id;
   if (native && system::identityOf(*native, id) == 0) {
     ids_.push_back(id);
@@ -153,8 +153,7 @@ void ProtectedFiles::addSource(const EntryRow& row) {
 }
 
 std::string shownPath(const ExtractionOptions& options, const std::string& relative) {
-  const std::optional<std::string> win1252 = system::utf8ToWin1252(relative);
-  return options.shownFolder + (win1252 ? *win1252 : relative);
+  return options.shownFolder + relative;
 }
 
 std::optional<Failure> extractPlannedRow(const ExtractionContext& context, OutputGroup& group,

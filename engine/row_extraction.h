@@ -66,7 +66,7 @@ struct PlannedOutput {
 };
 
 // The path of an output below the folder as the report shows it: the
-// caller's folder text and the path in Windows-1252.
+// caller's folder text and the path below it.
 [[nodiscard]] std::string shownPath(const ExtractionOptions& options, const std::string& relative);
 
 // Copies one planned row to its output: the one row copy of every

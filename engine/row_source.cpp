@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/block_copy.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::engine {
 
@@ -33,7 +33,7 @@ std::optional<Failure> openRowSource(const ArchiveState& state, int index, RowSo
     return std::nullopt;
   }
   source.path = sourceText(row);
-  const std::optional<std::string> native = system::nativePath(source.path);
+  const std::optional<std::string> native = system::systemPath(source.path);
   if (!native) {
     return Failure{FailureKind::kNameNotRepresentable, std::string(source.path), index};
   }

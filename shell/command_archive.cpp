@@ -1,5 +1,6 @@
 // Create, Open and Close: the menu commands that move between Idle and
 // Editing.
+#include <optional>
 #include <string>
 
 #include "engine/archive_reader.h"
@@ -9,6 +10,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
 #include "shell/table_lines.h"
+#include "shell/window_paths.h"
 #include "shell/work_screen.h"
 #include "system/file.h"
 #include "system/file_title.h"
@@ -46,7 +48,12 @@ bool chooseArchive(Shell& shell, platform::FileDialogResult (*ask)(Shell&)) {
   if (!confirmedPath(shell, chosen) || currentSession(shell)) {
     return false;
   }
-  shell.state->setArchivePath(chosen.path);
+  const std::optional<std::string> path = systemPathOf(chosen.path);
+  if (!path) {
+    showError(shell, unusablePathText(chosen.path));
+    return false;
+  }
+  shell.state->setArchivePath(*path);
   shell.state->setArchiveTitle(chosen.title);
   return true;
 }
@@ -83,8 +90,13 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
   // As a confirmed open dialog: the file's folder becomes the current one.
   // A folder that cannot be entered holds no file that can be opened: the
   // open below then fails with its box.
+  const std::optional<std::string> path = systemPathOf(handed.path);
+  if (!path) {
+    showError(shell, unusablePathText(handed.shown));
+    return;
+  }
   (void)shell.platform.setCurrentFolderOf(handed.path);
-  shell.state->setArchivePath(handed.path);
+  shell.state->setArchivePath(*path);
   shell.state->setArchiveTitle(system::fileTitle(handed.path));
   openChosenArchive(shell);
 }
@@ -105,7 +117,7 @@ void openChosenArchive(Shell& shell) {
   const std::uint32_t records = engine::recordCount(state.readHeader().dirLength);
   if (records > static_cast<std::uint32_t>(kMaxRows)) {
     state.closeArchive();
-    showError(shell, tooManyFilesText(state.archivePath(), records));
+    showError(shell, tooManyFilesText(windowPathOf(state.archivePath()), records));
     return;
   }
 

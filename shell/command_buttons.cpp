@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/progress_window.h"
@@ -14,6 +15,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/messages.h"
 #include "shell/table_lines.h"
+#include "shell/window_paths.h"
 #include "shell/work_screen.h"
 #include "system/file_title.h"
 #include "system/win1252.h"
@@ -30,15 +32,35 @@ bool hasLiveRows(Shell& shell) {
   return false;
 }
 
+// Why a path the window took cannot be handed to the engine: longer than
+// the window takes, or no file name. `native` is its system path otherwise.
+std::optional<engine::Failure> windowPathFailure(std::string_view path, int row,
+                                                 std::string& native) {
+  const std::optional<std::string> converted = systemPathOf(path);
+  if (path.size() <= kMaxPathLength && converted) {
+    native = *converted;
+    return std::nullopt;
+  }
+  const auto kind = path.size() > kMaxPathLength ? engine::FailureKind::kPathTooLong
+                                                 : engine::FailureKind::kNameNotRepresentable;
+  // Failures carry system paths: the path as a box shows it.
+  return engine::Failure{kind, *system::win1252ToUtf8(shownPath(path)), row};
+}
+
 // Adds the file as a new row; a refusal gets its box. The list holds at
 // most kMaxRows rows.
 void addChosenFile(Shell& shell, std::string_view path, std::string_view title) {
-  if (shell.state->table().rowCount() >= kMaxRows) {
-    showFailure(shell, ErrorNumber::kCannotAdd,
-                engine::Failure{engine::FailureKind::kTableFull, std::string(path)});
+  std::string native;
+  if (const std::optional<engine::Failure> f = windowPathFailure(path, -1, native)) {
+    showFailure(shell, ErrorNumber::kCannotAdd, *f);
     return;
   }
-  if (const engine::AddResult added = engine::addExternalFile(*shell.state, path, title);
+  if (shell.state->table().rowCount() >= kMaxRows) {
+    showFailure(shell, ErrorNumber::kCannotAdd,
+                engine::Failure{engine::FailureKind::kTableFull, native});
+    return;
+  }
+  if (const engine::AddResult added = engine::addExternalFile(*shell.state, native, title);
       !added.ok()) {
     showFailure(shell, ErrorNumber::kCannotAdd, added.status.failure());
     return;
@@ -58,13 +80,12 @@ std::optional<system::FileStamp> openArchiveStamp(const engine::ArchiveState& st
 // Whether the build may go on over `path`: when it names the archive this
 // program opened or wrote, and another program changed or replaced that file
 // since, the user is asked first.
-bool mayReplace(Shell& shell, std::string_view path) {
+bool mayReplace(Shell& shell, const std::string& path) {
   if (!shell.archiveStamp || path != shell.state->archivePath()) {
     return true;
   }
-  const std::optional<std::string> native = system::nativePath(path);
   system::FileStamp now;
-  if (native && system::stampOf(*native, now) == 0 && now == *shell.archiveStamp) {
+  if (system::stampOf(path, now) == 0 && now == *shell.archiveStamp) {
     return true;
   }
   return askReplaceChangedArchive(shell);
@@ -94,8 +115,14 @@ void buildArchiveCommand(Shell& shell) {
     showError(shell, path.usable ? emptyBuildPathText() : unusablePathText({}));
     return;
   }
+  std::string target;
+  if (const std::optional<engine::Failure> f = windowPathFailure(path.text, -1, target)) {
+    state.setUnsavedFlag(true);
+    showFailure(shell, ErrorNumber::kBuildFailed, *f);
+    return;
+  }
   const platform::WindowHandle session = currentSession(shell);
-  const bool replace = mayReplace(shell, path.text);
+  const bool replace = mayReplace(shell, target);
   if (!stillShown(shell, session)) {
     return;  // the archive was closed while the box was open
   }
@@ -106,7 +133,7 @@ void buildArchiveCommand(Shell& shell) {
   engine::Status built;
   {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
-    built = engine::rebuildArchive(state, path.text, progress);
+    built = engine::rebuildArchive(state, target, progress);
   }
   if (!built.ok()) {
     // The edits are in no file yet: Close and Quit must still ask.
@@ -115,7 +142,7 @@ void buildArchiveCommand(Shell& shell) {
     return;
   }
   // The archive now open is the file just written.
-  state.setArchiveTitle(system::fileTitle(state.archivePath()));
+  state.setArchiveTitle(windowPathOf(system::fileTitle(state.archivePath())));
   shell.archiveStamp = openArchiveStamp(state);
 }
 
@@ -180,9 +207,12 @@ void extractOneCommand(Shell& shell) {
   }
   const int index = selectedLine(shell);
   engine::ExtractionReport report;
-  {
+  std::string target;
+  if (std::optional<engine::Failure> f = windowPathFailure(chosen.path, index, target)) {
+    report.failures.push_back(std::move(*f));
+  } else {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
-    report = engine::extractRow(*shell.state, index, chosen.path, progress);
+    report = engine::extractRow(*shell.state, index, target, progress);
   }
   reportExtraction(shell, report);
 }
@@ -196,9 +226,12 @@ void extractAllCommand(Shell& shell) {
 
 void extractAllInto(Shell& shell, std::string_view folder) {
   engine::ExtractionReport report;
-  {
+  std::string target;
+  if (std::optional<engine::Failure> f = windowPathFailure(folder, -1, target)) {
+    report.failures.push_back(std::move(*f));
+  } else {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
-    report = engine::extractAll(*shell.state, folder, progress);
+    report = engine::extractAll(*shell.state, target, kMaxPathLength, progress);
   }
   reportExtraction(shell, report);
 }

@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 #include "shell/messages.h"
 #include "shell/notes.h"
+#include "shell/window_paths.h"
 #include "shell/work_screen.h"
 
 namespace lundrove::shell {
@@ -41,7 +42,7 @@ bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
 void enterEditing(Shell& shell) {
   setBackground(shell, 2);
   createWorkScreen(shell);
-  (void)shell.platform.setWindowText(shell.work.pathBox, shell.state->archivePath());
+  (void)shell.platform.setWindowText(shell.work.pathBox, windowPathOf(shell.state->archivePath()));
   setMenuStates(shell, true);
 }
 

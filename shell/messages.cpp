@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "engine/pak_format.h"
+#include "shell/window_paths.h"
 #include "system/file_names.h"
 #include "system/win1252.h"
 
@@ -59,7 +60,7 @@ std::string causeWithReason(const engine::Failure& failure) {
 // A box about one file: what could not be done to it, then why.
 std::string fileFailureText(ErrorNumber number, std::string_view what,
                             const engine::Failure& failure) {
-  return numbered(number) + std::string(what) + " " + quoted(failure.path) + " !" +
+  return numbered(number) + std::string(what) + " " + quoted(windowPathOf(failure.path)) + " !" +
          std::string(kPadding) + "\n" + causeWithReason(failure) + ".";
 }
 
@@ -255,7 +256,7 @@ std::string buildFailedText(const engine::Failure& failure, std::string_view nam
     text += ", fichier " + quoted(name) + " (ligne " + std::to_string(failure.row + 1) + ")";
   }
   if (!failure.path.empty()) {
-    text += " : " + quoted(failure.path);
+    text += " : " + quoted(windowPathOf(failure.path));
   }
   text += ".\nLe fichier pak sur le disque n'a pas \xE9t\xE9 modifi\xE9.";
   return text;
@@ -418,7 +419,7 @@ void showFailure(Shell& shell, ErrorNumber operation, const engine::Failure& fai
   using engine::FailureKind;
   if (failure.kind == FailureKind::kPathTooLong ||
       failure.kind == FailureKind::kNameNotRepresentable) {
-    showError(shell, unusablePathText(failure.path));
+    showError(shell, unusablePathText(windowPathOf(failure.path)));
     return;
   }
   switch (operation) {

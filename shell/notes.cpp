@@ -8,8 +8,8 @@
 #include <string>
 
 #include "shell/messages.h"
+#include "shell/window_paths.h"
 #include "system/file.h"
-#include "system/win1252.h"
 
 namespace lundrove::shell {
 
@@ -56,7 +56,7 @@ std::string notesFullPath() {
     return name;
   }
   // A folder Windows-1252 cannot show keeps its other characters.
-  return system::utf8ToWin1252(absolute).value_or(shownPath(absolute));
+  return windowPathOf(absolute);
 }
 
 void openNotes(Shell& shell) {

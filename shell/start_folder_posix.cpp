@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "shell/extract_to_dialog.h"
+#include "shell/window_paths.h"
 #include "system/win1252.h"
 
 namespace lundrove::shell {
@@ -31,7 +32,7 @@ std::string startFolderText() {
     return {};
   }
   std::string text = withFolderSeparator(*home);
-  if (text.size() > engine::kMaxPathLength) {
+  if (text.size() > kMaxPathLength) {
     return {};
   }
   return text;

@@ -137,6 +137,21 @@ std::optional<std::string> utf8ToWin1252(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> firstCharacterNotInWin1252(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const auto cp = decodeUtf8(text, pos);
+    if (!cp) {
+      return std::nullopt;
+    }
+    if (!codePointToWin1252(*cp)) {
+      return std::string(text.substr(start, pos - start));
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
@@ -175,13 +190,6 @@ std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
     appendUtf8(out, cp);
   }
   return out;
-}
-
-std::optional<std::string> nativePath(std::string_view win1252Path) {
-  if (win1252Path.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return win1252ToUtf8(win1252Path);
 }
 
 std::string win1252Lower(std::string_view text) {

@@ -6,9 +6,10 @@
 
 namespace lundrove::system {
 
-// Windows-1252 is the character set of every text inside the program: entry
-// names, paths, window texts. The five bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
-// have no character and make a text unrepresentable.
+// Windows-1252 is the character set of the program's own texts: entry
+// names and window texts (paths are the system's own, see system_path.h).
+// The five bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D have no character and make
+// a text unrepresentable.
 
 // Windows-1252 bytes to UTF-8; nullopt when a byte has no character.
 [[nodiscard]] std::optional<std::string> win1252ToUtf8(std::string_view text);
@@ -16,6 +17,10 @@ namespace lundrove::system {
 // UTF-8 to Windows-1252 bytes; nullopt when the input is not valid UTF-8 or
 // holds a character that Windows-1252 lacks.
 [[nodiscard]] std::optional<std::string> utf8ToWin1252(std::string_view text);
+
+// The first character of the UTF-8 `text` that Windows-1252 lacks, as UTF-8
+// ("Ω" in "Ω.txt"); nullopt when there is none or `text` is no valid UTF-8.
+[[nodiscard]] std::optional<std::string> firstCharacterNotInWin1252(std::string_view text);
 
 // The Unicode code point of one Windows-1252 byte; nullopt for the five
 // undefined bytes.
@@ -33,9 +38,5 @@ namespace lundrove::system {
 // texts; nullopt for invalid input (a malformed sequence, a lone surrogate).
 [[nodiscard]] std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 [[nodiscard]] std::optional<std::string> utf16ToUtf8(std::u16string_view text);
-
-// The file-system name of a program path (UTF-8 on Linux); nullopt when the
-// path holds an undefined byte or a NUL, which no file name can carry.
-[[nodiscard]] std::optional<std::string> nativePath(std::string_view win1252Path);
 
 }  // namespace lundrove::system

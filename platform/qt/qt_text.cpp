@@ -57,8 +57,8 @@ HandedPath handedPath(const QString& absolutePath) {
 }
 
 std::optional<QString> pathToQString(std::string_view win1252Path) {
-  const auto native = system::nativePath(win1252Path);
-  if (!native) {
+  const auto native = system::win1252ToUtf8(win1252Path);
+  if (!native || win1252Path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   return QString::fromStdString(*native);

@@ -201,15 +201,6 @@ TEST_F(ExitStatus, MessagesNameTheirSubject) {
   EXPECT_FALSE(fs::exists(fsPath(root_.file("big.pak"))));
 
 #ifndef _WIN32
-  // Deep enough that the absolute path of "x" passes 259 characters.
-  std::string deep = root_.file("deep");
-  while (deep.size() < 270) {
-    deep += "/" + std::string(40, 'd');
-  }
-  writeTree(deep, {{"x", textBytes("x")}});
-  r = runPak({"create", root_.file("deep.pak"), "-C", deep, "x"});
-  EXPECT_EQ(r.status, kExitTrouble);
-  EXPECT_NE(r.err.find(deep + "/x: path longer than 259 characters"), std::string::npos) << r.err;
   // A Latin-1 name, made on a system of another encoding.
   writeFile(tree + "/caf\xE9.txt", textBytes("x"));
   r = runPak({"create", root_.file("latin.pak"), "-C", tree, "caf\xE9.txt"});

@@ -64,8 +64,9 @@ TEST(StoredNameOf, PathsBecomeStoredNamesOrAreRefused) {
       {std::string(27, 'n') + "\xC3\xA9\xC3\xA9", "", ""},  // 29 bytes in Windows-1252
       {"/etc/passwd", "", "absolute"},
       {"a/../b", "", "\"..\""},
-      {"\xE6\x97\xA5", "", "not representable"},
-      {"bad\xFF", "", "not representable"},
+      {"\xE6\x97\xA5", "", "holds \"\xE6\x97\xA5\", which Windows-1252 lacks"},
+      {"a/\xCE\xA9.txt", "", "holds \"\xCE\xA9\", which Windows-1252 lacks"},
+      {"bad\xFF", "", "not valid UTF-8"},
       {"back\\slash", "", "backslash"},
       {"tab\tname", "", "control character"},
       {".", "", "names no file"},

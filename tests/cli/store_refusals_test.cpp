@@ -64,7 +64,10 @@ TEST(StoreRefusals, NothingIsWrittenWhenOnePathCannotBeStored) {
     std::string inMessage;  // part of the refusal
   } cases[] = {
       {"a name of 56 bytes", "d/" + std::string(54, 'n'), "longer than 55 bytes"},
-      {"not in Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "not representable"},
+      {"not in Windows-1252", "\xE6\x97\xA5\xE6\x9C\xAC.txt",
+       "holds \"\xE6\x97\xA5\", which Windows-1252 lacks"},
+      {"Greek after a folder that is", "caf\xC3\xA9/\xCE\xA9.txt",
+       "holds \"\xCE\xA9\", which Windows-1252 lacks"},
       {"a backslash", "back\\slash", "backslash"},
       {"a control character", "tab\there", "control character"},
       {"absolute", "/etc/hostname", "absolute"},
@@ -75,6 +78,7 @@ TEST(StoreRefusals, NothingIsWrittenWhenOnePathCannotBeStored) {
   };
   writeTree(tree, {{"d/" + std::string(54, 'n'), textBytes("x")},
                    {"\xE6\x97\xA5\xE6\x9C\xAC.txt", textBytes("x")},
+                   {"caf\xC3\xA9/\xCE\xA9.txt", textBytes("x")},
                    {"back\\slash", textBytes("x")},
                    {"tab\there", textBytes("x")}});
   fs::create_directory_symlink(tree + "/d", tree + "/linked");
@@ -99,8 +103,8 @@ TEST(StoreRefusals, NothingIsWrittenWhenOnePathCannotBeStored) {
   // The whole tree names every refused path at once.
   const RunResult all = runPak({"create", root.file("all.pak"), "-C", tree, "."});
   EXPECT_EQ(all.status, kExitTrouble);
-  for (const char* part : {"longer than 55", "not representable", "backslash", "control character",
-                           "link to a folder", "neither a file"}) {
+  for (const char* part : {"longer than 55", "which Windows-1252 lacks", "backslash",
+                           "control character", "link to a folder", "neither a file"}) {
     EXPECT_NE(all.err.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(engine::folderNames(root.path()), (std::vector<std::string>{"old.pak", "tree"}));

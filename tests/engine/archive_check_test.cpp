@@ -158,7 +158,7 @@ TEST(DirectoryListing, RefusesWhatIsNoArchive) {
   EXPECT_EQ(readDirectoryListing(folder.file("absent.pak"), listing).failure().kind,
             FailureKind::kCannotOpen);
   EXPECT_EQ(readDirectoryListing(folder.path(), listing).failure().osError, EISDIR);
-  EXPECT_EQ(readDirectoryListing("bad\x81", listing).failure().kind,
+  EXPECT_EQ(readDirectoryListing(std::string("bad\0.pak", 8), listing).failure().kind,
             FailureKind::kNameNotRepresentable);
 }
 

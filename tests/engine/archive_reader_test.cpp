@@ -90,7 +90,7 @@ TEST(CheckArchive, AFileThatCannotBeOpenedHasItsOwnFailure) {
   } cases[] = {
       {folder.file("missing.pak"), FailureKind::kCannotOpen, ENOENT},
       {folder.file("plain/inside.pak"), FailureKind::kCannotOpen, kThroughAFileError},
-      {folder.file("bad\x81.pak"), FailureKind::kNameNotRepresentable, 0},
+      {folder.file(std::string("bad\0.pak", 8)), FailureKind::kNameNotRepresentable, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -162,11 +162,24 @@ TEST(CheckArchive, APipeWithoutWriterDoesNotHoldTheProgram) {
 #endif
 }
 
-TEST(CheckArchive, OpensAWindows1252PathByItsUtf8Name) {
+// Paths are the system's own: a folder of any character the system takes
+// and a path past the 259 characters of the window's buffers are opened.
+TEST(CheckArchive, OpensAPathOfAnyCharacterAndLength) {
   TempFolder folder;
-  writeFile(folder.file("caf\xC3\xA9.pak"), headerBytes(12, 0));
-  auto state = freshState();
-  EXPECT_TRUE(checkArchive(*state, folder.file("caf\xE9.pak")).ok());
+  std::string deep = folder.path();
+  while (deep.size() < 300) {
+    deep += "/" + std::string(50, 'd');
+  }
+  fs::create_directories(fsPath(deep));
+  for (const std::string& path :
+       {folder.file("Dossier \xCE\xA9.pak"), folder.file("\xC5\x82ukasz.pak"),
+        folder.file("\xE6\xBC\xA2.pak"), deep + "/q.pak"}) {
+    SCOPED_TRACE(path);
+    writeFile(path, headerBytes(12, 0));
+    auto state = freshState();
+    const Status status = checkArchive(*state, path);
+    EXPECT_TRUE(status.ok());
+  }
 }
 
 // Writes `content`, checks it and loads its directory.

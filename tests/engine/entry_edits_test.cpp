@@ -136,8 +136,7 @@ TEST_F(EntryEdits, RefusedAddsChangeNothing) {
       {"a folder", folder.file("dir"), FailureKind::kCannotOpen},
       {"2 GiB", huge, FailureKind::kFileTooLarge},
       {"4 GiB and 5 bytes", hugePlus, FailureKind::kFileTooLarge},
-      {"path of 260 characters", longPath.substr(0, 260), FailureKind::kPathTooLong},
-      {"undefined byte", folder.file("a\x90"), FailureKind::kNameNotRepresentable},
+      {"name longer than the file system takes", longPath, FailureKind::kCannotOpen},
       {"embedded NUL", std::string("a\0b", 3), FailureKind::kNameNotRepresentable},
   };
   const std::vector<EntryRow> before(state->table().rows().begin(), state->table().rows().end());
@@ -181,16 +180,33 @@ TEST_F(EntryEdits, AFileAddedAsOneFoundIsThatFileOrNothing) {
   EXPECT_EQ(refused->row, 3);
 }
 
-TEST_F(EntryEdits, APathOf259CharactersIsAccepted) {
-  const std::string prefix = folder.path() + "/";
-  const std::string path = prefix + std::string(kMaxPathLength - prefix.size(), 'p');
-  ASSERT_EQ(path.size(), kMaxPathLength);
-  if (fs::path(path).filename().string().size() > 255) {
-    GTEST_SKIP() << "temporary folder name too short for a legal 259-character path";
+// Paths are the system's own: any character it takes, of any length it
+// takes, is kept as given.
+TEST_F(EntryEdits, PathsOfAnyCharacterAndLengthAreKeptAsGiven) {
+  std::string deep = folder.path();
+  while (deep.size() < 300) {
+    deep += "/" + std::string(60, 'd');
   }
-  writeFile(path, textBytes("x"));
-  ASSERT_TRUE(addExternalFile(*state, path, "p").ok());
-  EXPECT_EQ(state->table().row(3).source.text(), path);
+  fs::create_directories(deep);
+  const struct {
+    const char* label;
+    std::string path;
+  } cases[] = {
+      {"Greek", folder.file("\xCE\xA9.txt")},
+      {"Polish", folder.file("\xC5\x82ukasz.txt")},
+      {"Chinese", folder.file("\xE6\xBC\xA2.txt")},
+      {"more than 300 characters", deep + "/long.txt"},
+#ifndef _WIN32
+      {"Windows-1252 bytes, no UTF-8", folder.file("caf\xE9.txt")},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(c.path, textBytes("x"));
+    const AddResult added = addExternalFile(*state, c.path, "t");
+    ASSERT_TRUE(added.ok()) << static_cast<int>(added.status.failure().kind);
+    EXPECT_EQ(state->table().row(added.row).source.text(), c.path);
+  }
 }
 
 // The window's 8000 rows are no limit of the table: it grows to what the

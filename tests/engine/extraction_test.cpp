@@ -248,7 +248,7 @@ TEST(ExtractAll, OnlyAnOutputThisRunWroteCountsAsReplaced) {
 TEST(ExtractAll, RowsWithoutAUsableNameAreReportedAndTheOthersWritten) {
   TempFolder folder;
   // A deep output folder, so that a title of a few dozen characters takes
-  // the path past 259 characters.
+  // the path past the 259 characters asked for (the window's limit).
   // 230 characters whatever the length of the temporary folder's path.
   const std::string base = folder.file("");
   ASSERT_LT(base.size(), 120u) << "temporary folder path too long for this test";
@@ -277,7 +277,7 @@ TEST(ExtractAll, RowsWithoutAUsableNameAreReportedAndTheOthersWritten) {
   auto state = openedArchive(folder, files);
 
   SilentProgress progress;
-  const ExtractionReport report = extractAll(*state, out, progress);
+  const ExtractionReport report = extractAll(*state, out, 259, progress);
   ASSERT_EQ(report.failures.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -591,8 +591,7 @@ TEST(ExtractRow, OutPathsThatCannotBeUsedAreRefused) {
     std::string path;
     FailureKind kind;
   } cases[] = {
-      {base + std::string(260 - base.size(), 'p'), FailureKind::kPathTooLong},
-      {folder.file("bad\x8D"), FailureKind::kNameNotRepresentable},
+      {folder.file(std::string("bad\0", 4)), FailureKind::kNameNotRepresentable},
       {folder.file("missing/out"), FailureKind::kCannotCreate},
       {folder.file("a.pak/out"), FailureKind::kCannotCreate},
   };
@@ -602,6 +601,31 @@ TEST(ExtractRow, OutPathsThatCannotBeUsedAreRefused) {
     EXPECT_EQ(kindsOf(extractRow(*state, 0, c.path, progress)), std::vector<FailureKind>{c.kind});
   }
   EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{"a.pak"});
+}
+
+// Paths are the system's own: folders of any character it takes and paths
+// past the 259 characters of the window's buffers are written, rebuilt
+// into and extracted into.
+TEST(Extraction, PathsOfAnyCharacterAndLengthAreUsed) {
+  TempFolder folder;
+  std::string deep = folder.path();
+  while (deep.size() < 300) {
+    deep += "/" + std::string(50, 'd');
+  }
+  const std::string folders[] = {folder.file("Dossier \xCE\xA9"), folder.file("\xC5\x82ukasz"),
+                                 folder.file("\xE6\xBC\xA2"), deep};
+  for (const std::string& at : folders) {
+    SCOPED_TRACE(at);
+    fs::create_directories(fsPath(at + "/out"));
+    auto state = openedArchive(folder, {{"maps/x.bsp", patternBytes(5)}});
+    SilentProgress progress;
+    ASSERT_TRUE(rebuildArchive(*state, at + "/q.pak", progress).ok());
+    EXPECT_EQ(state->archivePath(), at + "/q.pak");
+    ASSERT_TRUE(extractRow(*state, 0, at + "/one.bsp", progress).ok());
+    EXPECT_EQ(readBytes(at + "/one.bsp"), patternBytes(5));
+    ASSERT_TRUE(extractAll(*state, at + "/out", progress).ok());
+    EXPECT_EQ(readBytes(at + "/out/x.bsp"), patternBytes(5));
+  }
 }
 
 }  // namespace

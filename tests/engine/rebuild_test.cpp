@@ -238,14 +238,8 @@ TEST(RebuildFailure, LeavesTargetStateAndFolderUntouched) {
          return f.file("old.pak");
        },
        FailureKind::kSourceShort, 1},
-      {"path of 260 characters",
-       [](ArchiveState&, const TempFolder& f) {
-         const std::string base = f.file("");
-         return base + std::string(260 - base.size(), 'p');
-       },
-       FailureKind::kPathTooLong, -1},
-      {"path with a byte that has no character",
-       [](ArchiveState&, const TempFolder& f) { return f.file("bad\x81.pak"); },
+      {"path with a NUL",
+       [](ArchiveState&, const TempFolder& f) { return f.file(std::string("bad\0.pak", 8)); },
        FailureKind::kNameNotRepresentable, -1},
   };
   for (const auto& c : cases) {

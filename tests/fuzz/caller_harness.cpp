@@ -167,7 +167,7 @@ ReferencePath referencePath(const std::string& name, bool keepFolders) {
 }
 
 // The Windows-1252 form of a UTF-8 path made of names that came from
-// Windows-1252, as reports show paths.
+// Windows-1252, as the archive stores names.
 std::string win1252Of(std::string_view utf8) {
   return system::utf8ToWin1252(utf8).value_or(std::string(utf8));
 }
@@ -260,8 +260,7 @@ class Model {
           continue;
         }
         if (found->second.kind != Kind::kFolder) {
-          out.failures.push_back({index, FailureKind::kCannotCreate,
-                                  c.shownFolder + win1252Of(relative),
+          out.failures.push_back({index, FailureKind::kCannotCreate, c.shownFolder + relative,
                                   found->second.kind == Kind::kLink ? ELOOP : ENOTDIR});
           blocked = true;
           break;
@@ -272,7 +271,7 @@ class Model {
       }
       relative += relative.empty() ? path.file : "/" + path.file;
       at += "/" + path.file;
-      const std::string shown = c.shownFolder + win1252Of(relative);
+      const std::string shown = c.shownFolder + relative;
       const auto standing = out.tree.find(at);
       const auto earlier = writtenBy.find(relative);
       if (c.keepOld && standing != out.tree.end() && earlier == writtenBy.end()) {
@@ -774,7 +773,7 @@ class Run {
       const int index = control_[2] % rowCount;
       c.rows.push_back(index);
       c.given = oneName(reading_.all[static_cast<std::size_t>(index)]);
-      report = engine::extractRow(*state, index, folderPath() + "/" + win1252Of(c.given), progress);
+      report = engine::extractRow(*state, index, folderPath() + "/" + c.given, progress);
     }
     fileSystem().faults = {};
     state.reset();

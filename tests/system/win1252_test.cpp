@@ -120,11 +120,23 @@ TEST(Utf16, ConversionsBothWaysAndRefusals) {
   }
 }
 
-TEST(Win1252, NativePathIsUtf8AndRefusesUndefinedBytesAndNul) {
-  EXPECT_EQ(nativePath("/tmp/caf\xE9.pak"), "/tmp/caf\xC3\xA9.pak");
-  EXPECT_EQ(nativePath("plain/a.txt"), "plain/a.txt");
-  EXPECT_FALSE(nativePath("/tmp/a\x81.pak").has_value());
-  EXPECT_FALSE(nativePath(std::string("/tmp/a\0b", 8)).has_value());
+TEST(Win1252, TheFirstCharacterItLacksIsNamed) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<std::string> lacking;
+  } cases[] = {
+      {"all in the set", "caf\xC3\xA9.txt", std::nullopt},
+      {"Greek", "\xCE\xA9.txt", "\xCE\xA9"},
+      {"Polish after a set letter", "\xC3\xA9\xC5\x82x", "\xC5\x82"},
+      {"Chinese", "a\xE6\xBC\xA2\xCE\xA9", "\xE6\xBC\xA2"},
+      {"outside the plane", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"undefined-byte control", "a\xC2\x81", "\xC2\x81"},
+      {"no UTF-8", "a\xE9", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(firstCharacterNotInWin1252(c.text), c.lacking) << c.name;
+  }
 }
 
 // Every capital of the character set has its small letter, through the
