@@ -288,20 +288,64 @@ int refusal(FileCall call) {
   return hook ? hook(call) : 0;
 }
 
+// Wine's GetFinalPathNameByHandleW holds the name in a buffer of MAX_PATH
+// characters and gives up on a longer one (ERROR_MORE_DATA). The name of
+// the object is then asked with a buffer of its size: Wine gives it in the
+// form "\??\C:\...", which is the path behind the "\\?\" prefix. Any other
+// form (a device name, as Windows itself gives) is not a path: EIO.
+int objectPathOf(HANDLE handle, std::wstring& out) {
+  using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto query = ntdll == nullptr ? nullptr
+                                      : reinterpret_cast<QueryObject>(reinterpret_cast<void*>(
+                                            GetProcAddress(ntdll, "NtQueryObject")));
+  if (query == nullptr) {
+    return EIO;
+  }
+  constexpr int kObjectNameInformation = 1;
+  // UNICODE_STRING { USHORT Length; USHORT MaximumLength; PWSTR Buffer; },
+  // then the characters; a name is at most 32767 characters.
+  struct NameHeader {
+    USHORT length;
+    USHORT maximumLength;
+    PWSTR buffer;
+  };
+  std::vector<std::byte> room(sizeof(NameHeader) + 65536 * sizeof(wchar_t));
+  ULONG returned = 0;
+  if (query(handle, kObjectNameInformation, room.data(), static_cast<ULONG>(room.size()),
+            &returned) < 0) {
+    return EIO;
+  }
+  NameHeader header{};
+  std::memcpy(&header, room.data(), sizeof header);
+  const std::wstring name(header.buffer, header.length / sizeof(wchar_t));
+  if (!name.starts_with(L"\\??\\")) {
+    return EIO;
+  }
+  out = L"\\\\?\\" + name.substr(4);
+  return 0;
+}
+
 // The path of the folder `handle` stands for now, in the classic form
 // (UTF-8); it follows the folder when it is renamed.
 int pathOfFolder(HANDLE handle, std::string& out) {
+  std::wstring wide;
   const DWORD needed = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
-  if (needed == 0) {
+  if (needed == 0 && GetLastError() == ERROR_MORE_DATA) {
+    if (const int rc = objectPathOf(handle, wide); rc != 0) {
+      return rc;
+    }
+  } else if (needed == 0) {
     return lastErrno();
+  } else {
+    wide.assign(needed, L'\0');
+    const DWORD written =
+        GetFinalPathNameByHandleW(handle, wide.data(), needed, FILE_NAME_NORMALIZED);
+    if (written == 0 || written >= needed) {
+      return written == 0 ? lastErrno() : ENAMETOOLONG;
+    }
+    wide.resize(written);
   }
-  std::wstring wide(needed, L'\0');
-  const DWORD written =
-      GetFinalPathNameByHandleW(handle, wide.data(), needed, FILE_NAME_NORMALIZED);
-  if (written == 0 || written >= needed) {
-    return written == 0 ? lastErrno() : ENAMETOOLONG;
-  }
-  wide.resize(written);
   if (wide.starts_with(L"\\\\?\\UNC\\")) {
     wide = L"\\\\" + wide.substr(8);
   } else if (wide.starts_with(L"\\\\?\\")) {

@@ -38,12 +38,15 @@ std::vector<PathCase> pathCases(const TempFolder& root) {
 
 TEST(AnyPath, EveryVerbTakesPathsOfAnyCharacterAndLength) {
   TempFolder root;
+  // The files stored come from a short folder: -C makes DIR the current
+  // folder, which Windows keeps below 260 characters.
+  const std::string in = root.file("in");
+  writeTree(in, {{"a.txt", textBytes("alpha")},
+                 {"maps/b.bsp", textBytes("beta")},
+                 {"c.txt", textBytes("gamma")}});
   for (const PathCase& c : pathCases(root)) {
     SCOPED_TRACE(c.label);
-    const std::string in = c.folder + "/in";
-    writeTree(in, {{"a.txt", textBytes("alpha")},
-                   {"maps/b.bsp", textBytes("beta")},
-                   {"c.txt", textBytes("gamma")}});
+    fs::create_directories(fsPath(c.folder));
     const std::string pak = c.folder + "/q.pak";
     RunResult r = runPak({"create", pak, "-C", in, "a.txt", "maps"});
     ASSERT_EQ(r.status, kExitOk) << r.err;
@@ -58,10 +61,9 @@ TEST(AnyPath, EveryVerbTakesPathsOfAnyCharacterAndLength) {
     fs::create_directory(fsPath(out));
     r = runPak({"extract", pak, "-C", out});
     ASSERT_EQ(r.status, kExitOk) << r.err;
-    EXPECT_EQ(treeContents(out), (std::map<std::string, Bytes>{
-                                     {"c.txt", textBytes("gamma")},
-                                     {"maps/b.bsp", textBytes("beta")},
-                                 }));
+    EXPECT_EQ(readBytes(out + "/c.txt"), textBytes("gamma"));
+    EXPECT_EQ(readBytes(out + "/maps/b.bsp"), textBytes("beta"));
+    EXPECT_FALSE(fs::exists(fsPath(out + "/a.txt")));
     r = runPak({"check", pak});
     EXPECT_EQ(r.status, kExitOk) << r.err;
   }

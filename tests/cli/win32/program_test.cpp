@@ -105,9 +105,10 @@ TEST(WindowsProgram, NamesOnTheCommandLineAndInItsOutputArriveIntact) {
   // A name no code page of the system may hold reaches the program as it
   // is, and its message names it in UTF-8.
   EXPECT_EQ(runProgram({"create", root.file("new.pak"), "-C", folder, outside}, out, err), 1u);
-  EXPECT_EQ(text(readBytes(err)), "lundrove-pak: " + outside +
-                                      ": cannot be stored: not representable in Windows-1252; "
-                                      "nothing written\n");
+  EXPECT_EQ(text(readBytes(err)), "lundrove-pak: " + outside + ": cannot be stored: holds \"" +
+                                      outside.substr(0, 3) +
+                                      "\", which Windows-1252 lacks, and entry names are "
+                                      "Windows-1252; nothing written\n");
   EXPECT_FALSE(fs::exists(fsPath(root.file("new.pak"))));
 
   const std::string sortie = folder + "/sortie";
@@ -124,6 +125,70 @@ TEST(WindowsProgram, NamesOnTheCommandLineAndInItsOutputArriveIntact) {
   EXPECT_EQ(runProgram({"list", "-"}, out, err), 2u);
   EXPECT_EQ(text(readBytes(out)), "");
   EXPECT_EQ(text(readBytes(err)).rfind("lundrove-pak: list: '-' is not an archive name", 0), 0u);
+}
+
+// The bytes of the file at `path`, read with the wide calls, which take a
+// "\\?\" path past 260 characters as it is.
+std::string wideFileText(const std::string& path) {
+  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return "(cannot open)";
+  }
+  std::string bytes(4096, '\0');
+  DWORD read = 0;
+  const BOOL ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  bytes.resize(ok ? read : 0);
+  return bytes;
+}
+
+// Paths are the system's own: a user folder outside Windows-1252
+// (C:\Users\Łukasz) and a "\\?\" path past 260 characters go through every
+// verb of the program as the system takes them.
+TEST(WindowsProgram, PathsOutsideWindows1252AndPast260CharactersWork) {
+  TempFolder root;
+  std::string verbatim = "\\\\?\\" + root.path();
+  for (char& c : verbatim) {
+    c = c == '/' ? '\\' : c;
+  }
+  ASSERT_TRUE(CreateDirectoryW(wide(verbatim + "\\long").c_str(), nullptr));
+  verbatim += "\\long";
+  while (verbatim.size() < 300) {
+    verbatim += "\\" + std::string(50, 'd');
+    ASSERT_TRUE(CreateDirectoryW(wide(verbatim).c_str(), nullptr)) << verbatim;
+  }
+  const std::string user = root.file("Users/\xC5\x81ukasz/Documents");  // "Łukasz"
+  fs::create_directories(fsPath(user));
+  const std::string in = root.file("in");
+  writeTree(in, {{"a.txt", textBytes("alpha")},
+                 {"maps/b.bsp", textBytes("beta")},
+                 {"c.txt", textBytes("gamma")}});
+  const std::string out = root.file("out.txt");
+  const std::string err = root.file("err.txt");
+  const struct {
+    const char* label;
+    std::string folder;
+  } cases[] = {
+      {"a user folder outside Windows-1252", user},
+      {"\\\\?\\ past 260 characters", verbatim},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string pak = c.folder + "\\q.pak";
+    ASSERT_EQ(runProgram({"create", pak, "-C", in, "a.txt", "maps"}, out, err), 0u)
+        << text(readBytes(err));
+    ASSERT_EQ(runProgram({"add", pak, "-C", in, "c.txt"}, out, err), 0u) << text(readBytes(err));
+    ASSERT_EQ(runProgram({"delete", pak, "a.txt"}, out, err), 0u) << text(readBytes(err));
+    ASSERT_EQ(runProgram({"list", pak}, out, err), 0u) << text(readBytes(err));
+    EXPECT_EQ(text(readBytes(out)), "maps/b.bsp\nc.txt\n");
+    const std::string sortie = c.folder + "\\sortie";
+    ASSERT_TRUE(CreateDirectoryW(wide(sortie).c_str(), nullptr));
+    ASSERT_EQ(runProgram({"extract", pak, "-C", sortie}, out, err), 0u) << text(readBytes(err));
+    EXPECT_EQ(wideFileText(sortie + "\\maps\\b.bsp"), "beta");
+    EXPECT_EQ(wideFileText(sortie + "\\c.txt"), "gamma");
+    EXPECT_EQ(runProgram({"check", pak}, out, err), 0u) << text(readBytes(err));
+  }
 }
 
 }  // namespace
