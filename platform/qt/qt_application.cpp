@@ -120,10 +120,11 @@ void startApplication(int& argc, char** argv) {
   arguments.pointers.push_back(nullptr);
   arguments.count = static_cast<int>(arguments.strings.size());
   // Intentionally never deleted: it outlives every platform object.
+  startFillingFontDatabase();
   previousHandler = qInstallMessageHandler(noDisplayHandler);
   auto* application = new QApplication(arguments.count, arguments.pointers.data());
   qInstallMessageHandler(previousHandler);
-  startFillingFontDatabase();
+  letFontDatabaseFill();
   QApplication::setQuitOnLastWindowClosed(false);
 
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -182,7 +183,9 @@ std::unique_ptr<Platform> createQtPlatformWithResources(int& argc, char** argv,
 
 QtPlatform::QtPlatform(std::optional<res::ResourceFile> resources,
                        std::optional<HandedPath> commandLinePath)
-    : resources_(std::move(resources)), commandLinePath_(std::move(commandLinePath)) {}
+    : resources_(std::move(resources)), commandLinePath_(std::move(commandLinePath)) {
+  awaitFontConfiguration();
+}
 
 QtPlatform::~QtPlatform() {
   finishFillingFontDatabase();

@@ -1,6 +1,10 @@
 // The font database, filled on a thread of its own at start-up.
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QStringList>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -9,8 +13,10 @@
 namespace lundrove::platform::qt {
 namespace {
 
-// Qt guards the database with one lock: a text measured on the program's
-// thread while the filling runs waits for it, and finds it whole.
+// The thread reads the system's font configuration at once, then, once the
+// application exists, fills Qt's database from it. Qt guards the database
+// with one lock: a text measured on the program's thread meanwhile waits
+// for the filling and finds it whole.
 class DatabaseFiller {
  public:
   DatabaseFiller() = default;
@@ -19,25 +25,61 @@ class DatabaseFiller {
   ~DatabaseFiller() { finish(); }
 
   void start() {
-    if (started_) {
+    if (thread_.joinable() || finished_) {
       return;
     }
-    started_ = true;
     try {
-      thread_ = std::thread([] { (void)QFontDatabase::families(); });
+      thread_ = std::thread([this] { fill(); });
     } catch (const std::system_error&) {
-      // No thread: the database is filled where a text first needs it.
+      // No thread: Qt reads and fills everything where a text first needs it.
+      std::lock_guard lock(mutex_);
+      configured_ = true;
     }
   }
 
+  void applicationExists() {
+    tell([this] { applicationExists_ = true; });
+  }
+
+  void awaitConfiguration() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return configured_ || !thread_.joinable(); });
+  }
+
   void finish() {
+    tell([this] { finished_ = true; });
     if (thread_.joinable()) {
       thread_.join();
     }
   }
 
  private:
-  bool started_ = false;
+  void fill() {
+    (void)FcInit();
+    tell([this] { configured_ = true; });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return applicationExists_ || finished_; });
+    if (!applicationExists_) {
+      return;
+    }
+    lock.unlock();
+    (void)QFontDatabase::families();
+  }
+
+  template <typename Change>
+  void tell(Change change) {
+    {
+      std::lock_guard lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool configured_ = false;
+  bool applicationExists_ = false;
+  bool finished_ = false;
   std::thread thread_;
 };
 
@@ -50,6 +92,14 @@ DatabaseFiller& filler() {
 
 void startFillingFontDatabase() {
   filler().start();
+}
+
+void letFontDatabaseFill() {
+  filler().applicationExists();
+}
+
+void awaitFontConfiguration() {
+  filler().awaitConfiguration();
 }
 
 void finishFillingFontDatabase() {

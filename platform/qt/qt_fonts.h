@@ -15,11 +15,18 @@ namespace lundrove::platform::qt {
 // face that is known to be installed.
 [[nodiscard]] QFont dialogFont(int pointSize);
 
-// Fills Qt's font database (the system's font configuration and the list of
-// its fonts) on a thread of its own, once per process, while the program
-// builds its first window: the first text measured then waits for what is
-// left of it instead of doing all of it. Called once the application exists.
+// Fills Qt's font database on a thread of its own, once per process: the
+// thread reads the system's font configuration (fontconfig's files and
+// caches) while the application connects to the display, then fills the
+// database once the application exists, while the first window is built.
+// The first text measured waits for what is left instead of doing all of it.
+// Started before the application is made.
 void startFillingFontDatabase();
+// Called once the application exists: the filling may go on.
+void letFontDatabaseFill();
+// Waits until the configuration is read, so that Qt does not read it a
+// second time itself; before the first window.
+void awaitFontConfiguration();
 // Waits until the filling has ended; before the application's end.
 void finishFillingFontDatabase();
 
