@@ -134,6 +134,29 @@ TextResult CheckedPlatform::getWindowText(WindowHandle window) const {
   return {TextStatus::Ok, cutText(std::move(*text))};
 }
 
+TextResult CheckedPlatform::getWindowPath(WindowHandle window) const {
+  const std::optional<LiveWindow> live = liveWindow(window);
+  if (!live) {
+    return {TextStatus::NoWindow, {}};
+  }
+  if (live->kind == WindowKind::ListBox) {
+    return {TextStatus::Ok, {}};  // a list box shows no text of its own
+  }
+  std::optional<PathText> read = doGetWindowPath(window);
+  if (!read) {
+    return {TextStatus::NotRepresentable, {}};
+  }
+  // An edit line is never cut: a shortened path would name another file.
+  if (live->kind == WindowKind::Edit && read->characters > kMaxTextLength) {
+    return {TextStatus::TooLong, {}};
+  }
+  return {TextStatus::Ok, std::move(read->path)};
+}
+
+bool CheckedPlatform::setWindowPath(WindowHandle window, std::string_view path) {
+  return isWindow(window) && doSetWindowPath(window, path);
+}
+
 std::optional<Rect> CheckedPlatform::getWindowRect(WindowHandle window) const {
   return isWindow(window) ? doGetWindowRect(window) : std::nullopt;
 }

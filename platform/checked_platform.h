@@ -8,6 +8,7 @@
 // live window of the kind the operation takes, a list index in range, a
 // registered class.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,6 +48,8 @@ class CheckedPlatform : public Platform {
 
   bool setWindowText(WindowHandle window, std::string_view text) final;
   TextResult getWindowText(WindowHandle window) const final;
+  TextResult getWindowPath(WindowHandle window) const final;
+  bool setWindowPath(WindowHandle window, std::string_view path) final;
   std::optional<Rect> getWindowRect(WindowHandle window) const final;
   std::optional<Size> clientSize(WindowHandle window) const final;
   void setFocus(WindowHandle window) final;
@@ -108,6 +111,18 @@ class CheckedPlatform : public Platform {
   // The whole text of a window that is not a list box, uncut; nullopt when
   // it holds a character Windows-1252 lacks.
   [[nodiscard]] virtual std::optional<std::string> doGetWindowText(WindowHandle window) const = 0;
+  // The whole text of a window that is not a list box as a path of the
+  // system (UTF-8), uncut, and its length in characters as a buffer of
+  // UTF-16 units holds it; nullopt for what no path text holds (half of a
+  // surrogate pair).
+  struct PathText {
+    std::string path;
+    std::size_t characters = 0;
+  };
+  [[nodiscard]] virtual std::optional<PathText> doGetWindowPath(WindowHandle window) const = 0;
+  // Shows the path (UTF-8) on an edit line, in Windows-1252 ("?" for what it
+  // lacks) on other windows; false when it is no UTF-8 or holds a NUL.
+  virtual bool doSetWindowPath(WindowHandle window, std::string_view path) = 0;
   [[nodiscard]] virtual std::optional<Rect> doGetWindowRect(WindowHandle window) const = 0;
   [[nodiscard]] virtual std::optional<Size> doClientSize(WindowHandle window) const = 0;
   virtual void doSetFocus(WindowHandle window) = 0;

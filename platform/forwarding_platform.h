@@ -48,6 +48,12 @@ class ForwardingPlatform : public Platform {
   TextResult getWindowText(WindowHandle window) const override {
     return target().getWindowText(window);
   }
+  TextResult getWindowPath(WindowHandle window) const override {
+    return target().getWindowPath(window);
+  }
+  bool setWindowPath(WindowHandle window, std::string_view path) override {
+    return target().setWindowPath(window, path);
+  }
   std::optional<Rect> getWindowRect(WindowHandle window) const override {
     return target().getWindowRect(window);
   }

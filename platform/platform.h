@@ -14,9 +14,12 @@
 //
 // Conventions of every operation:
 // - Texts are Windows-1252 bytes, both ways. The backend converts them for
-//   the screen and for file names. Every byte shows: the five bytes without a
-//   character appear as the control characters of the same value, so a text
-//   set on a window always reads back unchanged.
+//   the screen. Every byte shows: the five bytes without a character appear
+//   as the control characters of the same value, so a text set on a window
+//   always reads back unchanged.
+// - Paths (file dialogs, handed paths, the path calls) are the system's own
+//   (system/system_path.h: UTF-8, any character the system takes), of at
+//   most kMaxTextLength characters as a 260-character buffer holds them.
 // - Handles are small numbers that are never reused; 0 means none. Using a
 //   handle whose window, menu or picture no longer exists is harmless: each
 //   operation says what it does then (false, empty, -1, nothing).
@@ -123,19 +126,22 @@ struct WindowParams {
 };
 
 // The longest text read back from a window and the longest path a file
-// dialog gives: what a 260-byte buffer holds with its NUL.
+// dialog gives: what a 260-character buffer holds with its NUL (a path's
+// characters counted as system::pathCharacters counts them).
 inline constexpr std::size_t kMaxTextLength = 259;
 
 // The result of reading a text back from a window.
 enum class TextStatus : std::uint8_t {
   Ok,
   NoWindow,          // the handle names no live window
-  NotRepresentable,  // the text holds a character Windows-1252 lacks
+  NotRepresentable,  // the text holds a character Windows-1252 lacks (a path:
+                     // one no file name has, half of a surrogate pair)
   TooLong,           // an edit line longer than 259 characters
 };
 struct TextResult {
   TextStatus status = TextStatus::NoWindow;
-  std::string text;  // Windows-1252, at most 259 characters; empty unless Ok
+  std::string text;  // Windows-1252 (a path: the system's), at most 259
+                     // characters; empty unless Ok
 };
 
 // An open or save file dialog.
@@ -152,27 +158,28 @@ struct FileDialogRequest {
 enum class FileDialogOutcome : std::uint8_t {
   Confirmed,
   Cancelled,
-  // The user chose a file whose path is not representable in Windows-1252 or
-  // is longer than 259 characters; the shell tells the user.
+  // The user chose a file whose path is longer than 259 characters or has
+  // no text of the system; the shell tells the user.
   Refused,
 };
 
 struct FileDialogResult {
   FileDialogOutcome outcome = FileDialogOutcome::Cancelled;
-  std::string path;   // full path, Windows-1252; empty unless Confirmed
-  std::string title;  // last part of the path with its extension; when asked
+  std::string path;   // full path, the system's; empty unless Confirmed
+  std::string title;  // last part of the path with its extension (the
+                      // system's); when asked
 };
 
-// A path the desktop handed over (the command line, a drop), as a program
-// path.
+// A path the desktop handed over (the command line, a drop), as a path of
+// the system.
 enum class PathStatus : std::uint8_t {
   Ok,
-  NotRepresentable,  // a character Windows-1252 lacks, or bytes no file name text has
+  NotRepresentable,  // bytes or units no path text of the system has
   TooLong,           // longer than 259 characters
 };
 struct HandedPath {
   PathStatus status = PathStatus::Ok;
-  std::string path;   // absolute, Windows-1252; empty unless Ok
+  std::string path;   // absolute, the system's; empty unless Ok
   std::string shown;  // for boxes: the path, "?" for each character it cannot show
   friend bool operator==(const HandedPath&, const HandedPath&) = default;
 };
@@ -232,6 +239,15 @@ class Platform {
   // into that Windows-1252 lacks is NotRepresentable (so a path is never
   // silently shortened into another path).
   [[nodiscard]] virtual TextResult getWindowText(WindowHandle window) const = 0;
+
+  // An edit line's text as a path of the system, any character it takes:
+  // never cut, TooLong past 259 characters, NotRepresentable only for what
+  // no path text has (half of a surrogate pair). Anything but an edit line
+  // reads as getWindowText would, converted. NoWindow on a dead handle.
+  [[nodiscard]] virtual TextResult getWindowPath(WindowHandle window) const = 0;
+  // Sets a control's text to a path of the system. False when the handle is
+  // dead or the path has no text to show (no UTF-8).
+  virtual bool setWindowPath(WindowHandle window, std::string_view path) = 0;
 
   // The outer rectangle in screen coordinates; nullopt when dead.
   [[nodiscard]] virtual std::optional<Rect> getWindowRect(WindowHandle window) const = 0;
@@ -378,8 +394,8 @@ class Platform {
   [[nodiscard]] virtual std::vector<HandedPath> droppedFiles(DropHandle drop) const = 0;
 
   // Makes the folder that holds the file at `path` the process's current
-  // folder, as a confirmed file dialog does. False, the current folder kept,
-  // when that folder cannot be entered or the path is not representable.
+  // folder, as a confirmed file dialog does (a path of the system). False,
+  // the current folder kept, when that folder cannot be entered.
   virtual bool setCurrentFolderOf(std::string_view path) = 0;
 
   // --- Accessibility ---
@@ -400,9 +416,9 @@ class Platform {
   // command is delivered meanwhile.
   virtual void sleep(std::uint32_t milliseconds) = 0;
 
-  // Opens the file (relative to the current folder, or absolute) in the
-  // desktop's default text editor without waiting; false when it could not
-  // be started or the path is not representable. When the desktop's opener
+  // Opens the file (a path of the system, relative to the current folder or
+  // absolute) in the desktop's default text editor without waiting; false
+  // when it could not be started. When the desktop's opener
   // reports only later that no editor could be started (it ends with an
   // error), `failedLater` is called once, from the message loop or a box's,
   // and never once the platform is gone.

@@ -1,6 +1,5 @@
 // Create, Open and Close: the menu commands that move between Idle and
 // Editing.
-#include <optional>
 #include <string>
 
 #include "engine/archive_reader.h"
@@ -48,13 +47,13 @@ bool chooseArchive(Shell& shell, platform::FileDialogResult (*ask)(Shell&)) {
   if (!confirmedPath(shell, chosen) || currentSession(shell)) {
     return false;
   }
-  const std::optional<std::string> path = systemPathOf(chosen.path);
-  if (!path) {
-    showError(shell, unusablePathText(chosen.path));
+  if (const std::optional<engine::Failure> f = windowPathFailure(chosen.path, -1)) {
+    showFailure(shell, ErrorNumber::kCannotOpen, *f);
     return false;
   }
-  shell.state->setArchivePath(*path);
-  shell.state->setArchiveTitle(chosen.title);
+  shell.state->setArchivePath(chosen.path);
+  // The title is shown in the close confirmation, in Windows-1252.
+  shell.state->setArchiveTitle(windowPathOf(chosen.title));
   return true;
 }
 
@@ -90,14 +89,9 @@ void openHandedArchive(Shell& shell, const platform::HandedPath& handed) {
   // As a confirmed open dialog: the file's folder becomes the current one.
   // A folder that cannot be entered holds no file that can be opened: the
   // open below then fails with its box.
-  const std::optional<std::string> path = systemPathOf(handed.path);
-  if (!path) {
-    showError(shell, unusablePathText(handed.shown));
-    return;
-  }
   (void)shell.platform.setCurrentFolderOf(handed.path);
-  shell.state->setArchivePath(*path);
-  shell.state->setArchiveTitle(system::fileTitle(handed.path));
+  shell.state->setArchivePath(handed.path);
+  shell.state->setArchiveTitle(windowPathOf(system::fileTitle(handed.path)));
   openChosenArchive(shell);
 }
 

@@ -32,40 +32,30 @@ bool hasLiveRows(Shell& shell) {
   return false;
 }
 
-// Why a path the window took cannot be handed to the engine: longer than
-// the window takes, or no file name. `native` is its system path otherwise.
-std::optional<engine::Failure> windowPathFailure(std::string_view path, int row,
-                                                 std::string& native) {
-  const std::optional<std::string> converted = systemPathOf(path);
-  if (path.size() <= kMaxPathLength && converted) {
-    native = *converted;
-    return std::nullopt;
-  }
-  const auto kind = path.size() > kMaxPathLength ? engine::FailureKind::kPathTooLong
-                                                 : engine::FailureKind::kNameNotRepresentable;
-  // Failures carry system paths: the path as a box shows it.
-  return engine::Failure{kind, *system::win1252ToUtf8(shownPath(path)), row};
-}
-
-// Adds the file as a new row; a refusal gets its box. The list holds at
-// most kMaxRows rows.
+// Adds the file at `path` as a new row named after its `title` (both the
+// system's); a refusal gets its box. The list holds at most kMaxRows rows,
+// and an entry's name is Windows-1252.
 void addChosenFile(Shell& shell, std::string_view path, std::string_view title) {
-  std::string native;
-  if (const std::optional<engine::Failure> f = windowPathFailure(path, -1, native)) {
+  if (const std::optional<engine::Failure> f = windowPathFailure(path, -1)) {
     showFailure(shell, ErrorNumber::kCannotAdd, *f);
+    return;
+  }
+  const std::optional<std::string> name = system::utf8ToWin1252(title);
+  if (!name) {
+    showError(shell, titleNotInWin1252Text(path, title));
     return;
   }
   if (shell.state->table().rowCount() >= kMaxRows) {
     showFailure(shell, ErrorNumber::kCannotAdd,
-                engine::Failure{engine::FailureKind::kTableFull, native});
+                engine::Failure{engine::FailureKind::kTableFull, std::string(path)});
     return;
   }
-  if (const engine::AddResult added = engine::addExternalFile(*shell.state, native, title);
+  if (const engine::AddResult added = engine::addExternalFile(*shell.state, path, *name);
       !added.ok()) {
     showFailure(shell, ErrorNumber::kCannotAdd, added.status.failure());
     return;
   }
-  listAddedRow(shell, title);
+  listAddedRow(shell, *name);
 }
 
 // The stamp of the archive file open now; none when it cannot be read.
@@ -115,8 +105,8 @@ void buildArchiveCommand(Shell& shell) {
     showError(shell, path.usable ? emptyBuildPathText() : unusablePathText({}));
     return;
   }
-  std::string target;
-  if (const std::optional<engine::Failure> f = windowPathFailure(path.text, -1, target)) {
+  const std::string& target = path.text;
+  if (const std::optional<engine::Failure> f = windowPathFailure(target, -1)) {
     state.setUnsavedFlag(true);
     showFailure(shell, ErrorNumber::kBuildFailed, *f);
     return;
@@ -207,12 +197,11 @@ void extractOneCommand(Shell& shell) {
   }
   const int index = selectedLine(shell);
   engine::ExtractionReport report;
-  std::string target;
-  if (std::optional<engine::Failure> f = windowPathFailure(chosen.path, index, target)) {
+  if (std::optional<engine::Failure> f = windowPathFailure(chosen.path, index)) {
     report.failures.push_back(std::move(*f));
   } else {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
-    report = engine::extractRow(*shell.state, index, target, progress);
+    report = engine::extractRow(*shell.state, index, chosen.path, progress);
   }
   reportExtraction(shell, report);
 }
@@ -226,12 +215,11 @@ void extractAllCommand(Shell& shell) {
 
 void extractAllInto(Shell& shell, std::string_view folder) {
   engine::ExtractionReport report;
-  std::string target;
-  if (std::optional<engine::Failure> f = windowPathFailure(folder, -1, target)) {
+  if (std::optional<engine::Failure> f = windowPathFailure(folder, -1)) {
     report.failures.push_back(std::move(*f));
   } else {
     display::ProgressWindow progress(shell.platform, shell.progressText, shell.mainWindow);
-    report = engine::extractAll(*shell.state, target, kMaxPathLength, progress);
+    report = engine::extractAll(*shell.state, folder, kMaxPathLength, progress);
   }
   reportExtraction(shell, report);
 }

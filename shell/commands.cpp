@@ -42,7 +42,7 @@ bool confirmedPath(Shell& shell, const platform::FileDialogResult& chosen) {
 void enterEditing(Shell& shell) {
   setBackground(shell, 2);
   createWorkScreen(shell);
-  (void)shell.platform.setWindowText(shell.work.pathBox, windowPathOf(shell.state->archivePath()));
+  (void)shell.platform.setWindowPath(shell.work.pathBox, shell.state->archivePath());
   setMenuStates(shell, true);
 }
 

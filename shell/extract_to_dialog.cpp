@@ -9,7 +9,8 @@ namespace lundrove::shell {
 namespace {
 
 void confirm(Shell& shell, platform::WindowHandle dialog) {
-  const platform::TextResult folder = shell.platform.getDialogItemText(dialog, kExtractToFolderId);
+  const platform::TextResult folder =
+      shell.platform.getWindowPath(shell.platform.dialogItem(dialog, kExtractToFolderId));
   if (folder.status == platform::TextStatus::NotRepresentable ||
       folder.status == platform::TextStatus::TooLong) {
     // The dialog stays open so that the folder can be corrected.
@@ -59,7 +60,8 @@ platform::WindowHandle showExtractToDialog(Shell& shell) {
   const platform::WindowHandle dialog =
       shell.platform.createDialog(kExtractToDialogId, shell.mainWindow, procedure);
   if (dialog) {
-    (void)shell.platform.setDialogItemText(dialog, kExtractToFolderId, startFolderText());
+    (void)shell.platform.setWindowPath(shell.platform.dialogItem(dialog, kExtractToFolderId),
+                                       startFolderText());
   }
   return dialog;
 }

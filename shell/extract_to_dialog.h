@@ -11,9 +11,9 @@
 
 namespace lundrove::shell {
 
-// The folder text the dialog starts with: on Windows "C:\", elsewhere the
-// user's home folder and "/" (empty when it is unknown or not
-// representable).
+// The folder the dialog starts with, a path of the system: on Windows
+// "C:\", elsewhere the user's home folder and "/" (empty when it is unknown,
+// longer than the window takes or no path).
 [[nodiscard]] std::string startFolderText();
 
 // The folder as extraction uses it: a text that is not empty and does not

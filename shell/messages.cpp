@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 
 #include "engine/pak_format.h"
 #include "shell/window_paths.h"
@@ -240,6 +241,36 @@ std::string damagedEntriesText(int damagedRows) {
 
 std::string cannotAddText(const engine::Failure& failure) {
   return fileFailureText(ErrorNumber::kCannotAdd, "Impossible d'ajouter le fichier", failure);
+}
+
+namespace {
+
+// "U+03A9": the code of the one character of the UTF-8 `character`.
+std::string characterCode(std::string_view character) {
+  const std::optional<std::u16string> units = system::utf8ToUtf16(character);
+  if (!units || units->empty()) {
+    return "?";
+  }
+  char32_t code = (*units)[0];
+  if (units->size() == 2) {
+    code = 0x10000 + ((code - 0xD800) << 10) + ((*units)[1] - 0xDC00u);
+  }
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string hex;
+  for (; code != 0 || hex.size() < 4; code >>= 4) {
+    hex.insert(hex.begin(), kDigits[code & 0xF]);
+  }
+  return "U+" + hex;
+}
+
+}  // namespace
+
+std::string titleNotInWin1252Text(std::string_view path, std::string_view title) {
+  const std::optional<std::string> character = system::firstCharacterNotInWin1252(title);
+  return numbered(ErrorNumber::kCannotAdd) + "Impossible d'ajouter le fichier " +
+         quoted(windowPathOf(path)) + " !" + std::string(kPadding) +
+         "\nSon nom contient le caract\xE8re " + (character ? characterCode(*character) : "?") +
+         ", hors du jeu Windows-1252 des noms du fichier pak.";
 }
 
 std::string buildFailedText(const engine::Failure& failure, std::string_view name) {

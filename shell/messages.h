@@ -71,6 +71,10 @@ enum class ErrorNumber : int {
 [[nodiscard]] std::string tooManyFilesText(std::string_view path, std::uint32_t records);
 [[nodiscard]] std::string damagedEntriesText(int damagedRows);
 [[nodiscard]] std::string cannotAddText(const engine::Failure& failure);
+// The add box for a file at `path` whose `title` (both the system's) holds a
+// character Windows-1252 lacks, which no entry name can hold: the first such
+// character is named by its code ("U+03A9" for "\u03a9.txt").
+[[nodiscard]] std::string titleNotInWin1252Text(std::string_view path, std::string_view title);
 // `name` is the name of the row the failure concerns, empty when none.
 [[nodiscard]] std::string buildFailedText(const engine::Failure& failure, std::string_view name);
 // One line per failure, each with the row's name; long lists are cut with a

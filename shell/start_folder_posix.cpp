@@ -8,7 +8,7 @@
 
 #include "shell/extract_to_dialog.h"
 #include "shell/window_paths.h"
-#include "system/win1252.h"
+#include "system/system_path.h"
 
 namespace lundrove::shell {
 namespace {
@@ -27,12 +27,12 @@ std::string homeFolder() {
 }  // namespace
 
 std::string startFolderText() {
-  const std::optional<std::string> home = system::utf8ToWin1252(homeFolder());
-  if (!home || home->empty()) {
+  const std::string home = homeFolder();
+  if (home.empty()) {
     return {};
   }
-  std::string text = withFolderSeparator(*home);
-  if (text.size() > kMaxPathLength) {
+  std::string text = withFolderSeparator(home);
+  if (system::pathCharacters(text) > kMaxPathLength || !system::systemPath(text)) {
     return {};
   }
   return text;

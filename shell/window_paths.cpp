@@ -8,9 +8,14 @@
 
 namespace lundrove::shell {
 
-std::optional<std::string> systemPathOf(std::string_view windowPath) {
-  const std::optional<std::string> utf8 = system::win1252ToUtf8(windowPath);
-  return utf8 ? system::systemPath(*utf8) : std::nullopt;
+std::optional<engine::Failure> windowPathFailure(std::string_view path, int row) {
+  if (system::pathCharacters(path) > kMaxPathLength) {
+    return engine::Failure{engine::FailureKind::kPathTooLong, std::string(path), row};
+  }
+  if (!system::systemPath(path)) {
+    return engine::Failure{engine::FailureKind::kNameNotRepresentable, std::string(path), row};
+  }
+  return std::nullopt;
 }
 
 std::string windowPathOf(std::string_view systemPath) {

@@ -1,23 +1,25 @@
 #pragma once
 
-// The window's paths. The window takes paths as Windows-1252 texts of at
-// most 259 characters (its path box, its dialogs' buffers); the engine takes
-// the system's own paths. These turn one into the other.
+// The window's paths. They are the system's own, as its dialogs, path box
+// and the desktop give them, of at most 259 characters (its 260-character
+// buffers); the boxes show them in Windows-1252.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/failure.h"
+
 namespace lundrove::shell {
 
 // The longest path the window takes, as its 260-character buffers hold it.
 inline constexpr std::size_t kMaxPathLength = 259;
 
-// The system's path of a path the window took (Windows-1252); nullopt when
-// it holds a byte Windows-1252 leaves undefined or a NUL, which no file name
-// carries.
-[[nodiscard]] std::optional<std::string> systemPathOf(std::string_view windowPath);
+// Why the window does not hand `path` to the engine: longer than
+// kMaxPathLength characters (kPathTooLong), or a path no file can have
+// (kNameNotRepresentable). nullopt when it does. The failure names `row`.
+[[nodiscard]] std::optional<engine::Failure> windowPathFailure(std::string_view path, int row);
 
 // A path of the system (a failure's, the archive's) as the window shows it:
 // Windows-1252, "?" for each character that Windows-1252 lacks.

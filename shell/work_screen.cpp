@@ -129,7 +129,7 @@ void teardownWorkScreen(Shell& shell) {
 }
 
 PathBoxText pathBoxText(const Shell& shell) {
-  const TextResult read = shell.platform.getWindowText(shell.work.pathBox);
+  const TextResult read = shell.platform.getWindowPath(shell.work.pathBox);
   switch (read.status) {
     case TextStatus::Ok:
       return {read.text, true};

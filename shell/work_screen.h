@@ -15,9 +15,9 @@ void createWorkScreen(Shell& shell);
 // Hides, then destroys every work-screen control, then blanks the counter.
 void teardownWorkScreen(Shell& shell);
 
-// The path box text, at most 259 characters; empty when there is no work
-// screen. `usable` is false when the user typed a character that
-// Windows-1252 lacks or more than 259 characters (`text` is empty then).
+// The path box text, a path of the system of at most 259 characters; empty
+// when there is no work screen. `usable` is false when the user typed more
+// than 259 characters or what no path has (`text` is empty then).
 struct PathBoxText {
   std::string text;
   bool usable = true;

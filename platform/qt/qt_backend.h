@@ -94,6 +94,8 @@ class QtPlatform final : public CheckedPlatform {
 
   bool doSetWindowText(WindowHandle window, std::string_view text) override;
   std::optional<std::string> doGetWindowText(WindowHandle window) const override;
+  std::optional<PathText> doGetWindowPath(WindowHandle window) const override;
+  bool doSetWindowPath(WindowHandle window, std::string_view path) override;
   std::optional<Rect> doGetWindowRect(WindowHandle window) const override;
   std::optional<Size> doClientSize(WindowHandle window) const override;
   void doSetFocus(WindowHandle window) override;

@@ -186,7 +186,7 @@ FileDialogResult QtPlatform::runFileDialog(const FileDialogRequest& request, boo
     chosen = withExtensionIfItExists(chosen, suffix);
   }
   const auto path = pathFromQString(chosen);
-  if (!path || path->size() > kMaxTextLength) {
+  if (!path || static_cast<std::size_t>(chosen.size()) > kMaxTextLength) {
     return {FileDialogOutcome::Refused, {}, {}};
   }
   if ((request.flags & OFN_NOCHANGEDIR) == 0) {

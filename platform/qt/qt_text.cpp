@@ -37,31 +37,46 @@ std::optional<std::string> fromQString(const QString& text) {
 }
 
 std::optional<std::string> pathFromQString(const QString& path) {
-  return system::utf8ToWin1252(path.toStdString());
+  // Qt reads a name that is no UTF-8 with the replacement character: that
+  // name would be another file's.
+  if (path.contains(QChar::ReplacementCharacter)) {
+    return std::nullopt;
+  }
+  std::u16string units;
+  units.reserve(static_cast<std::size_t>(path.size()));
+  for (const QChar ch : path) {
+    units.push_back(ch.unicode());
+  }
+  return system::utf16ToUtf8(units);
+}
+
+std::string shownInWin1252(const QString& text) {
+  std::string shown;
+  for (const char32_t cp : text.toUcs4()) {
+    shown.push_back(static_cast<char>(
+        system::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
+  }
+  return shown;
 }
 
 HandedPath handedPath(const QString& absolutePath) {
+  const std::string shown = shownInWin1252(absolutePath);
   const std::optional<std::string> path = pathFromQString(absolutePath);
   if (!path) {
-    std::string shown;
-    for (const char32_t cp : absolutePath.toUcs4()) {
-      shown.push_back(static_cast<char>(
-          system::codePointToWin1252(cp).value_or(static_cast<unsigned char>('?'))));
-    }
     return {PathStatus::NotRepresentable, {}, shown};
   }
-  if (path->size() > kMaxTextLength) {
-    return {PathStatus::TooLong, {}, *path};
+  if (static_cast<std::size_t>(absolutePath.size()) > kMaxTextLength) {
+    return {PathStatus::TooLong, {}, shown};
   }
-  return {PathStatus::Ok, *path, *path};
+  return {PathStatus::Ok, *path, shown};
 }
 
-std::optional<QString> pathToQString(std::string_view win1252Path) {
-  const auto native = system::win1252ToUtf8(win1252Path);
-  if (!native || win1252Path.find('\0') != std::string_view::npos) {
+std::optional<QString> pathToQString(std::string_view path) {
+  const std::optional<std::u16string> units = system::utf8ToUtf16(path);
+  if (!units || path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  return QString::fromStdString(*native);
+  return QString::fromUtf16(units->data(), static_cast<qsizetype>(units->size()));
 }
 
 QString withoutMnemonics(const QString& text) {

@@ -450,6 +450,33 @@ std::optional<std::string> QtPlatform::doGetWindowText(WindowHandle window) cons
   return entry.text;
 }
 
+std::optional<CheckedPlatform::PathText> QtPlatform::doGetWindowPath(WindowHandle window) const {
+  const WindowEntry& entry = live(window);
+  const QString text = entry.kind == WindowKind::Edit
+                           ? static_cast<const QLineEdit*>(entry.widget.data())->text()
+                           : toQString(entry.text);
+  std::optional<std::string> path = pathFromQString(text);
+  if (!path) {
+    return std::nullopt;
+  }
+  return PathText{std::move(*path), static_cast<std::size_t>(text.size())};
+}
+
+bool QtPlatform::doSetWindowPath(WindowHandle window, std::string_view path) {
+  const std::optional<QString> shown = pathToQString(path);
+  if (!shown) {
+    return false;
+  }
+  WindowEntry& entry = live(window);
+  if (entry.kind != WindowKind::Edit) {
+    return doSetWindowText(window, shownInWin1252(*shown));
+  }
+  entry.text = shownInWin1252(*shown);
+  static_cast<QLineEdit*>(entry.widget.data())->setText(*shown);
+  static_cast<QLineEdit*>(entry.widget.data())->setCursorPosition(0);
+  return true;
+}
+
 std::optional<Rect> QtPlatform::doGetWindowRect(WindowHandle window) const {
   const WindowEntry* entry = &live(window);
   const QWidget* widget = entry->widget;

@@ -38,7 +38,7 @@ HandedPath handedPath(const std::wstring& path) {
   const auto converted = full.empty() ? std::nullopt : pathFromWide(full);
   if (!converted) {
     handed.status = PathStatus::NotRepresentable;
-  } else if (converted->size() > kMaxTextLength) {
+  } else if (full.size() > kMaxTextLength) {
     handed.status = PathStatus::TooLong;
   } else {
     handed.path = *converted;

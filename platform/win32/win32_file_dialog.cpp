@@ -89,7 +89,7 @@ FileDialogResult Win32Platform::runFileDialog(const FileDialogRequest& request, 
 
   const std::wstring chosen(file.data());
   const auto path = pathFromWide(chosen);
-  if (!path || path->size() > kMaxTextLength) {
+  if (!path || chosen.size() > kMaxTextLength) {
     SetCurrentDirectoryW(folderBefore.c_str());
     return {FileDialogOutcome::Refused, {}, {}};
   }

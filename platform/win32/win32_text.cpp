@@ -43,23 +43,16 @@ std::optional<std::string> fromWide(std::wstring_view text) {
   return out;
 }
 
-std::optional<std::wstring> pathToWide(std::string_view win1252Path) {
-  for (const char c : win1252Path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0 || !system::win1252ToCodePoint(byte)) {
-      return std::nullopt;
-    }
+std::optional<std::wstring> pathToWide(std::string_view path) {
+  const std::optional<std::u16string> units = system::utf8ToUtf16(path);
+  if (!units || path.find('\0') != std::string_view::npos) {
+    return std::nullopt;
   }
-  return toWide(win1252Path);
+  return std::wstring(units->begin(), units->end());
 }
 
 std::optional<std::string> pathFromWide(std::wstring_view path) {
-  for (const wchar_t unit : path) {
-    if (undefinedByte(static_cast<char32_t>(static_cast<std::uint16_t>(unit)))) {
-      return std::nullopt;
-    }
-  }
-  return fromWide(path);
+  return system::utf16ToUtf8(std::u16string(path.begin(), path.end()));
 }
 
 }  // namespace lundrove::platform::win32

@@ -17,12 +17,12 @@ namespace lundrove::platform::win32 {
 // nullopt when the text holds a character Windows-1252 lacks.
 [[nodiscard]] std::optional<std::string> fromWide(std::wstring_view text);
 
-// A program path as a system path; nullopt when it holds an undefined byte
-// or a NUL, which no file name can carry.
-[[nodiscard]] std::optional<std::wstring> pathToWide(std::string_view win1252Path);
+// A path of the system (UTF-8) for the wide calls; nullopt when it is no
+// UTF-8 or holds a NUL, which no file name can carry.
+[[nodiscard]] std::optional<std::wstring> pathToWide(std::string_view path);
 
-// A system path as a program path; nullopt when a character has no
-// Windows-1252 form (the undefined bytes' stand-ins included).
+// A UTF-16 path as a path of the system (UTF-8); nullopt for half of a
+// surrogate pair, which no UTF-8 text holds.
 [[nodiscard]] std::optional<std::string> pathFromWide(std::wstring_view path);
 
 }  // namespace lundrove::platform::win32

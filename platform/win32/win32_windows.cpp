@@ -363,6 +363,32 @@ std::optional<std::string> Win32Platform::doGetWindowText(WindowHandle window) c
   return fromWide(windowText(live(window).hwnd));
 }
 
+std::optional<CheckedPlatform::PathText> Win32Platform::doGetWindowPath(WindowHandle window) const {
+  const std::wstring text = windowText(live(window).hwnd);
+  std::optional<std::string> path = pathFromWide(text);
+  if (!path) {
+    return std::nullopt;
+  }
+  return PathText{std::move(*path), text.size()};
+}
+
+bool Win32Platform::doSetWindowPath(WindowHandle window, std::string_view path) {
+  const std::optional<std::wstring> wide = pathToWide(path);
+  if (!wide) {
+    return false;
+  }
+  if (live(window).kind != WindowKind::Edit) {
+    // Other windows show Windows-1252 texts: "?" for what it lacks.
+    std::string text;
+    for (const wchar_t unit : *wide) {
+      const auto shown = fromWide(std::wstring_view(&unit, 1));
+      text += shown ? *shown : "?";
+    }
+    return doSetWindowText(window, text);
+  }
+  return SetWindowTextW(live(window).hwnd, wide->c_str()) != FALSE;
+}
+
 std::optional<Rect> Win32Platform::doGetWindowRect(WindowHandle window) const {
   RECT rect{};
   if (GetWindowRect(live(window).hwnd, &rect) == FALSE) {

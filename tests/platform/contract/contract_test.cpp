@@ -124,6 +124,14 @@ const Operation kOperations[] = {
      [](Platform& p, WindowHandle h, const Tools&) -> std::string {
        return p.getWindowText(h).status == TextStatus::NoWindow ? "NoWindow" : "Ok";
      }},
+    {"setWindowPath", kAnyLive, "true", "false",
+     [](Platform& p, WindowHandle h, const Tools&) {
+       return yesNo(p.setWindowPath(h, "/tmp/\xCE\xA9.pak"));
+     }},
+    {"getWindowPath", kAnyLive, "Ok", "NoWindow",
+     [](Platform& p, WindowHandle h, const Tools&) -> std::string {
+       return p.getWindowPath(h).status == TextStatus::NoWindow ? "NoWindow" : "Ok";
+     }},
     {"getWindowRect", kAnyLive, "rectangle", "none",
      [](Platform& p, WindowHandle h, const Tools&) -> std::string {
        return p.getWindowRect(h) ? "rectangle" : "none";
@@ -541,6 +549,40 @@ TEST_F(ContractTest, TextsReadBackAreCutTo259ButAnEditLineIsNeverCut) {
     EXPECT_EQ(result.status, c.status) << what;
     EXPECT_EQ(result.text, c.readBack) << what;
   }
+}
+
+// An edit line holds a path of any character the system takes, read back
+// as it was set, up to 259 characters however many bytes they take; other
+// windows show it in Windows-1252.
+TEST_F(ContractTest, AnEditLineHoldsAPathOfAnyCharacterUpTo259Characters) {
+  const WindowHandle main = makeWindow();
+  const WindowHandle edit = makeControl(main, "EDIT", ES_AUTOHSCROLL);
+  const WindowHandle label = makeControl(main, "STATIC", SS_LEFT);
+  std::string greek259;
+  for (int i = 0; i < 259; ++i) {
+    greek259 += "\xCE\xA9";
+  }
+  const struct {
+    const char* label;
+    std::string path;
+    TextStatus status;
+  } cases[] = {
+      {"Greek", "/tmp/Dossier \xCE\xA9/q.pak", TextStatus::Ok},
+      {"Polish and Chinese", "C:\\Users\\\xC5\x81ukasz\\\xE6\xBC\xA2.pak", TextStatus::Ok},
+      {"Windows-1252", "/tmp/caf\xC3\xA9.pak", TextStatus::Ok},
+      {"259 characters in 518 bytes", greek259, TextStatus::Ok},
+      {"260 characters", greek259 + "\xCE\xA9", TextStatus::TooLong},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(platform->setWindowPath(edit, c.path)) << c.label;
+    const TextResult read = platform->getWindowPath(edit);
+    EXPECT_EQ(read.status, c.status) << c.label;
+    EXPECT_EQ(read.text, c.status == TextStatus::Ok ? c.path : "") << c.label;
+  }
+  EXPECT_FALSE(platform->setWindowPath(edit, "/tmp/caf\xE9.pak")) << "no UTF-8";
+  EXPECT_FALSE(platform->setWindowPath(edit, std::string("/tmp/a\0b", 8))) << "a NUL";
+  ASSERT_TRUE(platform->setWindowPath(label, "/tmp/caf\xC3\xA9 \xCE\xA9.pak"));
+  EXPECT_EQ(platform->getWindowText(label).text, "/tmp/caf\xE9 ?.pak");
 }
 
 // A picture control shows no text, but keeps the one it is given; the

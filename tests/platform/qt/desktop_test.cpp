@@ -218,7 +218,11 @@ class DropTest : public DesktopTest {
     return window;
   }
 
-  static HandedPath ok(const std::string& path) { return {PathStatus::Ok, path, path}; }
+  // A path handed over as it is, shown in boxes as `shown` (Windows-1252).
+  static HandedPath ok(const std::string& path, const std::string& shown) {
+    return {PathStatus::Ok, path, shown};
+  }
+  static HandedPath ok(const std::string& path) { return ok(path, path); }
 
   WindowHandle main;
   WindowHandle pathBox;
@@ -234,9 +238,10 @@ TEST_F(DropTest, DroppedFilesReachTheWindowAfterTheDropInTheirOrder) {
   EXPECT_TRUE(drops.empty()) << "handed over only once the drag has ended";
   driver.processEvents(20);
   ASSERT_EQ(drops.size(), 1u);
-  // The accented letters as Windows-1252 bytes.
+  // The path as the system names it, shown with its accented letters as
+  // Windows-1252 bytes.
   const std::string win1252 = (folder / "Jeux d'\xE9t\xE9" / "mon jeu.pak").string();
-  EXPECT_EQ(drops[0], (std::vector<HandedPath>{ok(win1252), ok(other)}));
+  EXPECT_EQ(drops[0], (std::vector<HandedPath>{ok(spaced, win1252), ok(other)}));
   EXPECT_TRUE(platform->droppedFiles(lastDrop).empty()) << "the drop is gone afterwards";
 }
 
@@ -252,7 +257,9 @@ TEST_F(DropTest, ADropWaitsForTheLoopWhileARepaintLetsEventsThrough) {
   EXPECT_EQ(drops.size(), 1u);
 }
 
-TEST_F(DropTest, PathsTheProgramCannotTakeAreHandedOverRefused) {
+// Any character of the system is handed over; only a path longer than the
+// window's 259 characters is refused.
+TEST_F(DropTest, PathsOfAnyCharacterAreHandedOverAndTooLongOnesRefused) {
   const WindowHandle window = makeDropWindow();
   const std::string foreign = (folder / "\u65e5\u672c.pak").string();
   const std::string tooLong = "/" + std::string(300, 'a') + ".pak";
@@ -260,8 +267,7 @@ TEST_F(DropTest, PathsTheProgramCannotTakeAreHandedOverRefused) {
   driver.processEvents(20);
   ASSERT_EQ(drops.size(), 1u);
   ASSERT_EQ(drops[0].size(), 2u);
-  EXPECT_EQ(drops[0][0],
-            (HandedPath{PathStatus::NotRepresentable, "", (folder / "??.pak").string()}));
+  EXPECT_EQ(drops[0][0], ok(foreign, (folder / "??.pak").string()));
   EXPECT_EQ(drops[0][1], (HandedPath{PathStatus::TooLong, "", tooLong}));
 }
 
@@ -339,11 +345,11 @@ TEST_F(DesktopTest, TheFirstWordOfTheCommandLineIsTheFile) {
        HandedPath{PathStatus::Ok, here + "/jeux/a.pak", here + "/jeux/a.pak"}},
       {"an absolute path with spaces and accents",
        {"/tmp/Jeux d'\u00e9t\u00e9/b c.pak"},
-       HandedPath{PathStatus::Ok, "/tmp/Jeux d'\xE9t\xE9/b c.pak",
+       HandedPath{PathStatus::Ok, "/tmp/Jeux d'\u00e9t\u00e9/b c.pak",
                   "/tmp/Jeux d'\xE9t\xE9/b c.pak"}},
       {"a name Windows-1252 cannot hold",
        {"/tmp/\u65e5.pak"},
-       HandedPath{PathStatus::NotRepresentable, "", "/tmp/?.pak"}},
+       HandedPath{PathStatus::Ok, "/tmp/\u65e5.pak", "/tmp/?.pak"}},
       {"bytes that are not UTF-8",
        {"/tmp/\xE9t\xE9.pak"},
        HandedPath{PathStatus::NotRepresentable, "", "/tmp/?t?.pak"}},
@@ -371,7 +377,8 @@ TEST_F(DesktopTest, TheFolderOfAFileBecomesTheCurrentOne) {
   std::filesystem::create_directories(folder / "d\xC3\xA9p\xC3\xB4t");
   std::filesystem::current_path(folder);
   // The file itself need not exist; its folder must.
-  EXPECT_TRUE(platform->setCurrentFolderOf((folder / "d\xE9p\xF4t" / "missing.pak").string()));
+  EXPECT_TRUE(
+      platform->setCurrentFolderOf((folder / "d\xC3\xA9p\xC3\xB4t" / "missing.pak").string()));
   EXPECT_EQ(std::filesystem::current_path(), folder / "d\xC3\xA9p\xC3\xB4t");
   EXPECT_FALSE(platform->setCurrentFolderOf((folder / "nowhere" / "a.pak").string()));
   EXPECT_FALSE(platform->setCurrentFolderOf("/tmp/\x81.pak"));

@@ -78,7 +78,8 @@ TEST_F(FileDialogTest, ResultsFollowTheFlagsAndTheTypedName) {
        "old.pak"},
       {"no prompt without the flag", true, kOpenFlags, "old.pak", "", FileDialogOutcome::Confirmed,
        "old.pak"},
-      {"outside Windows-1252", true, kSaveFlags, "\u0416.pak", "", FileDialogOutcome::Refused, ""},
+      {"outside Windows-1252", true, kSaveFlags, "\u0416.pak", "", FileDialogOutcome::Confirmed,
+       "\u0416.pak"},
       {"too long", true, kSaveFlags, std::string(240, 'n') + ".pak", "", FileDialogOutcome::Refused,
        ""},
   };
@@ -139,14 +140,17 @@ TEST_F(FileDialogTest, ATypedNameGetsTheExtensionTheSystemsDialogGivesIt) {
     const FileDialogResult result =
         c.save ? platform->getSaveFileName(request) : platform->getOpenFileName(request);
     ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
-    EXPECT_EQ(result.path, system::utf8ToWin1252((folder / c.chosen).string()).value_or("?"));
+    EXPECT_EQ(result.path, (folder / c.chosen).string());
   }
 }
 
 TEST_F(FileDialogTest, ARefusedOrCancelledDialogLeavesTheCurrentFolder) {
   std::filesystem::create_directory(folder / "sub");
   std::filesystem::current_path(folder);
-  driver.answerNextFileDialog((folder / "sub" / "\u0416.pak").string());
+  // Longer than 259 characters, each part a name the file system takes.
+  const std::filesystem::path deep = folder / "sub" / std::string(150, 'd');
+  std::filesystem::create_directories(deep);
+  driver.answerNextFileDialog((deep / (std::string(150, 'n') + ".pak")).string());
   EXPECT_EQ(platform->getSaveFileName(archiveRequest(kSaveFlags)).outcome,
             FileDialogOutcome::Refused);
   EXPECT_EQ(std::filesystem::current_path(), folder);

@@ -115,7 +115,7 @@ TEST_F(DesktopTest, MenuKeysSendTheirCommandUnlessTheItemIsGrayed) {
   EXPECT_FALSE(platform->loadAccelerators(400));
 }
 
-TEST_F(DesktopTest, ADropGivesItsPathsInWindows1252ForAsLongAsItsMessageLasts) {
+TEST_F(DesktopTest, ADropGivesItsPathsForAsLongAsItsMessageLasts) {
   const WindowHandle main = makeWindow();
   ASSERT_TRUE(platform->acceptDroppedFiles(main, true));
   std::vector<HandedPath> seen;
@@ -147,10 +147,12 @@ TEST_F(DesktopTest, ADropGivesItsPathsInWindows1252ForAsLongAsItsMessageLasts) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].status, PathStatus::Ok);
   EXPECT_EQ(seen[0].path,
-            "C:\\Donn\xE9"
-            "es\\caf\xE9.pak");
-  EXPECT_EQ(seen[1].status, PathStatus::NotRepresentable);
-  EXPECT_EQ(seen[1].path, "");
+            "C:\\Donn\xC3\xA9"
+            "es\\caf\xC3\xA9.pak");
+  // Any character of the system is handed over, shown with "?" for what
+  // Windows-1252 lacks.
+  EXPECT_EQ(seen[1].status, PathStatus::Ok);
+  EXPECT_EQ(seen[1].path, "C:\\\xD0\x96\xD1\x83\xD1\x80.pak");
   EXPECT_EQ(seen[1].shown, "C:\\???.pak");
   EXPECT_TRUE(platform->droppedFiles(drop).empty());  // gone with its message
   EXPECT_FALSE(platform->acceptDroppedFiles(WindowHandle{}, true));
@@ -212,7 +214,7 @@ TEST_F(DesktopTest, TheCurrentFolderFollowsTheFileItIsGiven) {
   EXPECT_EQ(std::filesystem::current_path().wstring(), L"C:\\");
   EXPECT_FALSE(platform->setCurrentFolderOf("C:\\nulle\\part\\jeu.pak"));
   EXPECT_EQ(std::filesystem::current_path().wstring(), L"C:\\");
-  EXPECT_FALSE(platform->setCurrentFolderOf("jeu\x81.pak"));
+  EXPECT_FALSE(platform->setCurrentFolderOf("jeu\x81.pak"));  // no UTF-8
 }
 
 }  // namespace

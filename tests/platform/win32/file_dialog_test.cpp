@@ -59,7 +59,7 @@ void touch(const std::filesystem::path& path) {
   std::ofstream(path, std::ios::binary) << "PACK";
 }
 
-TEST_F(FileDialogTest, AConfirmedChoiceGivesTheWindows1252PathAndMovesTheCurrentFolder) {
+TEST_F(FileDialogTest, AConfirmedChoiceGivesItsPathAndMovesTheCurrentFolder) {
   const std::filesystem::path chosen = folder / L"caf\u00e9 d'\u00e9t\u00e9.pak";
   touch(chosen);
   std::wstring filterShown;
@@ -67,7 +67,7 @@ TEST_F(FileDialogTest, AConfirmedChoiceGivesTheWindows1252PathAndMovesTheCurrent
   const FileDialogResult result = platform->getOpenFileName(pakRequest(kOpenFlags));
   ASSERT_EQ(result.outcome, FileDialogOutcome::Confirmed);
   EXPECT_EQ(result.path, pathFromWide(chosen.wstring()));
-  EXPECT_EQ(result.title, "caf\xE9 d'\xE9t\xE9.pak");
+  EXPECT_EQ(result.title, "caf\xC3\xA9 d'\xC3\xA9t\xC3\xA9.pak");  // the system's, UTF-8
   EXPECT_EQ(filterShown, L"Fichier PAK (*.pak)");
   EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), folder));
 }
@@ -145,15 +145,16 @@ TEST_F(FileDialogTest, ATypedNameGetsTheExtensionTheSystemsDialogGivesIt) {
   }
 }
 
-TEST_F(FileDialogTest, APathWindows1252CannotHoldIsRefusedAndTheFolderStays) {
-  const std::filesystem::path before = std::filesystem::current_path();
+// A path of any character the system takes is given as the system names
+// it (UTF-8 here).
+TEST_F(FileDialogTest, APathWindows1252CannotHoldIsTakenAsTheSystemNamesIt) {
   const std::filesystem::path chosen = folder / L"\u0416\u0443\u0440\u043d\u0430\u043b.pak";
   touch(chosen);
   answerDialog(L"Ouvrir un fichier PAK", chosen.wstring());
   const FileDialogResult result = platform->getOpenFileName(pakRequest(kOpenFlags));
-  EXPECT_EQ(result.outcome, FileDialogOutcome::Refused);
-  EXPECT_EQ(result.path, "");
-  EXPECT_EQ(std::filesystem::current_path(), before);
+  EXPECT_EQ(result.outcome, FileDialogOutcome::Confirmed);
+  EXPECT_EQ(result.path, pathFromWide(chosen.wstring()));
+  EXPECT_NE(result.path.find("\xD0\x96"), std::string::npos) << result.path;
 }
 
 }  // namespace

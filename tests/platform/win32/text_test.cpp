@@ -33,15 +33,19 @@ TEST(TextConversion, CharactersMapByTheWindows1252Table) {
   EXPECT_EQ(fromWide(L"\xD83D\xDE00"), std::nullopt);  // a surrogate pair
 }
 
+// Paths are the system's own: UTF-8 here, UTF-16 for the wide calls, any
+// character a name may hold; only what no file name can carry is refused.
 TEST(TextConversion, PathsRefuseWhatNoFileNameCanCarry) {
-  EXPECT_EQ(pathToWide("C:\\Donn\xE9"
-                       "es\\caf\xE9.pak"),
+  EXPECT_EQ(pathToWide("C:\\Donn\xC3\xA9"
+                       "es\\caf\xC3\xA9.pak"),
             L"C:\\Donn\u00e9es\\caf\u00e9.pak");
-  EXPECT_EQ(pathToWide("a\x81"), std::nullopt);
+  EXPECT_EQ(pathToWide("C:\\Users\\\xC5\x81ukasz\\\xE6\xBC\xA2.pak"),
+            L"C:\\Users\\\u0141ukasz\\\u6f22.pak");
+  EXPECT_EQ(pathToWide("a\x81"), std::nullopt);  // no UTF-8
   EXPECT_EQ(pathToWide(std::string("a\0b", 3)), std::nullopt);
-  EXPECT_EQ(pathFromWide(L"C:\\\u00e9t\u00e9.pak"), "C:\\\xE9t\xE9.pak");
-  EXPECT_EQ(pathFromWide(L"C:\\\u0081.pak"), std::nullopt);
-  EXPECT_EQ(pathFromWide(L"C:\\\u4e2d.pak"), std::nullopt);
+  EXPECT_EQ(pathFromWide(L"C:\\\u00e9t\u00e9.pak"), "C:\\\xC3\xA9t\xC3\xA9.pak");
+  EXPECT_EQ(pathFromWide(L"C:\\\u4e2d.pak"), "C:\\\xE4\xB8\xAD.pak");
+  EXPECT_EQ(pathFromWide(L"C:\\\xD800.pak"), std::nullopt);  // half of a pair
 }
 
 TEST_F(TextTest, EveryByteReadsBackFromEveryKindOfControl) {
@@ -73,9 +77,23 @@ TEST_F(TextTest, AnEditLineIsNeverCutIntoAnotherPath) {
   ASSERT_TRUE(platform->setWindowText(label, longest + "b"));
   EXPECT_EQ(platform->getWindowText(label).text,
             longest);  // other texts are cut, as a buffer would
-  // A character typed that Windows-1252 lacks.
+  // A character typed that Windows-1252 lacks: no text, but a path.
   SetWindowTextW(backend.hwnd(edit), L"C:\\\u0410.pak");
   EXPECT_EQ(platform->getWindowText(edit).status, TextStatus::NotRepresentable);
+  const TextResult path = platform->getWindowPath(edit);
+  EXPECT_EQ(path.status, TextStatus::Ok);
+  EXPECT_EQ(path.text, "C:\\\xD0\x90.pak");
+  // A path is counted in characters: 259 Cyrillic letters fit, 260 do not.
+  ASSERT_TRUE(platform->setWindowPath(edit, [] {
+    std::string text;
+    for (int i = 0; i < 259; ++i) {
+      text += "\xD0\x90";
+    }
+    return text;
+  }()));
+  EXPECT_EQ(platform->getWindowPath(edit).status, TextStatus::Ok);
+  SetWindowTextW(backend.hwnd(edit), std::wstring(260, L'\u0410').c_str());
+  EXPECT_EQ(platform->getWindowPath(edit).status, TextStatus::TooLong);
 }
 
 }  // namespace

@@ -69,6 +69,33 @@ TEST_F(BoxTextTest, ShownPathsNeverCarryUndefinedBytes) {
   EXPECT_NE(cannotOpenText(failure).find("introuvable"), std::string::npos);
 }
 
+// A file whose title holds a character Windows-1252 lacks is refused with
+// the add box, the character named by its code (the box itself is
+// Windows-1252, which cannot show it).
+TEST_F(BoxTextTest, ATitleOutsideWindows1252NamesItsCharacter) {
+  const struct {
+    const char* label;
+    std::string path;
+    std::string title;
+    const char* code;
+    std::string shownPath;
+  } cases[] = {
+      {"Greek", "/tmp/\xCE\xA9.txt", "\xCE\xA9.txt", "U+03A9", "/tmp/?.txt"},
+      {"Polish after a Windows-1252 letter", "/home/caf\xC3\xA9/\xC3\xA9\xC5\x82.txt",
+       "\xC3\xA9\xC5\x82.txt", "U+0142", "/home/caf\xE9/\xE9?.txt"},
+      {"Chinese", "/tmp/\xE6\xBC\xA2.txt", "\xE6\xBC\xA2.txt", "U+6F22", "/tmp/?.txt"},
+      {"outside the plane", "/tmp/\xF0\x9F\x98\x80.txt", "\xF0\x9F\x98\x80.txt", "U+1F600",
+       "/tmp/?.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(titleNotInWin1252Text(c.path, c.title),
+              "Erreur 06: Impossible d'ajouter le fichier \"" + c.shownPath +
+                  "\" !            \nSon nom contient le caract\xE8re " + c.code +
+                  ", hors du jeu Windows-1252 des noms du fichier pak.")
+        << c.label;
+  }
+}
+
 TEST_F(BoxTextTest, LongExtractionReportsAreCut) {
   std::vector<ExtractFailureLine> lines;
   for (int i = 0; i < 25; ++i) {

@@ -199,8 +199,9 @@ class CommandTest : public ::testing::Test {
     }
     return lines;
   }
+  // The path box as a path of the system (UTF-8).
   [[nodiscard]] std::string pathBox() const {
-    return platformLayer->getWindowText(shell->work.pathBox).text;
+    return platformLayer->getWindowPath(shell->work.pathBox).text;
   }
   [[nodiscard]] bool menuEnabled(std::uint32_t id) const {
     return platformLayer->menuItemState(shell->menu, id) == static_cast<int>(platform::MF_ENABLED);

@@ -83,11 +83,11 @@ TEST_F(CommandLineTest, TheFileOnTheCommandLineOpensAsTheOpenMenuWould) {
        false,
        ""},
       {"a name outside Windows-1252",
-       write("\xCE\xA9.pak", builtPak(kTwoFiles)),
-       {"\xCE\xA9.pak"},
-       "Erreur 09: ",
-       false,
-       ""},
+       write("Dossier \xCE\xA9/\xE6\xBC\xA2.pak", builtPak(kTwoFiles)),
+       {"Dossier \xCE\xA9/\xE6\xBC\xA2.pak"},
+       "",
+       true,
+       "Dossier \xCE\xA9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -198,8 +198,11 @@ TEST_F(DropTest, FilesDroppedOnTheWorkScreenAreAddedInOrderEachWithItsBox) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_TRUE(startsWith(boxes[0], "Erreur 06: ")) << boxes[0];
   EXPECT_NE(boxes[0].find("c'est un dossier"), std::string::npos) << boxes[0];
-  EXPECT_TRUE(startsWith(boxes[1], "Erreur 09: ")) << boxes[1];
+  // A title outside Windows-1252 can be no entry's name: the box names the
+  // file and the character.
+  EXPECT_EQ(boxes[1], titleNotInWin1252Text(at("in/\xCE\xA9.bin"), "\xCE\xA9.bin"));
   EXPECT_NE(boxes[1].find("/in/?.bin"), std::string::npos) << "names the file: " << boxes[1];
+  EXPECT_NE(boxes[1].find("U+03A9"), std::string::npos) << "names the character: " << boxes[1];
   EXPECT_EQ(std::filesystem::current_path(), before) << "no dialog: the folder stays";
   EXPECT_TRUE(closeAsks()) << "adding makes Close ask again";
 

@@ -74,14 +74,6 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
          ASSERT_TRUE(t.confirmExtractTo(dialog, t.at("nowhere")));
        },
        "Erreur 08: ", true},
-      {"path box with a character outside Windows-1252",
-       [](ErrorBoxTest& t) {
-         t.writeFile("game.pak", builtPak(kTwoFiles));
-         t.openThroughMenu("game.pak");
-         ASSERT_TRUE(t.driver->typeText(t.shell->work.pathBox, t.at("\xCE\xA9.pak")));
-         ASSERT_TRUE(t.press(kBtnBuildPak));
-       },
-       "Erreur 09: ", true},
       {"path box longer than 259 characters, whose first 259 name another file",
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));
@@ -94,19 +86,19 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
          EXPECT_EQ(t.readFile(victim), "keep");
        },
        "Erreur 09: ", true},
-      {"extract-to folder with a character outside Windows-1252",
+      {"extract-to folder longer than 259 characters",
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));
          t.openThroughMenu("game.pak");
          const platform::WindowHandle dialog = t.openExtractToDialog();
          ASSERT_TRUE(dialog);
-         ASSERT_TRUE(t.confirmExtractTo(dialog, t.at("\xCE\xA9")));
+         ASSERT_TRUE(t.confirmExtractTo(dialog, t.at(std::string(260, 'd'))));
          // Left open so that the folder can be corrected; nothing written.
          EXPECT_TRUE(t.platformLayer->isWindow(dialog));
          EXPECT_FALSE(t.readFile("a.txt").has_value());
        },
        "Erreur 09: ", true},
-      {"add dialog choosing a name outside Windows-1252",
+      {"add dialog choosing a file whose title is outside Windows-1252",
        [](ErrorBoxTest& t) {
          t.writeFile("game.pak", builtPak(kTwoFiles));
          t.writeFile("\xCE\xA9.bin", "x");
@@ -114,9 +106,14 @@ TEST_F(ErrorBoxTest, EachFaultShowsItsNumberedBox) {
          t.addThroughButton("\xCE\xA9.bin");
          EXPECT_EQ(t.listLines().size(), 2u);
        },
-       "Erreur 09: ", true},
-      {"file dialog choosing a name outside Windows-1252",
-       [](ErrorBoxTest& t) { t.openThroughMenu("\xCE\xA9.pak"); }, "Erreur 09: ", false},
+       "Erreur 06: ", true},
+      {"file dialog choosing a path longer than 259 characters",
+       [](ErrorBoxTest& t) {
+         // Each part a name the file system takes.
+         std::filesystem::create_directories(t.folder / std::string(150, 'd'));
+         t.openThroughMenu(std::string(150, 'd') + "/" + std::string(150, 'n') + ".pak");
+       },
+       "Erreur 09: ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

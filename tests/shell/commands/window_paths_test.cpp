@@ -12,20 +12,34 @@
 namespace lundrove::shell {
 namespace {
 
-TEST(WindowPaths, AWindowPathIsHandedToTheSystemByItsUtf8Name) {
+// The window takes any path of the system up to its 259 characters, counted
+// as characters, not bytes.
+TEST(WindowPaths, TheWindowTakesAnyPathOfUpTo259Characters) {
+  std::string greek259;
+  for (int i = 0; i < 259; ++i) {
+    greek259 += "\xCE\xA9";
+  }
   const struct {
     const char* label;
-    std::string window;
-    std::optional<std::string> system;
+    std::string path;
+    std::optional<engine::FailureKind> refused;
   } cases[] = {
-      {"ASCII", "/tmp/a.pak", "/tmp/a.pak"},
-      {"accented", "/tmp/caf\xE9.pak", "/tmp/caf\xC3\xA9.pak"},
-      {"euro sign", "/tmp/\x80.pak", "/tmp/\xE2\x82\xAC.pak"},
-      {"undefined byte", "/tmp/a\x81.pak", std::nullopt},
-      {"NUL", std::string("/tmp/a\0b", 8), std::nullopt},
+      {"ASCII", "/tmp/a.pak", std::nullopt},
+      {"Greek", "/tmp/Dossier \xCE\xA9/q.pak", std::nullopt},
+      {"Polish and Chinese", "/home/\xC5\x82ukasz/\xE6\xBC\xA2.pak", std::nullopt},
+      {"259 characters", std::string(259, 'a'), std::nullopt},
+      {"259 Greek characters in 518 bytes", greek259, std::nullopt},
+      {"260 characters", std::string(260, 'a'), engine::FailureKind::kPathTooLong},
+      {"260 Greek characters", greek259 + "\xCE\xA9", engine::FailureKind::kPathTooLong},
+      {"NUL", std::string("/tmp/a\0b", 8), engine::FailureKind::kNameNotRepresentable},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(systemPathOf(c.window), c.system) << c.label;
+    const std::optional<engine::Failure> f = windowPathFailure(c.path, 4);
+    EXPECT_EQ(f ? std::optional(f->kind) : std::nullopt, c.refused) << c.label;
+    if (f) {
+      EXPECT_EQ(f->row, 4) << c.label;
+      EXPECT_EQ(f->path, c.path) << c.label;
+    }
   }
 }
 

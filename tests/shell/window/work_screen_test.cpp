@@ -127,7 +127,16 @@ TEST_F(WorkScreenTest, ASecondCreateReplacesTheControlsAndKeepsTheCount) {
   EXPECT_EQ(platform->image(shell.counterCells[3]), shell.digits[3]);
 }
 
+// The path box takes any character the system takes (it reads back as the
+// system's path), up to 259 characters however many bytes they take.
 TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedAndRefusedPast259Characters) {
+  const auto greek = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text += "\xCE\xA9";
+    }
+    return text;
+  };
   struct Case {
     const char* what;
     std::string typedUtf8;
@@ -137,10 +146,14 @@ TEST_F(WorkScreenTest, PathBoxTextIsReadBackAsTypedAndRefusedPast259Characters) 
   const Case cases[] = {
       {"empty", "", "", true},
       {"plain path", "/tmp/a.pak", "/tmp/a.pak", true},
-      {"accented", "/tmp/\xC3\xA9t\xC3\xA9.pak", "/tmp/\xE9t\xE9.pak", true},
+      {"accented", "/tmp/\xC3\xA9t\xC3\xA9.pak", "/tmp/\xC3\xA9t\xC3\xA9.pak", true},
       {"259 characters", std::string(259, 'a'), std::string(259, 'a'), true},
       {"too long", std::string(260, 'a'), "", false},
-      {"outside the character set", "/tmp/\xE6\x97\xA5.pak", "", false},
+      {"Greek, outside Windows-1252", "/tmp/Dossier \xCE\xA9/q.pak", "/tmp/Dossier \xCE\xA9/q.pak",
+       true},
+      {"Chinese", "/tmp/\xE6\x97\xA5.pak", "/tmp/\xE6\x97\xA5.pak", true},
+      {"259 Greek characters", greek(259), greek(259), true},
+      {"260 Greek characters", greek(260), "", false},
   };
   openWorkScreen();
   for (const Case& c : cases) {
