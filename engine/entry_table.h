@@ -112,6 +112,8 @@ class ArchiveState {
     archiveHandle_ = std::move(file);
     readHeader_ = header;
   }
+  // The header now in the open archive, after an edit rewrote it there.
+  void setReadHeader(const PakHeader& header) { readHeader_ = header; }
   void closeArchive() { archiveHandle_.close(); }
 
   // Whether closing must ask first.

@@ -136,6 +136,10 @@ class File {
   // The same for the regular file at `name` inside `folder`; a link there is
   // not followed (ELOOP).
   [[nodiscard]] int openReadIn(const Folder& folder, const std::string& name);
+  // Opens the regular file at `path`, links followed, for reading and
+  // writing, as openRead() opens it for reading (with its errors); nothing is
+  // made. `identity` receives the identity of the file opened.
+  [[nodiscard]] int openReadWrite(const std::string& path, FileIdentity& identity);
   // Creates a new file for reading and writing; fails when anything, a link
   // included, already stands at `path`.
   [[nodiscard]] int createExclusive(const std::string& path);
@@ -158,6 +162,12 @@ class File {
   [[nodiscard]] IoResult readAt(std::uint64_t offset, std::span<std::byte> buffer) const;
   // Writes every byte at the current position.
   [[nodiscard]] int writeAll(std::span<const std::byte> bytes);
+  // Writes every byte at `offset`, the file grown as needed (what lies between
+  // its old end and `offset` reads as zeros); the current position stays
+  // where it was.
+  [[nodiscard]] int writeAt(std::uint64_t offset, std::span<const std::byte> bytes);
+  // Cuts the file to `length` bytes.
+  [[nodiscard]] int truncate(std::uint64_t length);
   // Copies up to `length` bytes at `offset` to the current position of `out`
   // inside the system, without passing them through this program; fewer
   // only at the end of the file or on an error. EXDEV, EINVAL, EOPNOTSUPP or
@@ -238,6 +248,7 @@ enum class FileCall {
   kSync,
   kKernelCopy,
   kReserve,
+  kWriteAt,
 };
 
 // Test seam: when set, every call above of a kind in FileCall asks it first;

@@ -325,6 +325,11 @@ int File::openReadIn(const Folder& folder, const std::string& name) {
       ::openat(folder.fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), fd_);
 }
 
+int File::openReadWrite(const std::string& path, FileIdentity& identity) {
+  close();
+  return keepIfRegular(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC), fd_, &identity);
+}
+
 int File::createExclusive(const std::string& path) {
   close();
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -414,6 +419,33 @@ int File::writeAll(std::span<const std::byte> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  if (const int rc = refusal(FileCall::kWriteAt); rc != 0) {
+    return rc;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int File::truncate(std::uint64_t length) {
+  int rc = 0;
+  do {
+    rc = errnoUnless(::ftruncate(fd_, static_cast<off_t>(length)) == 0);
+  } while (rc == EINTR);
+  return rc;
 }
 
 IoResult File::copyTo(std::uint64_t offset, std::size_t length, File& out) const {

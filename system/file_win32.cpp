@@ -771,6 +771,27 @@ int File::openRead(const std::string& path) {
   return 0;
 }
 
+int File::openReadWrite(const std::string& path, FileIdentity& identity) {
+  close();
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (const int rc = openHandle(path, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
+      rc != 0) {
+    return rc == EACCES && namesAFolder(path) ? EISDIR : rc;
+  }
+  if (const int rc = checkDiskFile(handle); rc != 0) {
+    CloseHandle(handle);
+    return rc;
+  }
+  fd_ = fromHandle(handle);
+  if (const int rc = this->identity(identity); rc != 0) {
+    close();
+    return rc;
+  }
+  return 0;
+}
+
 int File::createExclusive(const std::string& path) {
   close();
   // CREATE_NEW fails on anything standing at the name, a link included.
@@ -916,6 +937,50 @@ int File::writeAll(std::span<const std::byte> bytes) {
     done += put;
   }
   return 0;
+}
+
+int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  if (const int rc = refusal(FileCall::kWriteAt); rc != 0) {
+    return rc;
+  }
+  // As in readAt(), the file's own position is put back afterwards.
+  const HANDLE handle = toHandle(fd_);
+  LARGE_INTEGER here{};
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
+    return lastErrno();
+  }
+  int rc = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::uint64_t at = offset + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const std::size_t left = bytes.size() - done;
+    const DWORD wanted = left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteFile(handle, bytes.data() + done, wanted, &put, &where)) {
+      rc = lastErrno();
+      break;
+    }
+    if (put == 0) {
+      rc = EIO;
+      break;
+    }
+    done += put;
+  }
+  if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) && rc == 0) {
+    rc = lastErrno();
+  }
+  return rc;
+}
+
+int File::truncate(std::uint64_t length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  return SetFileInformationByHandle(toHandle(fd_), FileEndOfFileInfo, &end, sizeof end)
+             ? 0
+             : lastErrno();
 }
 
 IoResult File::copyTo(std::uint64_t, std::size_t, File&) const {

@@ -422,6 +422,14 @@ int File::openRead(const std::string& path, FileIdentity& identity) {
   return 0;
 }
 
+int File::openReadWrite(const std::string& path, FileIdentity& identity) {
+  if (const int rc = openRead(path, identity); rc != 0) {
+    return rc;
+  }
+  fileSystem().descriptor(fd_)->writable = true;
+  return 0;
+}
+
 int File::openReadIn(const Folder& folder, const std::string& name) {
   close();
   return openFound(fileSystem().lookupIn(folderNode(folder.fd_), name, false), fd_);
@@ -532,6 +540,34 @@ int File::writeAll(std::span<const std::byte> bytes) {
   }
   open->position = end;
   return fault;
+}
+
+int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
+  if (const int rc = refusal(FileCall::kWriteAt); rc != 0) {
+    return rc;
+  }
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr || !open->writable) {
+    return EBADF;
+  }
+  if (bytes.empty()) {
+    return 0;
+  }
+  std::vector<std::byte>& data = open->node->bytes;
+  if (offset + bytes.size() > data.size()) {
+    data.resize(offset + bytes.size());
+  }
+  std::memcpy(data.data() + offset, bytes.data(), bytes.size());
+  return 0;
+}
+
+int File::truncate(std::uint64_t length) {
+  memfs::OpenNode* open = fileSystem().descriptor(fd_);
+  if (open == nullptr || !open->writable) {
+    return EBADF;
+  }
+  open->node->bytes.resize(length);
+  return 0;
 }
 
 int File::size(std::uint64_t& out) const {
