@@ -76,6 +76,23 @@ bool openLocked(Console& console, const Session& session, const std::function<Op
   return false;
 }
 
+// Reads the header again from the archive just locked: another edit may
+// have changed the archive in place while this one waited for the lock.
+bool readHeaderAgain(Console& console, const Session& session) {
+  engine::ArchiveState& state = *session.state;
+  engine::HeaderBytes bytes{};  // a short file leaves the missing bytes zero
+  const system::IoResult read = state.archiveHandle().readAt(0, bytes);
+  const engine::PakHeader header = engine::decodeHeader(bytes);
+  if (read.osError != 0 || read.bytes < engine::kPakMagic.size() ||
+      !engine::hasPakMagic(header.magic)) {
+    complain(console, displayPath(session.userPath) +
+                          ": another program changed the archive meanwhile; unchanged");
+    return false;
+  }
+  state.setReadHeader(header);
+  return true;
+}
+
 }  // namespace
 
 void setArchiveLockWait(std::chrono::milliseconds wait) {
@@ -101,7 +118,9 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     }
     return Opened::kFile;
   };
-  if (access == Access::kEdit ? !openLocked(console, *session, open) : open() != Opened::kFile) {
+  if (access == Access::kEdit
+          ? !openLocked(console, *session, open) || !readHeaderAgain(console, *session)
+          : open() != Opened::kFile) {
     return std::nullopt;
   }
   // The verdict of check: an edit of a damaged archive would drop what the

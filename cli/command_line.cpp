@@ -39,6 +39,7 @@ enum OptionId {
   kFilesFrom,
   kNull,
   kForeground,
+  kCompact,
 };
 
 // The verbs an option belongs to, as a set of bits.
@@ -69,6 +70,7 @@ constexpr VerbOption kOptions[] = {
     {{"files-from", 'T', kFilesFrom, "a file"}, kPickers},
     {{"null", '\0', kNull, ""}, kPickers},
     {{"foreground", 'f', kForeground, ""}, bit(Verb::kMount)},
+    {{"compact", '\0', kCompact, ""}, bit(Verb::kAdd) | bit(Verb::kDelete)},
 };
 
 Parsed usage(Invocation invocation, std::string message) {
@@ -118,6 +120,9 @@ void apply(Invocation& inv, const OptionHit& hit) {
       break;
     case kForeground:
       inv.foreground = true;
+      break;
+    case kCompact:
+      inv.compact = true;
       break;
   }
 }

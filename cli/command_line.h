@@ -30,6 +30,7 @@ struct Invocation {
   bool toStdout = false;  // extract -O and cat: the entries' bytes to standard output
   bool verbose = false;
   bool quiet = false;
+  bool compact = false;     // add, delete: rewrite the archive whole, without gaps
   bool foreground = false;  // mount: serve in the foreground
 };
 

@@ -1,5 +1,6 @@
 // create, add and delete: a new archive written through the engine's rebuild,
-// which replaces the file only once the new one is complete.
+// which replaces the file only once the new one is complete; add and delete
+// change an existing archive in place where that is safe.
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "cli/verbs.h"
 #include "cli/working_folder.h"
 #include "engine/entry_edits.h"
+#include "engine/in_place_edit.h"
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
 #include "system/file.h"
@@ -72,41 +74,60 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
   return ok;
 }
 
+// What the edit concerned, for a failure's message: the row's file, the
+// row, or the archive.
+std::string failureSubject(const Session& session, const engine::Failure& f) {
+  const engine::ArchiveState& state = *session.state;
+  if (f.row >= 0 && f.row < state.table().rowCount() && !f.path.empty() &&
+      f.path != state.archivePath()) {
+    return displayPath(f.path);
+  }
+  if (f.row >= 0) {
+    return displayPath(session.userPath) + ": " + entryLabel(state, f.row);
+  }
+  return displayPath(session.userPath);
+}
+
+// How the table reaches the archive: a new one is written whole; an existing
+// one is changed in place unless that cannot be done safely (or --compact
+// asks for the rewrite).
+enum class Writing { kNew, kEdit, kCompactEdit };
+
 // Writes the table as the archive. The message of a failure says that the
-// archive on disk is as it was (`existed`) or that none was written.
-int writeArchive(Console& console, Session& session, bool quiet, bool existed) {
+// archive on disk is as it was, or that none was written.
+int writeArchive(Console& console, Session& session, bool quiet, Writing writing, bool existed) {
   engine::ArchiveState& state = *session.state;
-  // A file of several names keeps the old bytes under its other names: the
-  // rename gives the new archive this name alone.
+  // A file of several names keeps the old bytes under its other names when
+  // it is rewritten: the rename gives the new archive this name alone. In
+  // place, every name sees the edit.
   std::uint64_t names = 0;
   if (!state.archiveHandle().isOpen() || state.archiveHandle().linkCount(names) != 0) {
     names = 0;
   }
   ProgressLine progress(console.err, console.errIsTerminal && !quiet);
-  const engine::Status status = engine::rebuildArchive(state, state.archivePath(), progress);
-  if (status.ok()) {
-    if (names > 1) {
+  engine::EditResult result;
+  if (writing == Writing::kNew) {
+    result = {engine::rebuildArchive(state, state.archivePath(), progress),
+              engine::RewriteReason::kNoArchive, 0};
+  } else {
+    result = engine::editArchive(state, {writing == Writing::kCompactEdit}, progress);
+  }
+  if (result.ok()) {
+    if (names > 1 && result.rewritten != engine::RewriteReason::kNone) {
       complain(console, displayPath(session.userPath) + ": the archive had " +
                             std::to_string(names) +
                             " names (hard links); the others keep the old archive");
     }
     return kExitOk;
   }
-  const engine::Failure& f = status.failure();
-  std::string subject = displayPath(session.userPath);
-  if (f.row >= 0 && f.row < state.table().rowCount() && !f.path.empty() &&
-      f.path != state.archivePath()) {
-    subject = displayPath(f.path);
-  } else if (f.row >= 0) {
-    subject += ": " + entryLabel(state, f.row);
-  }
+  const engine::Failure& f = result.status.failure();
   if (f.kind == engine::FailureKind::kNotDurable) {
     // The new archive stands: only its surviving a power cut is in doubt.
-    complain(console, subject + ": " + failureReason(f));
+    complain(console, failureSubject(session, f) + ": " + failureReason(f));
     return kExitTrouble;
   }
   complain(console,
-           subject + ": " + failureReason(f) + "; " +
+           failureSubject(session, f) + ": " + failureReason(f) + "; " +
                (existed ? displayPath(session.userPath) + " unchanged" : "nothing written"));
   return kExitTrouble;
 }
@@ -192,7 +213,11 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   if (!files || !addToTable(console, *session, *files, intoExisting)) {
     return kExitTrouble;
   }
-  const int status = writeArchive(console, *session, invocation.quiet, archive.has_value());
+  const Writing writing = !intoExisting        ? Writing::kNew
+                          : invocation.compact ? Writing::kCompactEdit
+                                               : Writing::kEdit;
+  const int status =
+      writeArchive(console, *session, invocation.quiet, writing, archive.has_value());
   if (status == kExitOk && invocation.verbose) {
     std::vector<std::string> names;
     for (const FileToStore& file : *files) {
@@ -231,7 +256,9 @@ int deleteEntries(const Invocation& invocation, Console& console) {
     names.emplace_back(engine::entryName(session->state->table().row(row).entry));
     (void)engine::deleteRow(*session->state, row);
   }
-  const int status = writeArchive(console, *session, invocation.quiet, true);
+  const int status =
+      writeArchive(console, *session, invocation.quiet,
+                   invocation.compact ? Writing::kCompactEdit : Writing::kEdit, true);
   if (status == kExitOk && invocation.verbose) {
     printNames(console, names);
   }

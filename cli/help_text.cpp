@@ -72,15 +72,17 @@ constexpr const char* kCreateHelp =
     "  -h, --help            print this help\n";
 
 constexpr const char* kAddHelp =
-    "Usage: lundrove-pak add ARCHIVE [-C DIR] [--verbose] [--exclude PATTERN]\n"
-    "                        [--files-from FILE [--null]] PATH ...\n"
+    "Usage: lundrove-pak add ARCHIVE [-C DIR] [--verbose] [--compact]\n"
+    "                        [--exclude PATTERN] [--files-from FILE [--null]]\n"
+    "                        PATH ...\n"
     "Add the files and folders PATH to ARCHIVE, named as create names them; an\n"
-    "entry of the same name is replaced. The archive is rewritten whole and\n"
-    "replaced only once complete; when there is none, it is made.\n"
+    "entry of the same name is replaced. The new bytes and directory are appended\n"
+    "and the header repointed last; when there is no archive, it is made.\n"
     "\n"
     "  -C, --directory DIR   take the PATHs relative to DIR (default: the current folder)\n"
     "  -v, --verbose         print the name of each entry stored, and say when\n"
     "                        the archive is new\n"
+    "      --compact         rewrite the archive whole, without gaps\n"
     "      --exclude PATTERN leave out the files and folders PATTERN selects\n"
     "  -T, --files-from FILE also the PATHs in FILE (\"-\": standard input), one a line\n"
     "      --null            the PATHs of FILE end in a NUL (find -print0)\n"
@@ -88,13 +90,14 @@ constexpr const char* kAddHelp =
     "  -h, --help            print this help\n";
 
 constexpr const char* kDeleteHelp =
-    "Usage: lundrove-pak delete ARCHIVE [--verbose] NAME|PATTERN ...\n"
+    "Usage: lundrove-pak delete ARCHIVE [--verbose] [--compact] NAME|PATTERN ...\n"
     "Remove the entries named from ARCHIVE. A NAME also selects the entries\n"
     "below it; in a PATTERN, * and ? do not match \"/\". When one of them\n"
-    "matches no entry, nothing is changed. The archive is rewritten whole and\n"
-    "replaced only once complete.\n"
+    "matches no entry, nothing is changed. A new directory is appended and the\n"
+    "header repointed last; the entries' bytes stay in the file as gaps.\n"
     "\n"
     "  -v, --verbose   print the name of each entry removed\n"
+    "      --compact   rewrite the archive whole, without gaps\n"
     "  -q, --quiet     draw no progress line\n"
     "  -h, --help      print this help\n";
 

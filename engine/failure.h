@@ -26,8 +26,9 @@ enum class FailureKind {
   kNoSuchRow,             // no row at the index asked for, e.g. no line selected (row)
   kReadOnly,              // the file to be replaced may not be written (path)
   kSourceReplaced,        // another file than the one added stands at a row's path (row, path)
-  kNotDurable,  // the new file stands under its name, but its folder could not be synced: a
-                // power cut may bring back what stood there before (path)
+  kNotDurable,            // the new file stands under its name, but its folder (or, for an edit in
+                          // place, the file) could not be synced: a power cut may bring back what
+                          // stood there before (path)
 };
 
 // One failure: its kind and what it concerns. `row` is -1 and `path` empty

@@ -303,8 +303,11 @@ Status writeInPlace(ArchiveState& state, const InPlacePlan& plan, system::File& 
   const PakHeader& old = state.readHeader();
   if (const int rc = out.writeAt(kHeaderFieldsStart, headerFields(plan.dirOffset, plan.dirLength));
       rc != 0) {
-    // The tail stays: part of the new header may have reached the file.
-    (void)out.writeAt(kHeaderFieldsStart, headerFields(old.dirOffset, old.dirLength));
+    // The old header is written back in case the failed write reached the
+    // file; only then does the tail go again.
+    if (out.writeAt(kHeaderFieldsStart, headerFields(old.dirOffset, old.dirLength)) == 0) {
+      (void)out.truncate(plan.oldSize);
+    }
     return failed(FailureKind::kWriteFailed, archivePath, -1, rc);
   }
   const int synced = out.sync();
@@ -312,7 +315,7 @@ Status writeInPlace(ArchiveState& state, const InPlacePlan& plan, system::File& 
   progress.end();
   if (synced != 0) {
     // The new archive is what the file holds, but may not survive a crash.
-    return failed(FailureKind::kWriteFailed, archivePath, -1, synced);
+    return failed(FailureKind::kNotDurable, archivePath, -1, synced);
   }
   return {};
 }

@@ -70,7 +70,9 @@ struct EditOptions {
 // rewrite. On failure the table and the header kept are as before and the
 // tail is cut off again where that can be done. On success every live
 // added row is an "@" row at its new position and every deleted "@" row
-// loses its source, as after a rebuild; the archive handle stays open.
+// loses its source, as after a rebuild; the archive handle stays open. When
+// only the last sync fails the new archive stands, and the failure is
+// kNotDurable.
 EditResult editArchive(ArchiveState& state, const EditOptions& options, ProgressReporter& reporter);
 
 }  // namespace lundrove::engine

@@ -37,9 +37,11 @@ _lundrove_pak() {
         extract) options="--directory --flat --keep-old-files --to-stdout --verbose --exclude
                           --files-from --null --quiet --help -C -k -O -v -T -q -h" ;;
         cat) options="--exclude --files-from --null --quiet --help -T -q -h" ;;
-        create | add) options="--directory --verbose --exclude --files-from --null --quiet
-                               --help -C -v -T -q -h" ;;
-        delete) options="--verbose --quiet --help -v -q -h" ;;
+        create) options="--directory --verbose --exclude --files-from --null --quiet
+                         --help -C -v -T -q -h" ;;
+        add) options="--directory --verbose --compact --exclude --files-from --null --quiet
+                      --help -C -v -T -q -h" ;;
+        delete) options="--verbose --compact --quiet --help -v -q -h" ;;
         check) options="--quiet --help -q -h" ;;
         diff) options="--json --quiet --help -q -h" ;;
         *) return ;;

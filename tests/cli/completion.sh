@@ -50,4 +50,6 @@ expect "maps/end.bsp " delete -v game.pak maps/e
 expect "maps/end.bsp " extract -C tree game.pak maps/e
 expect "tree " extract game.pak -C t
 expect "game.pak " diff game.pak g
+expect "--compact " add game.pak --co
+expect "--compact " delete game.pak --c
 exit $failed

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/cli/cli_test_support.h"
+#include "tests/engine/entry_reader.h"
 
 namespace lundrove::cli {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::compactArchive;
 using engine::patternBytes;
+using engine::readEntries;
 using engine::StoredFile;
 
 // "d03/e00412": spread over folders, as a game's archive is.
@@ -74,6 +76,15 @@ TEST_F(ManyEntries, ExtractWritesEveryEntry) {
   }
 }
 
+// The names and bytes of `files`, as readEntries() gives them.
+std::vector<std::pair<std::string, Bytes>> entriesOf(const std::vector<StoredFile>& files) {
+  std::vector<std::pair<std::string, Bytes>> entries;
+  for (const StoredFile& f : files) {
+    entries.emplace_back(f.name, f.data);
+  }
+  return entries;
+}
+
 // Adding to, replacing in and deleting from an archive past 8000 entries.
 TEST_F(ManyEntries, AddReplaceAndDeleteKeepEveryOtherEntry) {
   const std::string tree = root_.file("tree");
@@ -84,11 +95,15 @@ TEST_F(ManyEntries, AddReplaceAndDeleteKeepEveryOtherEntry) {
   expected.erase(expected.begin() + 3);
   expected.push_back({entryName(3), patternBytes(9, 2)});
   expected.push_back({"new.bin", patternBytes(5, 1)});
-  EXPECT_EQ(readBytes(pak_), compactArchive(expected));
+  EXPECT_EQ(readEntries(readBytes(pak_)), entriesOf(expected));
 
   const RunResult removed = runPak({"delete", "--quiet", pak_, "d05"});
   ASSERT_EQ(removed.status, 0) << removed.err;
   std::erase_if(expected, [](const StoredFile& f) { return f.name.rfind("d05/", 0) == 0; });
+  EXPECT_EQ(readEntries(readBytes(pak_)), entriesOf(expected));
+  // The archive was changed in place: --compact rewrites it as create would.
+  ASSERT_EQ(runPak({"delete", "--quiet", "--compact", pak_, "d06"}).status, 0);
+  std::erase_if(expected, [](const StoredFile& f) { return f.name.rfind("d06/", 0) == 0; });
   EXPECT_EQ(readBytes(pak_), compactArchive(expected));
 }
 

@@ -180,28 +180,34 @@ TEST_F(SharedArchive, ARewriteKeepsTheOwnerGroupAndModeItMay) {
     uid_t ownerAfter;
     gid_t groupAfter;
     mode_t modeAfter;
+    mode_t modeInPlace;  // the system clears set-group-ID when one outside the group writes
   } cases[] = {
-      {"nobody's private archive, root's add", false, 65534, 65534, 0640, 65534, 65534, 0640},
-      {"set-group-ID folder mode, root's add", false, 0, 65534, 02750, 0, 65534, 02750},
-      {"set-user-ID, root's add", false, 65534, 0, 04755, 65534, 0, 04755},
-      {"nobody's archive of root's group, nobody's add", true, 65534, 0, 02660, 65534, 65534, 0660},
+      {"nobody's private archive, root's add", false, 65534, 65534, 0640, 65534, 65534, 0640, 0640},
+      {"set-group-ID folder mode, root's add", false, 0, 65534, 02750, 0, 65534, 02750, 02750},
+      {"set-user-ID, root's add", false, 65534, 0, 04755, 65534, 0, 04755, 04755},
+      {"nobody's archive of root's group, nobody's add", true, 65534, 0, 02660, 65534, 65534, 0660,
+       0660},
   };
   ASSERT_EQ(::chmod(root_.path().c_str(), 0777), 0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.label);
-    if (c.byNobody && !canRunAsNobody()) {
-      continue;
+    // In place the file itself is kept, with all of them.
+    for (const bool compact : {true, false}) {
+      SCOPED_TRACE(std::string(c.label) + (compact ? ", rewritten" : ", in place"));
+      if (c.byNobody && !canRunAsNobody()) {
+        continue;
+      }
+      writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
+      ASSERT_EQ(::chown(pak_.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(pak_.c_str(), c.mode), 0);
+      const std::string add = " add " + std::string(compact ? "--compact '" : "'") + pak_ +
+                              "' -C '" + tree_ + "' A.txt";
+      ASSERT_EQ(shell((c.byNobody ? asNobody() : program()) + add), 0);
+      const struct stat after = statusOf(pak_);
+      EXPECT_EQ(after.st_uid, compact ? c.ownerAfter : c.owner);
+      EXPECT_EQ(after.st_gid, compact ? c.groupAfter : c.group);
+      EXPECT_EQ(after.st_mode & 07777, compact ? c.modeAfter : c.modeInPlace);
+      EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
     }
-    writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
-    ASSERT_EQ(::chown(pak_.c_str(), c.owner, c.group), 0);
-    ASSERT_EQ(::chmod(pak_.c_str(), c.mode), 0);
-    const std::string add = " add '" + pak_ + "' -C '" + tree_ + "' A.txt";
-    ASSERT_EQ(shell((c.byNobody ? asNobody() : program()) + add), 0);
-    const struct stat after = statusOf(pak_);
-    EXPECT_EQ(after.st_uid, c.ownerAfter);
-    EXPECT_EQ(after.st_gid, c.groupAfter);
-    EXPECT_EQ(after.st_mode & 07777, c.modeAfter);
-    EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
   }
 #endif
 }
@@ -216,7 +222,7 @@ TEST_F(SharedArchive, ARewriteOfAHardLinkedArchiveSaysItSplitsIt) {
     GTEST_SKIP() << "no hard links here: " << ec.message();
   }
   const Bytes before = readBytes(pak_);
-  const RunResult r = runPak({"add", pak_, "-C", tree_, "A.txt"});
+  const RunResult r = runPak({"add", "--compact", pak_, "-C", tree_, "A.txt"});
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_NE(r.err.find("w.pak: the archive had 2 names (hard links); the others keep the old "
                        "archive"),
@@ -224,6 +230,21 @@ TEST_F(SharedArchive, ARewriteOfAHardLinkedArchiveSaysItSplitsIt) {
       << r.err;
   EXPECT_EQ(readBytes(second), before);
   EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
+}
+
+// In place, the file is changed under every name it has, without a word.
+TEST_F(SharedArchive, AnEditInPlaceChangesEveryNameOfAHardLinkedArchive) {
+  const std::string second = root_.file("second.pak");
+  std::error_code ec;
+  fs::create_hard_link(fsPath(pak_), fsPath(second), ec);
+  if (ec) {
+    GTEST_SKIP() << "no hard links here: " << ec.message();
+  }
+  const RunResult r = runPak({"add", pak_, "-C", tree_, "A.txt"});
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(listed(second), "A.txt\nold.txt\n");
+  EXPECT_EQ(readBytes(second), readBytes(pak_));
 }
 
 }  // namespace

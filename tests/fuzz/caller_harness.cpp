@@ -1090,6 +1090,81 @@ class Run {
     }
   }
 
+  // Whether `held` holds exactly `entries`, in order, as an edit in place of
+  // the input leaves it: the input whole but for the header's directory
+  // fields, then a tail with the new entries' bytes and, at its end, a
+  // directory of the entries, each pointing at its bytes.
+  bool editedInPlace(const std::vector<std::byte>& held,
+                     const std::vector<std::pair<std::string, std::vector<std::byte>>>& entries) {
+    // An edit that changes nothing (an add of no file) writes nothing.
+    if (std::equal(held.begin(), held.end(), input_.begin(), input_.end()) &&
+        entries.size() == reading_.present.size()) {
+      bool same = true;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Row& row = reading_.present[i];
+        same = same && entries[i].first == row.name &&
+               std::equal(entries[i].second.begin(), entries[i].second.end(), row.bytes.begin(),
+                          row.bytes.end());
+      }
+      if (same) {
+        return true;
+      }
+    }
+    const ReferenceArchive written = readReferenceArchive(held);
+    if (held.size() < input_.size() || input_.size() < 12 || !written.isArchive ||
+        !std::equal(input_.begin(), input_.begin() + 4, held.begin()) ||
+        !std::equal(input_.begin() + 12, input_.end(), held.begin() + 12) ||
+        written.dirOffset < static_cast<std::int64_t>(input_.size()) ||
+        static_cast<std::uint64_t>(written.dirOffset) + 64 * entries.size() != held.size() ||
+        written.records.size() != entries.size()) {
+      return false;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const ReferenceRecord& record = written.records[i];
+      std::array<char, 56> field{};
+      std::copy_n(entries[i].first.begin(), std::min<std::size_t>(56, entries[i].first.size()),
+                  field.begin());
+      const std::span<const std::byte> data = bytesHeld(record.filePos, record.fileLen, held);
+      if (record.nameField != field ||
+          !std::equal(data.begin(), data.end(), entries[i].second.begin(),
+                      entries[i].second.end())) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The archive at `path` holds exactly `entries`, in order, either as a
+  // rebuild lays them out or as an edit in place leaves it.
+  void expectEdited(std::string_view path,
+                    const std::vector<std::pair<std::string, std::vector<std::byte>>>& entries,
+                    std::string_view what) {
+    const std::vector<std::byte>* held = fileSystem().fileBytes(path);
+    if (held == nullptr || !editedInPlace(*held, entries)) {
+      expectArchive(path, entries, what);
+    }
+  }
+
+  // Every name of the archive's file (hard links) holds what it holds now:
+  // an edit in place changes the file under all of them.
+  static void followArchiveNames(Tree& model) {
+    const Tree now = actualTree();
+    for (auto& [path, node] : model) {
+      const auto it = now.find(path);
+      if (node.identity == 1 && it != now.end()) {
+        node.bytes = it->second.bytes;
+      }
+    }
+  }
+
+  // Whether the file at `path` is the input whole with a tail behind it that
+  // nothing points at, as an edit in place that failed may leave it.
+  bool inputWithATail(std::string_view path) {
+    const std::vector<std::byte>* now = fileSystem().fileBytes(path);
+    return now != nullptr && now->size() > input_.size() &&
+           std::equal(input_.begin(), input_.end(), now->begin());
+  }
+
   // The archive at `path` holds exactly `entries`, in order, as a rebuild
   // lays them out.
   void expectArchive(std::string_view path,
@@ -1156,8 +1231,15 @@ class Run {
     Tree after = modelBefore();
     if (result.status == 0) {
       expect(!refused, "create stored a pipe, or ended well without storing it");
-      expectArchive(target, entries, add ? "add" : "create");
+      if (add) {
+        expectEdited(target, entries, "add");
+      } else {
+        expectArchive(target, entries, "create");
+      }
       after[relativeToRoot(target)] = actualTree()[relativeToRoot(target)];
+      if (add) {
+        followArchiveNames(after);
+      }
     } else {
       expect(refused || fileSystem().faultsInjected() > 0,
              add ? "add failed on a plain tree" : "create failed on a plain tree");
@@ -1167,8 +1249,15 @@ class Run {
       const bool old = add && now != nullptr &&
                        std::equal(now->begin(), now->end(), input_.begin(), input_.end());
       if (!refused && now != nullptr && !old) {
-        expectArchive(target, entries, add ? "add that failed" : "create that failed");
+        if (!add) {
+          expectArchive(target, entries, "create that failed");
+        } else if (!inputWithATail(target)) {
+          expectEdited(target, entries, "add that failed");
+        }
         after[relativeToRoot(target)] = actualTree()[relativeToRoot(target)];
+        if (add) {
+          followArchiveNames(after);
+        }
       }
     }
     expectTree(after, fileSystem().faultsInjected() > 0 ? &after : nullptr);
@@ -1200,8 +1289,9 @@ class Run {
       }
     }
     if (result.status == 0) {
-      expectArchive(kArchive, kept, "delete");
+      expectEdited(kArchive, kept, "delete");
       unchanged[relativeToRoot(kArchive)] = actualTree()[relativeToRoot(kArchive)];
+      followArchiveNames(unchanged);
       // A rebuild that succeeds removes the temporaries an earlier one left.
       std::erase_if(unchanged, [](const auto& entry) {
         return entry.first.starts_with("box/work/.in.pak.lundrove-");
@@ -1210,8 +1300,11 @@ class Run {
       expect(fileSystem().faultsInjected() > 0, "delete failed on an archive it may change");
       const std::vector<std::byte>* now = fileSystem().fileBytes(kArchive);
       if (now == nullptr || !std::equal(now->begin(), now->end(), input_.begin(), input_.end())) {
-        expectArchive(kArchive, kept, "delete that failed");
+        if (!inputWithATail(kArchive)) {
+          expectEdited(kArchive, kept, "delete that failed");
+        }
         unchanged[relativeToRoot(kArchive)] = actualTree()[relativeToRoot(kArchive)];
+        followArchiveNames(unchanged);
       }
     }
     expectTree(unchanged, fileSystem().faultsInjected() > 0 ? &unchanged : nullptr);

@@ -553,12 +553,24 @@ int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
   if (bytes.empty()) {
     return 0;
   }
-  std::vector<std::byte>& data = open->node->bytes;
-  if (offset + bytes.size() > data.size()) {
-    data.resize(offset + bytes.size());
+  // A full disk takes what fits of a write, then refuses the rest; a write
+  // inside one 512-byte sector reaches the disk whole or not at all, as a
+  // disk writes its sectors.
+  constexpr std::uint64_t kSector = 512;
+  const bool oneSector = offset / kSector == (offset + bytes.size() - 1) / kSector;
+  const int fault = injected(memfs::FaultCall::kWrite);
+  if (fault != 0) {
+    const bool halfOfIt = MemoryFileSystem::instance().faults.shortWrite && !oneSector;
+    bytes = bytes.first(halfOfIt ? bytes.size() / 2 : 0);
   }
-  std::memcpy(data.data() + offset, bytes.data(), bytes.size());
-  return 0;
+  std::vector<std::byte>& data = open->node->bytes;
+  if (!bytes.empty()) {
+    if (offset + bytes.size() > data.size()) {
+      data.resize(offset + bytes.size());
+    }
+    std::memcpy(data.data() + offset, bytes.data(), bytes.size());
+  }
+  return fault;
 }
 
 int File::truncate(std::uint64_t length) {
