@@ -1,4 +1,5 @@
-// check: every problem of every record, one line each.
+// check: every problem of every record, one line each, and the bytes in gaps.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/streamed_text.h"
 #include "cli/verbs.h"
 #include "engine/archive_check.h"
+#include "engine/archive_gaps.h"
 #include "engine/pak_format.h"
 
 namespace lundrove::cli {
@@ -42,11 +44,13 @@ int checkArchiveRecords(const Invocation& invocation, Console& console) {
         << "': " << problemText(f, *listing) << '\n';
   }
   const std::size_t problems = header.size() + findings.size();
+  // Gaps are allowed: an archive changed in place has them.
+  const std::uint64_t gaps = engine::gapBytes(*listing);
   out << displayPath(invocation.archive) << ": " << std::to_string(listing->announced)
       << " record(s), "
       << (problems == 0 ? std::string("no problem found")
                         : std::to_string(problems) + " problem(s)")
-      << '\n';
+      << (gaps == 0 ? std::string() : ", " + std::to_string(gaps) + " byte(s) in gaps") << '\n';
   return problems == 0 ? kExitOk : kExitTrouble;
 }
 

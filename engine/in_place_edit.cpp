@@ -102,7 +102,10 @@ std::vector<std::byte> newDirectory(const EntryTable& table, const InPlacePlan& 
   return bytes;
 }
 
-// Bytes bound for consecutive positions of a file, written in blocks.
+// Bytes bound for growing positions of a file from `start` on, written in
+// blocks one after the other. What lies between two of them is written as
+// zeros, so that no write starts past the end of the file: some file systems
+// (FAT in user space) lose data on such writes.
 class TailWriter {
  public:
   TailWriter(system::File& out, std::uint64_t start, std::uint64_t total)
@@ -110,15 +113,21 @@ class TailWriter {
         start_(start),
         block_(static_cast<std::size_t>(std::min<std::uint64_t>(total, kCopyBlockSize))) {}
 
-  // Room for up to `wanted` bytes at `position`, writing what is gathered
-  // first when it does not end there or the block is full. Empty when that
-  // write failed (error() then says why).
+  // Room for up to `wanted` bytes at `position`, which is not before the end
+  // of what was given so far; empty when a write of what is gathered failed
+  // (error() then says why).
   std::span<std::byte> roomAt(std::uint64_t position, std::size_t wanted) {
-    if ((position != start_ + filled_ || filled_ == block_.size()) && !flush()) {
-      return {};
+    if (block_.empty()) {
+      return {};  // nothing was to be written
     }
-    if (filled_ == 0) {
-      start_ = position;
+    while (start_ + filled_ < position || filled_ == block_.size()) {
+      if (filled_ == block_.size() && !flush()) {
+        return {};
+      }
+      const auto zeros = static_cast<std::size_t>(
+          std::min<std::uint64_t>(position - (start_ + filled_), block_.size() - filled_));
+      std::fill_n(block_.begin() + static_cast<std::ptrdiff_t>(filled_), zeros, std::byte{0});
+      filled_ += zeros;
     }
     const std::size_t room = std::min(wanted, block_.size() - filled_);
     return std::span<std::byte>(block_).subspan(filled_, room);

@@ -179,7 +179,7 @@ TEST_F(ExitStatus, CheckNamesEveryProblemOnItsOwnLine) {
                 std::string(56, 'x') +
                 "': the name fills all 56 bytes, with no terminator\n"
                 "record 4 'ok': the same name as record 1\n" +
-                damaged_ + ": 4 record(s), 5 problem(s)\n");
+                damaged_ + ": 4 record(s), 5 problem(s), 8 byte(s) in gaps\n");
 }
 
 // Each message names what it is about: the archive that would grow too

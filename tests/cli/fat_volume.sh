@@ -74,6 +74,16 @@ grep -q "give the same output" "$work/err" || fault "no same-output message: $(c
 "$pak" add "$mnt/onfat.pak" -C "$work/case" a.txt || fault "add on FAT failed"
 [[ $("$pak" list "$mnt/onfat.pak" | wc -l) -eq 4 ]] || fault "the archive on FAT lacks entries"
 
+# Changed in place there: a large entry at a page boundary, a delete, the
+# gaps counted, then --compact.
+head -c 2100000 /dev/urandom >"$work/big.bin"
+"$pak" add "$mnt/onfat.pak" -C "$work" big.bin || fault "add of a large file in place on FAT failed"
+cmp -s <("$pak" cat "$mnt/onfat.pak" big.bin) "$work/big.bin" || fault "the large entry added in place on FAT differs"
+"$pak" delete "$mnt/onfat.pak" a.txt || fault "delete in place on FAT failed"
+"$pak" check "$mnt/onfat.pak" | grep -q "byte(s) in gaps" || fault "check counted no gaps after the edits in place"
+"$pak" delete --compact "$mnt/onfat.pak" big.bin || fault "delete --compact on FAT failed"
+"$pak" diff "$work/a.pak" "$mnt/onfat.pak" || fault "the archive compacted on FAT differs"
+
 # add makes a missing archive there; diff and cat read it back.
 "$pak" add -v "$mnt/new.pak" -C "$work/tree" . >"$work/out" 2>"$work/err" || fault "add of a new archive on FAT failed"
 grep -q "making a new one" "$work/err" || fault "add -v did not say the archive is new"

@@ -38,6 +38,7 @@ class InPlaceEdit : public testing::Test {
  protected:
   // The archive `bytes` at the archive path, opened and loaded.
   void openWith(const Bytes& bytes) {
+    state_.reset();  // Windows writes no file another handle holds unshared
     writeFile(archive_, bytes);
     state_ = emptyState();
     openArchive(*state_, archive_);
