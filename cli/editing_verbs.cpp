@@ -88,6 +88,31 @@ std::string failureSubject(const Session& session, const engine::Failure& f) {
   return displayPath(session.userPath);
 }
 
+// Why an edit rewrote the archive whole, for -v; empty when it was asked
+// for or there was nothing to change in place.
+std::string rewriteReason(engine::RewriteReason why) {
+  switch (why) {
+    case engine::RewriteReason::kHeaderShared:
+      return "its directory or an entry's data lie in the header";
+    case engine::RewriteReason::kPastTheEnd:
+    case engine::RewriteReason::kNoDataInFile:
+      return "it is damaged";
+    case engine::RewriteReason::kPathElsewhere:
+      return "the path names another file than the one read";
+    case engine::RewriteReason::kNotWritable:
+      return "it cannot be opened for writing";
+    case engine::RewriteReason::kPastTwoGiB:
+      return "appended to, it would pass 2 GiB";
+    case engine::RewriteReason::kMostlyGaps:
+      return "more than half of it would be gaps";
+    case engine::RewriteReason::kNone:
+    case engine::RewriteReason::kAsked:
+    case engine::RewriteReason::kNoArchive:
+      break;
+  }
+  return {};
+}
+
 // How the table reaches the archive: a new one is written whole; an existing
 // one is changed in place unless that cannot be done safely (or --compact
 // asks for the rewrite).
@@ -95,7 +120,8 @@ enum class Writing { kNew, kEdit, kCompactEdit };
 
 // Writes the table as the archive. The message of a failure says that the
 // archive on disk is as it was, or that none was written.
-int writeArchive(Console& console, Session& session, bool quiet, Writing writing, bool existed) {
+int writeArchive(Console& console, Session& session, const Invocation& invocation, Writing writing,
+                 bool existed) {
   engine::ArchiveState& state = *session.state;
   // A file of several names keeps the old bytes under its other names when
   // it is rewritten: the rename gives the new archive this name alone. In
@@ -104,7 +130,7 @@ int writeArchive(Console& console, Session& session, bool quiet, Writing writing
   if (!state.archiveHandle().isOpen() || state.archiveHandle().linkCount(names) != 0) {
     names = 0;
   }
-  ProgressLine progress(console.err, console.errIsTerminal && !quiet);
+  ProgressLine progress(console.err, console.errIsTerminal && !invocation.quiet);
   engine::EditResult result;
   if (writing == Writing::kNew) {
     result = {engine::rebuildArchive(state, state.archivePath(), progress),
@@ -113,6 +139,10 @@ int writeArchive(Console& console, Session& session, bool quiet, Writing writing
     result = engine::editArchive(state, {writing == Writing::kCompactEdit}, progress);
   }
   if (result.ok()) {
+    if (const std::string why = rewriteReason(result.rewritten);
+        invocation.verbose && !why.empty()) {
+      complain(console, displayPath(session.userPath) + ": rewritten whole, as " + why);
+    }
     if (names > 1 && result.rewritten != engine::RewriteReason::kNone) {
       complain(console, displayPath(session.userPath) + ": the archive had " +
                             std::to_string(names) +
@@ -216,8 +246,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   const Writing writing = !intoExisting        ? Writing::kNew
                           : invocation.compact ? Writing::kCompactEdit
                                                : Writing::kEdit;
-  const int status =
-      writeArchive(console, *session, invocation.quiet, writing, archive.has_value());
+  const int status = writeArchive(console, *session, invocation, writing, archive.has_value());
   if (status == kExitOk && invocation.verbose) {
     std::vector<std::string> names;
     for (const FileToStore& file : *files) {
@@ -257,7 +286,7 @@ int deleteEntries(const Invocation& invocation, Console& console) {
     (void)engine::deleteRow(*session->state, row);
   }
   const int status =
-      writeArchive(console, *session, invocation.quiet,
+      writeArchive(console, *session, invocation,
                    invocation.compact ? Writing::kCompactEdit : Writing::kEdit, true);
   if (status == kExitOk && invocation.verbose) {
     printNames(console, names);

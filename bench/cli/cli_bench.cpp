@@ -11,12 +11,18 @@
 // Then one 100 MiB entry written to a pipe (extract -O against tar -xOf and
 // against cat of the same bytes as a plain file), and diff of two archives
 // of 350 MiB that differ in their last entries against cmp of the files.
+// Then edits of a 366 MB archive (alone with "--edits"): add of one 4 KiB
+// file against tar -rf followed by a sync of the archive and against
+// zip -0 -g, and delete of one entry against zip -d, with the processor
+// time and the bytes each writes; add and delete --compact (the whole
+// rewrite every edit made before edits in place) beside them.
 // First, archives of many entries (alone with "--many-entries"): list of a
 // million against tar -tf with the peak memory of each, and extract of 1 KiB
 // entries from a thousand to a hundred thousand with the cost of one entry.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +222,157 @@ void diffAgainstCmp(const std::string& work, const std::string& pak) {
   compare(
       "cli_diff_vs_cmp", set, {pak, "diff", a, b}, {"cmp", a, b}, [] {}, Output::kDevNull, 1, 1,
       "cmp");
+  fs::remove_all(base);
+}
+
+// --- Edits of a large archive.
+
+// What one run of a command cost: wall and processor time (user and
+// system), and the bytes it wrote to storage (the system's count of the
+// 512-byte blocks it sent to the disk, page cache write-back included).
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+  double written = 0;
+};
+
+Cost measured(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    fail("cannot start " + command[0]);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    fail(command[0] + " " + command[1] + " failed");
+  }
+  Cost cost;
+  cost.wall = secondsSince(start);
+  const auto secondsOf = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  cost.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+  cost.written = static_cast<double>(usage.ru_oublock) * 512;
+  posix_spawn_file_actions_destroy(&actions);
+  return cost;
+}
+
+// Ours against another tool, in turn, alternating who goes first, after a
+// warm-up round; `commands` makes each round's two commands (its files
+// differ from round to round). Prints the medians of the per-round ratios
+// (theirs over ours: above 1, ours costs less) of wall time, processor time
+// and bytes written, and each side's median figures.
+template <typename Commands>
+void compareEdits(const std::string& name, const char* other, Commands commands) {
+  std::vector<double> wallRatios;
+  std::vector<double> cpuRatios;
+  std::vector<double> writtenRatios;
+  std::vector<Cost> ours;
+  std::vector<Cost> theirs;
+  for (int round = 0; round <= kRounds; ++round) {
+    const auto [ourCommand, theirCommand] = commands(round);
+    ::sync();
+    Cost our;
+    Cost their;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool oursNow = (turn == 0) == (round % 2 == 0);
+      (oursNow ? our : their) = measured(oursNow ? ourCommand : theirCommand);
+      ::sync();
+    }
+    if (round > 0) {
+      wallRatios.push_back(their.wall / our.wall);
+      cpuRatios.push_back(their.cpu / std::max(our.cpu, 1e-6));
+      writtenRatios.push_back(their.written / std::max(our.written, 1.0));
+      ours.push_back(our);
+      theirs.push_back(their);
+    }
+  }
+  const auto medianOf = [](const std::vector<Cost>& costs, double Cost::*field) {
+    std::vector<double> values;
+    for (const Cost& c : costs) {
+      values.push_back(c.*field);
+    }
+    return median(values);
+  };
+  std::printf("%s %.2f\n", name.c_str(), median(wallRatios));
+  std::printf("%s_min %.2f\n", name.c_str(),
+              *std::min_element(wallRatios.begin(), wallRatios.end()));
+  std::printf("%s_max %.2f\n", name.c_str(),
+              *std::max_element(wallRatios.begin(), wallRatios.end()));
+  std::printf("%s_cpu %.2f\n", name.c_str(), median(cpuRatios));
+  std::printf("%s_written %.2f\n", name.c_str(), median(writtenRatios));
+  std::printf("%s_ours_ms %.1f\n", name.c_str(), medianOf(ours, &Cost::wall) * 1000);
+  std::printf("%s_%s_ms %.1f\n", name.c_str(), other, medianOf(theirs, &Cost::wall) * 1000);
+  std::printf("%s_ours_cpu_ms %.1f\n", name.c_str(), medianOf(ours, &Cost::cpu) * 1000);
+  std::printf("%s_%s_cpu_ms %.1f\n", name.c_str(), other, medianOf(theirs, &Cost::cpu) * 1000);
+  std::printf("%s_ours_written_KiB %.1f\n", name.c_str(), medianOf(ours, &Cost::written) / 1024);
+  std::printf("%s_%s_written_KiB %.1f\n", name.c_str(), other,
+              medianOf(theirs, &Cost::written) / 1024);
+  std::fflush(stdout);
+}
+
+// 350 files of 1 MiB (366 MB) as a PAK, a tar and a zip without
+// compression; each round adds a new 4 KiB file to each, or deletes another
+// entry.
+void editsAgainstTarAndZip(const std::string& work, const std::string& pak) {
+  const FileSet set{"366MB", 1, 350, kMiB};
+  const std::string base = work + "/edits";
+  fs::create_directory(base);
+  const std::string tree = base + "/tree";
+  writeTree(tree, set);
+  const std::string small = base + "/small";
+  fs::create_directory(small);
+  for (int round = 0; round <= kRounds; ++round) {
+    writeFillerFile(small + "/n" + std::to_string(round) + ".bin", 4096,
+                    700 + static_cast<unsigned>(round));
+  }
+  const std::string a = base + "/a.pak";
+  const std::string t = base + "/a.tar";
+  const std::string z = base + "/a.zip";
+  const std::string c = base + "/c.pak";
+  (void)measured({pak, "create", "--quiet", a, "-C", tree, "."});
+  (void)measured({pak, "create", "--quiet", c, "-C", tree, "."});
+  (void)measured({"tar", "-cf", t, "-C", tree, "."});
+  (void)measured({"sh", "-c", "cd '" + tree + "' && zip -q -0 -r '" + z + "' ."});
+  const auto smallFile = [](int round) { return "n" + std::to_string(round) + ".bin"; };
+  using Pair = std::pair<std::vector<std::string>, std::vector<std::string>>;
+  compareEdits("cli_add_4KiB_vs_tar_rf_sync", "tar", [&](int round) {
+    return Pair{
+        {pak, "add", "--quiet", a, "-C", small, smallFile(round)},
+        {"sh", "-c",
+         "tar -rf '" + t + "' -C '" + small + "' " + smallFile(round) + " && sync '" + t + "'"}};
+  });
+  compareEdits("cli_add_4KiB_vs_zip_g", "zip", [&](int round) {
+    return Pair{{pak, "add", "--quiet", a, "-C", small, smallFile(round)},
+                {"sh", "-c", "cd '" + small + "' && zip -q -0 -g '" + z + "' " + smallFile(round)}};
+  });
+  compareEdits("cli_add_compact_4KiB_vs_tar_rf_sync", "tar", [&](int round) {
+    return Pair{
+        {pak, "add", "--quiet", "--compact", c, "-C", small, smallFile(round)},
+        {"sh", "-c",
+         "tar -rf '" + t + "' -C '" + small + "' " + smallFile(round) + " && sync '" + t + "'"}};
+  });
+  const auto entry = [](int round) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d00/f%03d.bin", round);
+    return std::string(name);
+  };
+  compareEdits("cli_delete_vs_zip_d", "zip", [&](int round) {
+    return Pair{{pak, "delete", "--quiet", a, entry(round)}, {"zip", "-q", "-d", z, entry(round)}};
+  });
+  compareEdits("cli_delete_compact_vs_zip_d", "zip", [&](int round) {
+    return Pair{{pak, "delete", "--quiet", "--compact", c, entry(round + 20)},
+                {"zip", "-q", "-d", z, entry(round + 20)}};
+  });
   fs::remove_all(base);
 }
 
@@ -421,10 +578,16 @@ void manyEntries(const std::string& work, const std::string& pak) {
 int main(int argc, char** argv) {
   setProgramName("cli_bench");
   WorkFolder work("lundrove-cli-bench-");
-  // "--many-entries" first: only the archives of many entries.
+  // "--many-entries" first: only the archives of many entries; "--edits":
+  // only the edits of a large archive.
   const bool manyOnly = argc > 1 && std::string(argv[1]) == "--many-entries";
-  const int program = manyOnly ? 2 : 1;
+  const bool editsOnly = argc > 1 && std::string(argv[1]) == "--edits";
+  const int program = manyOnly || editsOnly ? 2 : 1;
   const std::string pak = argc > program ? argv[program] : LUNDROVE_PAK_PROGRAM;
+  if (editsOnly) {
+    editsAgainstTarAndZip(work.path(), pak);
+    return 0;
+  }
   // First, while this process is small: the peak memory of what it starts
   // begins at its own.
   manyEntries(work.path(), pak);
@@ -451,5 +614,6 @@ int main(int argc, char** argv) {
   }
   oneEntryToAPipe(work.path(), pak);
   diffAgainstCmp(work.path(), pak);
+  editsAgainstTarAndZip(work.path(), pak);
   return 0;
 }

@@ -3,9 +3,11 @@
 // the file as gaps) rewrites the archive whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "system/file.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/engine/entry_reader.h"
 
@@ -60,8 +62,28 @@ TEST_F(InPlace, ReplaceAndDeleteLeaveTheOldBytesAsGapsUntilCompact) {
 // Deleting the larger entry would leave more than half of the file as gaps:
 // the archive is rewritten whole instead.
 TEST_F(InPlace, AnEditThatWouldLeaveMostlyGapsRewritesTheArchive) {
-  ASSERT_EQ(runPak({"delete", pak_, "b"}).status, kExitOk);
+  const RunResult r = runPak({"delete", "-v", pak_, "b"});
+  ASSERT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.err,
+            "lundrove-pak: " + pak_ + ": rewritten whole, as more than half of it would be gaps\n");
   EXPECT_EQ(readBytes(pak_), compactArchive({{"a", a_}}));
+}
+
+// The edit holds the archive's lock while it writes: another edit that
+// tries to take it at the moment of each write and sync cannot.
+TEST_F(InPlace, TheLockIsHeldAtEveryWriteAndSync) {
+  std::vector<int> locks;
+  system::setFileCallHook([&](system::FileCall) {
+    system::File other;
+    if (other.openRead(pak_) == 0) {
+      locks.push_back(other.tryLock());
+    }
+    return 0;
+  });
+  const RunResult r = runPak({"add", pak_, "-C", tree_, "new.txt"});
+  system::setFileCallHook({});
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(locks, std::vector<int>(4, EWOULDBLOCK));
 }
 
 }  // namespace

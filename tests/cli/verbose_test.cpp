@@ -31,19 +31,23 @@ TEST_F(Verbose, EachVerbNamesTheEntriesItDid) {
   const struct {
     std::vector<std::string> args;
     std::string out;
+    std::string err;
   } steps[] = {
-      {{"create", "-v", pak_, "-C", tree_, "."}, "b.txt\nmaps/a.bsp\n"},
-      {{"add", "--verbose", pak_, "-C", tree_, "maps"}, "maps/a.bsp\n"},
-      {{"extract", "-vC", out_, pak_}, "b.txt\nmaps/a.bsp\n"},
-      {{"delete", "-v", pak_, "maps"}, "maps/a.bsp\n"},
-      {{"list", pak_}, "b.txt\n"},
+      {{"create", "-v", pak_, "-C", tree_, "."}, "b.txt\nmaps/a.bsp\n", ""},
+      {{"add", "--verbose", pak_, "-C", tree_, "maps"}, "maps/a.bsp\n", ""},
+      {{"extract", "-vC", out_, pak_}, "b.txt\nmaps/a.bsp\n", ""},
+      // Changed in place, the archive would be mostly gaps.
+      {{"delete", "-v", pak_, "maps"},
+       "maps/a.bsp\n",
+       "lundrove-pak: " + pak_ + ": rewritten whole, as more than half of it would be gaps\n"},
+      {{"list", pak_}, "b.txt\n", ""},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.args[0]);
     const RunResult r = runPak(step.args);
     EXPECT_EQ(r.status, kExitOk) << r.err;
     EXPECT_EQ(r.out, step.out);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, step.err);
   }
   // Without -v they say nothing.
   EXPECT_EQ(runPak({"extract", pak_, "-C", out_}).out, "");

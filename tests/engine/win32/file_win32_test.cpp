@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/extraction.h"
+#include "engine/in_place_edit.h"
 #include "engine/output_names.h"
 #include "engine/rebuild.h"
 #include "engine/temp_names.h"
@@ -324,6 +325,37 @@ TEST(Win32File, OutputsNearTheLengthLimitAreWritten) {
   }
   EXPECT_EQ(readBytes(out), patternBytes(5));
   EXPECT_EQ(folderNames(deep).size(), 1u);
+}
+
+// Another program holds the archive open for reading without letting others
+// write it (but letting them rename over it): the edit cannot be made in
+// place and the archive is rewritten whole. With every share, it is changed
+// in place.
+TEST(Win32File, AnArchiveOthersMayNotWriteIsRewrittenInsteadOfChangedInPlace) {
+  TempFolder folder;
+  const std::vector<std::byte> old =
+      compactArchive({{"a", patternBytes(1000, 1)}, {"b", patternBytes(2000, 2)}});
+  writeFile(folder.file("b.bin"), patternBytes(7, 3));
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE},
+                            DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    const bool othersMayWrite = (share & FILE_SHARE_WRITE) != 0;
+    SCOPED_TRACE(othersMayWrite ? "shared for writing" : "not shared for writing");
+    writeFile(folder.file("a.pak"), old);
+    auto state = emptyState();
+    openArchive(*state, folder.file("a.pak"));
+    addFile(*state, folder.file("b.bin"));
+    const HANDLE other = foreignHandle(folder.file("a.pak"), share);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    SilentProgress progress;
+    const EditResult result = editArchive(*state, {}, progress);
+    CloseHandle(other);
+    ASSERT_TRUE(result.ok()) << static_cast<int>(result.status.failure().kind);
+    EXPECT_EQ(result.rewritten,
+              othersMayWrite ? RewriteReason::kNone : RewriteReason::kNotWritable);
+    state.reset();
+    const std::vector<std::byte> now = readBytes(folder.file("a.pak"));
+    EXPECT_EQ(now.size(), othersMayWrite ? old.size() + 7 + 3 * 64 : old.size() + 7 + 64);
+  }
 }
 
 }  // namespace
