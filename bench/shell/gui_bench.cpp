@@ -5,6 +5,11 @@
 //   reporter that shows nothing (engine time / window time; 1 is no cost).
 //   The fixed 500 ms the window stays open at the end is left out of the
 //   ratio and printed on its own.
+// - gui_extract_all_vs_engine: the window's extract-all of 8000 rows of
+//   4 KiB into a new folder with the real progress window, against the
+//   engine alone (engine time / window time, the closing pause left out);
+//   gui_reextract_all_window_s the same extract-all again over the files
+//   the last one wrote, with the window (alone with "extract-all").
 // - startup_*: the built program's start-up to its first painted frame (its
 //   LUNDROVE_REPORT_STARTUP hook) against the barest window of the same
 //   toolkit, on Qt's offscreen platform, on the X server when there is one,
@@ -26,6 +31,7 @@
 #include "bench/shell/startup_rounds.h"
 #include "display/progress_window.h"
 #include "engine/entry_table.h"
+#include "engine/extraction.h"
 #include "engine/progress_reporter.h"
 #include "engine/rebuild.h"
 #include "platform/qt/qt_platform.h"
@@ -163,6 +169,53 @@ std::vector<std::string> qtPlatforms() {
   return platforms;
 }
 
+void benchExtractAll(const std::string& folder) {
+  const std::string archive = folder + "/small.pak";
+  writeArchive(archive, 8000, 4096);
+  StartedShell started;
+  shell::Shell& shell = started.shell;
+  openArchive(*shell.state, archive);
+
+  std::vector<double> engineTimes;
+  std::vector<double> windowTimes;
+  std::vector<double> againTimes;
+  int outputs = 0;
+  const auto extractInto = [&](const std::string& out, ProgressReporter& reporter) {
+    const auto start = Clock::now();
+    if (!extractAll(*shell.state, out, reporter).ok()) {
+      fail("extract-all failed");
+    }
+    return seconds(Clock::now() - start);
+  };
+  const auto silentRun = [&] {
+    SilentProgress silent;
+    engineTimes.push_back(extractInto(folder + "/out" + std::to_string(outputs++), silent));
+  };
+  const auto windowRun = [&] {
+    const std::string out = folder + "/out" + std::to_string(outputs++);
+    for (std::vector<double>* times : {&windowTimes, &againTimes}) {
+      display::ProgressWindow window(*started.platform, shell.progressText, shell.mainWindow);
+      PauseTimer timed(window);
+      times->push_back(extractInto(out, timed) - seconds(timed.pause));
+    }
+  };
+  for (int run = 0; run < kRuns; ++run) {
+    if (run % 2 == 0) {
+      silentRun();
+      windowRun();
+    } else {
+      windowRun();
+      silentRun();
+    }
+  }
+  const double engine = best(engineTimes);
+  const double shown = best(windowTimes);
+  std::printf("gui_extract_all_engine_s %.3f\n", engine);
+  std::printf("gui_extract_all_window_s %.3f\n", shown);
+  std::printf("gui_extract_all_vs_engine %.3f\n", engine / shown);
+  std::printf("gui_reextract_all_window_s %.3f\n", best(againTimes));
+}
+
 void benchQtStartup() {
   for (const std::string& qpa : qtPlatforms()) {
     const std::vector<Starter> starters{
@@ -212,26 +265,34 @@ void benchWineStartup(const std::string& windowsBuild) {
 int main(int argc, char** argv) {
   setProgramName("gui_bench");
   bool startupOnly = false;
+  bool extractOnly = false;
   std::string windowsBuild = LUNDROVE_SOURCE_DIR "/build/windows";
   for (int k = 1; k < argc; ++k) {
     const std::string word = argv[k];
     if (word == "startup") {
       startupOnly = true;
+    } else if (word == "extract-all") {
+      extractOnly = true;
     } else if (word == "--windows-build" && k + 1 < argc) {
       windowsBuild = argv[++k];
     } else {
-      fail("usage: gui_bench [startup] [--windows-build FOLDER]");
+      fail("usage: gui_bench [startup | extract-all] [--windows-build FOLDER]");
     }
   }
-  benchQtStartup();
-  benchWineStartup(windowsBuild);
+  if (!extractOnly) {
+    benchQtStartup();
+    benchWineStartup(windowsBuild);
+  }
   if (startupOnly) {
     return 0;
   }
   // Qt's offscreen platform unless the caller chose one.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const WorkFolder folder("lundrove-gui-bench-");
-  benchWindowCosts();
-  benchRebuild(folder.path());
+  if (!extractOnly) {
+    benchWindowCosts();
+    benchRebuild(folder.path());
+  }
+  benchExtractAll(folder.path());
   return 0;
 }
