@@ -107,6 +107,12 @@ class Folder {
   [[nodiscard]] int names(std::vector<std::string>& out, std::size_t* unnamed = nullptr) const;
   // Makes completed renames and links in the folder durable.
   [[nodiscard]] int sync() const;
+  // Makes everything already written on the folder's file system durable,
+  // the bytes and names of every file there, in one call: the way to make
+  // many files durable at once. EOPNOTSUPP where the system has no such call
+  // or where the file system is not known to honour it (FUSE volumes,
+  // network shares): files there are synced one by one instead.
+  [[nodiscard]] int syncFileSystem() const;
 
  private:
   friend class File;  // creates and links files inside the folder
@@ -246,6 +252,7 @@ enum class FileCall {
   kRenameNoReplace,
   kRename,
   kSync,
+  kSyncFileSystem,
   kKernelCopy,
   kReserve,
   kWriteAt,
@@ -259,5 +266,11 @@ void setFileCallHook(FileCallHook hook);
 
 // The processors this process may run on, at least 1.
 [[nodiscard]] unsigned usableProcessorCount();
+
+// How many files this process may hold open at once. The first call raises
+// the system's soft limit to its hard one where it is lower, as any process
+// may (the soft limit only guards programs that wait on descriptors with
+// select(), which this one never does).
+[[nodiscard]] std::size_t openFileLimit();
 
 }  // namespace lundrove::system

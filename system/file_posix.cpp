@@ -4,8 +4,14 @@
 #include <sched.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -293,6 +299,33 @@ int Folder::sync() const {
     return rc;
   }
   return errnoUnless(::fsync(fd_) == 0);
+}
+
+int Folder::syncFileSystem() const {
+  if (const int rc = refusal(FileCall::kSyncFileSystem); rc != 0) {
+    return rc;
+  }
+#ifdef __linux__
+  // Only local file systems whose sync writes every dirty file and its
+  // metadata and flushes the disk's cache; FUSE, network and other volumes
+  // may sync less than an fsync of each file would.
+  struct statfs fs {};
+  if (::fstatfs(fd_, &fs) != 0) {
+    return errno;
+  }
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return errnoUnless(::syncfs(fd_) == 0);
+    default:
+      return EOPNOTSUPP;
+  }
+#else
+  return EOPNOTSUPP;
+#endif
 }
 
 File::~File() {
@@ -693,6 +726,25 @@ unsigned usableProcessorCount() {
   }
   // The mask does not fit the set on a machine of more than 1024 processors.
   return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+std::size_t openFileLimit() {
+  static const std::size_t limit = [] {
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0) {
+      return std::size_t{1024};
+    }
+    if (files.rlim_cur < files.rlim_max) {
+      struct rlimit raised = files;
+      raised.rlim_cur = files.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+        files = raised;
+      }
+    }
+    return files.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20
+                                           : static_cast<std::size_t>(files.rlim_cur);
+  }();
+  return limit;
 }
 
 int absolutePath(const std::string& path, std::string& out) {

@@ -724,6 +724,13 @@ int Folder::sync() const {
   return refusal(FileCall::kSync);
 }
 
+int Folder::syncFileSystem() const {
+  // A volume is flushed whole only by an administrator: files are synced one
+  // by one here.
+  const int rc = refusal(FileCall::kSyncFileSystem);
+  return rc != 0 ? rc : EOPNOTSUPP;
+}
+
 const char kPathSeparator = '\\';
 
 std::size_t lastPartStart(std::string_view path) {
@@ -1268,6 +1275,11 @@ int writeBytes(StandardStream stream, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
   return 0;
+}
+
+std::size_t openFileLimit() {
+  // Handles of files are bounded only by the system's memory.
+  return std::size_t{1} << 14;
 }
 
 unsigned usableProcessorCount() {

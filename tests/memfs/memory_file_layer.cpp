@@ -390,6 +390,13 @@ int Folder::sync() const {
   return folderNode(fd_) ? 0 : EBADF;
 }
 
+int Folder::syncFileSystem() const {
+  if (const int rc = refusal(FileCall::kSyncFileSystem); rc != 0) {
+    return rc;
+  }
+  return folderNode(fd_) ? 0 : EBADF;
+}
+
 // --- File ---
 
 File::~File() {
@@ -701,6 +708,10 @@ std::size_t lastPartStart(std::string_view path) {
 
 unsigned usableProcessorCount() {
   return 1;  // one thread: each input runs the same way every time
+}
+
+std::size_t openFileLimit() {
+  return 1024;
 }
 
 int regularFileSize(const std::string& path, std::uint64_t& out) {

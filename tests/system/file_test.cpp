@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -161,6 +162,36 @@ TEST(File, OpenReadRefusesWhatIsNotARegularFileWithoutWaiting) {
 
 // Renaming without replacing: never over a file or a link, and where the
 // file system has no such rename, a look then a rename gives the same result.
+// A folder's whole file system is synced in one call where the system can
+// (a local Linux file system), refused with EOPNOTSUPP elsewhere (Windows),
+// and the test seam refuses it like any other call.
+TEST(Folder, SyncFileSystemSyncsOrSaysItCannot) {
+  const TempFolder folder;
+  Folder open;
+  ASSERT_EQ(open.open(folder.path()), 0);
+#if defined(_WIN32)
+  EXPECT_EQ(open.syncFileSystem(), EOPNOTSUPP);
+#else
+  const int rc = open.syncFileSystem();
+  EXPECT_TRUE(rc == 0 || rc == EOPNOTSUPP) << rc;
+#endif
+  RefusedCalls refused({{FileCall::kSyncFileSystem, EIO}});
+  EXPECT_EQ(open.syncFileSystem(), EIO);
+}
+
+// The process may hold at least as many files open as its soft limit said,
+// raised to the hard limit.
+TEST(OpenFiles, TheLimitIsRaisedToTheHardOne) {
+  const std::size_t limit = openFileLimit();
+  EXPECT_GE(limit, 64u);
+  EXPECT_EQ(openFileLimit(), limit);
+#if !defined(_WIN32)
+  struct rlimit now {};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, now.rlim_max);
+#endif
+}
+
 TEST(Folder, RenameNoReplaceNeverReplacesAndFallsBackWhereItIsMissing) {
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing ? "no atomic form" : "atomic");
