@@ -31,7 +31,7 @@ class SharedCount final : public CopyProgress {
 };
 
 void runOnThisThread(std::size_t count, ProgressCounter& progress, const PrepareJob* prepare,
-                     const CopyJob& job) {
+                     const CopyJob& job, const EndJob* end) {
   if (prepare != nullptr) {
     for (std::size_t i = 0; i < count; ++i) {
       (*prepare)(i);
@@ -40,6 +40,9 @@ void runOnThisThread(std::size_t count, ProgressCounter& progress, const Prepare
   CopyBuffer buffer;
   for (std::size_t i = 0; i < count; ++i) {
     job(i, buffer, progress);
+  }
+  if (end != nullptr) {
+    (*end)();
   }
 }
 
@@ -74,10 +77,10 @@ class PreparePass {
 };
 
 void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
-             const PrepareJob* prepare, const CopyJob& job) {
+             const PrepareJob* prepare, const CopyJob& job, const EndJob* end) {
   const std::size_t wanted = std::min<std::size_t>(threads, count);
   if (wanted <= 1) {
-    runOnThisThread(count, progress, prepare, job);
+    runOnThisThread(count, progress, prepare, job, end);
     return;
   }
   PreparePass preparePass(count, prepare);
@@ -94,6 +97,9 @@ void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
     SharedCount counter(done);
     for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       job(i, buffer, counter);
+    }
+    if (end != nullptr) {
+      (*end)();
     }
     const std::lock_guard lock(mutex);
     --running;
@@ -112,7 +118,7 @@ void runJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
     }
   }
   if (pool.empty()) {
-    runOnThisThread(count, progress, prepare, job);
+    runOnThisThread(count, progress, prepare, job, end);
     return;
   }
   std::unique_lock lock(mutex);
@@ -137,12 +143,17 @@ unsigned copyThreadCount() {
 
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const CopyJob& job) {
-  runJobs(count, threads, progress, nullptr, job);
+  runJobs(count, threads, progress, nullptr, job, nullptr);
 }
 
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const PrepareJob& prepare, const CopyJob& job) {
-  runJobs(count, threads, progress, &prepare, job);
+  runJobs(count, threads, progress, &prepare, job, nullptr);
+}
+
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const PrepareJob& prepare, const CopyJob& job, const EndJob& end) {
+  runJobs(count, threads, progress, &prepare, job, &end);
 }
 
 }  // namespace lundrove::engine

@@ -34,4 +34,10 @@ using PrepareJob = std::function<void(std::size_t)>;
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const PrepareJob& prepare, const CopyJob& job);
 
+// The same, and each thread that ran jobs (the calling thread when they ran
+// there) calls end() once after its last one, before this returns.
+using EndJob = std::function<void()>;
+void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
+                 const PrepareJob& prepare, const CopyJob& job, const EndJob& end);
+
 }  // namespace lundrove::engine

@@ -12,6 +12,7 @@
 
 #include "engine/copy_workers.h"
 #include "engine/pak_format.h"
+#include "engine/replacement_batch.h"
 #include "engine/row_extraction.h"
 #include "engine/temp_names.h"
 #include "system/file.h"
@@ -219,10 +220,20 @@ class ExtractionRun {
         [this](std::size_t j, CopyBuffer& buffer, CopyProgress& progress) {
           const BatchJob& batchJob = jobs_[j];
           for (const PlannedOutput& planned : batchJob.rows) {
-            failures_[planned.position] = extractPlannedRow(
-                context_, *batchJob.group, planned, buffer, progress, replaced_[planned.position]);
+            failures_[planned.position] =
+                extractPlannedRow(context_, *batchJob.group, planned, buffer, progress);
           }
-        });
+        },
+        // Each thread puts its replacing outputs in place once it has no
+        // row left, so that the next batch's rows meet them there.
+        [this] { context_.replacements.settleThisThread(); });
+    context_.replacements.settleAll();
+    for (ReplacementBatch::Settled& settled : context_.replacements.takeSettled()) {
+      if (settled.failure) {
+        failures_[settled.position] = std::move(settled.failure);
+      }
+      replaced_[settled.position] = std::move(settled.replacement);
+    }
     jobs_.clear();
     jobOfGroup_.clear();
     batchOutputs_.clear();
@@ -283,7 +294,8 @@ ExtractionReport extractRows(ArchiveState& state, const std::string& folder,
   ProgressCounter progress(reporter);
   progress.begin(total);
   ProtectedFiles protectedFiles(state, rows);
-  const ExtractionContext context{state, options, protectedFiles};
+  ReplacementBatch replacements(options.threads != 0 ? options.threads : copyThreadCount());
+  const ExtractionContext context{state, options, protectedFiles, replacements};
   ExtractionRun run(context, root, progress, rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const int index = rows[position];

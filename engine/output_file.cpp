@@ -106,6 +106,30 @@ int OutputFile::commitReplacing(Durability durability, system::File* heldAtFinal
   return durability == Durability::kBytesAndName ? folder_->sync() : 0;
 }
 
+int OutputFile::stageReplacing() {
+  if (!file_.isOpen() || committed_) {
+    return EBADF;
+  }
+  const int rc = tempName_.empty() ? nameTemporarily() : 0;
+  if (rc != 0) {
+    discard();
+  }
+  return rc;
+}
+
+int OutputFile::commitStaged() {
+  if (!file_.isOpen() || committed_ || tempName_.empty()) {
+    return EBADF;
+  }
+  if (const int rc = file_.renameReplacing(*folder_, tempName_, finalName_); rc != 0) {
+    discard();
+    return rc;
+  }
+  tempName_.clear();
+  committed_ = true;
+  return 0;
+}
+
 void OutputFile::discard() {
   if (committed_) {
     return;

@@ -59,6 +59,14 @@ class OutputFile {
   // being rebuilt): see File::renameReplacing().
   [[nodiscard]] int commitReplacing(Durability durability = Durability::kBytes,
                                     system::File* heldAtFinal = nullptr);
+  // commitReplacing in two halves, for a caller that makes the bytes of many
+  // files durable at once (see ReplacementBatch): stageReplacing() gives the
+  // complete file a temporary name beside the final one; once the caller has
+  // made its bytes durable, commitStaged() renames it over what stands at
+  // the final name. On failure the file is dropped and what stood there
+  // stays as it was.
+  [[nodiscard]] int stageReplacing();
+  [[nodiscard]] int commitStaged();
   // After a commit the file stays open, for reading and writing, at its
   // final name.
   [[nodiscard]] bool committed() const { return committed_; }

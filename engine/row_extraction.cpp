@@ -8,6 +8,7 @@
 
 #include "engine/output_file.h"
 #include "engine/pak_format.h"
+#include "engine/replacement_batch.h"
 #include "engine/row_source.h"
 #include "system/system_path.h"
 
@@ -67,10 +68,11 @@ std::optional<int> earlierWriter(const OutputGroup& group, const PlannedOutput& 
 // replaces it: the open archive or a source (through a link too), a file
 // its owner may not write and, with keepOld, an old file are left alone;
 // a file that is replaced passes its permissions on. A folder there makes
-// the rename fail, and is reported then.
-std::optional<Failure> replaceStanding(const ExtractionContext& context, const OutputGroup& group,
-                                       const PlannedOutput& planned, OutputFile& out,
-                                       std::optional<Replacement>& replaced) {
+// the rename fail, and is reported then. The output goes on to wait in the
+// context's ReplacementBatch.
+std::optional<Failure> replaceStanding(const ExtractionContext& context, OutputGroup& group,
+                                       const PlannedOutput& planned,
+                                       std::unique_ptr<OutputFile> out) {
   const system::Folder& folder = *planned.folder;
   const int index = planned.index;
   const auto shown = [&] { return shownPath(context.options, planned.relative); };
@@ -93,14 +95,15 @@ std::optional<Failure> replaceStanding(const ExtractionContext& context, const O
     return failure(FailureKind::kCannotCreate, shown(), index, EEXIST);
   }
   if (rc == 0) {
-    if (const int given = givePermissions(out.file(), permissions); given != 0) {
+    if (const int given = givePermissions(out->file(), permissions); given != 0) {
       return failure(FailureKind::kWriteFailed, shown(), index, given);
     }
   }
-  if (const int renamed = out.commitReplacing(); renamed != 0) {
-    return failure(FailureKind::kWriteFailed, shown(), index, renamed);
+  if (const int staged = out->stageReplacing(); staged != 0) {
+    return failure(FailureKind::kWriteFailed, shown(), index, staged);
   }
-  replaced = std::move(replacing);
+  context.replacements.add({std::move(out), &group, planned.position, index, planned.relative,
+                            shown(), std::move(replacing)});
   return std::nullopt;
 }
 
@@ -158,9 +161,11 @@ std::string shownPath(const ExtractionOptions& options, const std::string& relat
 
 std::optional<Failure> extractPlannedRow(const ExtractionContext& context, OutputGroup& group,
                                          const PlannedOutput& planned, CopyBuffer& buffer,
-                                         CopyProgress& progress,
-                                         std::optional<Replacement>& replaced) {
+                                         CopyProgress& progress) {
   const int index = planned.index;
+  // An earlier row of the group still waiting to replace its output is put
+  // in place first, so that this row meets it as it would one row at a time.
+  context.replacements.settleGroupOf(group);
   if (keptOld(context, group, planned)) {
     return failure(FailureKind::kCannotCreate, shownPath(context.options, planned.relative), index,
                    EEXIST);
@@ -176,14 +181,14 @@ std::optional<Failure> extractPlannedRow(const ExtractionContext& context, Outpu
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
-  OutputFile out;
-  if (const int rc = out.create(*planned.folder, planned.file); rc != 0) {
+  auto out = std::make_unique<OutputFile>();
+  if (const int rc = out->create(*planned.folder, planned.file); rc != 0) {
     return failure(FailureKind::kCannotCreate, shownPath(context.options, planned.relative), index,
                    rc);
   }
-  reserveRoom(source, length, out.file());
+  reserveRoom(source, length, out->file());
   const CopyResult copy =
-      copyBlocks(*source.file, source.offset, length, out.file(), 0, buffer, progress);
+      copyBlocks(*source.file, source.offset, length, out->file(), 0, buffer, progress);
   if (copy.writeError != 0) {
     return failure(FailureKind::kWriteFailed, shownPath(context.options, planned.relative), index,
                    copy.writeError);
@@ -193,17 +198,18 @@ std::optional<Failure> extractPlannedRow(const ExtractionContext& context, Outpu
   }
   // Something stood at the output at the first look: the new file goes
   // straight to replacing it.
-  const int rc = planned.takenAtStart ? EEXIST : out.commitNew();
+  const int rc = planned.takenAtStart ? EEXIST : out->commitNew();
   if (rc == EEXIST) {
-    if (std::optional<Failure> f = replaceStanding(context, group, planned, out, replaced)) {
+    if (std::optional<Failure> f = replaceStanding(context, group, planned, std::move(out))) {
       return f;
     }
   } else if (rc != 0) {
     return failure(FailureKind::kWriteFailed, shownPath(context.options, planned.relative), index,
                    rc);
+  } else {
+    ++group.filesWritten;
+    group.written.push_back({index, planned.relative});
   }
-  ++group.filesWritten;
-  group.written.push_back({index, planned.relative});
   if (damaged || copy.copied < length) {
     return failure(FailureKind::kSourceShort, std::string(source.path), index);
   }

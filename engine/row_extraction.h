@@ -35,11 +35,15 @@ class ProtectedFiles {
   std::vector<system::FileIdentity> ids_;
 };
 
+class ReplacementBatch;
+
 // What the threads of one extraction share.
 struct ExtractionContext {
   const ArchiveState& state;
   const ExtractionOptions& options;
   ProtectedFiles& protectedFiles;
+  // Where outputs that replace a file wait to be made durable together.
+  ReplacementBatch& replacements;
 };
 
 // The rows of an extraction whose outputs may be one file: their outputs'
@@ -53,6 +57,7 @@ struct OutputGroup {
   };
   std::vector<Written> written;  // in row order
   int filesWritten = 0;
+  int waiting = 0;  // outputs in the ReplacementBatch, not yet renamed in
 };
 
 // One row as the calling thread planned it: where its output goes.
@@ -73,11 +78,12 @@ struct PlannedOutput {
 // extraction. A damaged row (a negative length, or data at a negative
 // position) is written empty, a short source gives what it holds, and both
 // are reported kSourceShort once written. What stands at the output is
-// looked at only once the new bytes are complete. `replaced` tells the
-// earlier row of this run whose output this row replaced, if any.
+// looked at only once the new bytes are complete. An output that replaces a
+// file is handed to the context's ReplacementBatch, which renames it in
+// later and reports then what became of it: the earlier row of this run
+// whose output it replaced, or the failure that left the old file there.
 [[nodiscard]] std::optional<Failure> extractPlannedRow(const ExtractionContext& context,
                                                        OutputGroup& group, const PlannedOutput& row,
-                                                       CopyBuffer& buffer, CopyProgress& progress,
-                                                       std::optional<Replacement>& replaced);
+                                                       CopyBuffer& buffer, CopyProgress& progress);
 
 }  // namespace lundrove::engine

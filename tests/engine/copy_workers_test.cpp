@@ -5,6 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -110,6 +113,48 @@ TEST(CopyJobs, EveryPrepareEndsBeforeTheFirstJob) {
         EXPECT_EQ(prepared[i].load(), 1) << "prepare " << i;
         EXPECT_EQ(runs[i].load(), 1) << "job " << i;
       }
+    }
+  }
+}
+
+// Each thread that ran jobs ends once, after its last job and before the
+// call returns; no job runs on a thread after its end.
+TEST(CopyJobs, EachThreadEndsOnceAfterItsLastJob) {
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    for (const std::size_t jobs : {std::size_t{0}, std::size_t{1}, std::size_t{50}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << jobs << " jobs");
+      std::mutex mutex;
+      std::map<std::thread::id, int> endsOf;
+      std::set<std::thread::id> ranJobs;
+      int jobsAfterEnd = 0;
+      std::size_t jobsRun = 0;
+      RecordingProgress recorder;
+      {
+        ProgressCounter progress(recorder);
+        progress.begin(jobs);
+        runCopyJobs(
+            jobs, threads, progress, [](std::size_t) {},
+            [&](std::size_t, CopyBuffer&, CopyProgress& p) {
+              const std::lock_guard lock(mutex);
+              ranJobs.insert(std::this_thread::get_id());
+              jobsAfterEnd += endsOf.contains(std::this_thread::get_id()) ? 1 : 0;
+              ++jobsRun;
+              p.advance(1);
+            },
+            [&] {
+              const std::lock_guard lock(mutex);
+              ++endsOf[std::this_thread::get_id()];
+            });
+        EXPECT_EQ(jobsRun, jobs);
+      }
+      EXPECT_EQ(jobsAfterEnd, 0);
+      for (const std::thread::id id : ranJobs) {
+        EXPECT_EQ(endsOf[id], 1);
+      }
+      for (const auto& [id, ends] : endsOf) {
+        EXPECT_EQ(ends, 1);
+      }
+      EXPECT_FALSE(endsOf.empty());
     }
   }
 }

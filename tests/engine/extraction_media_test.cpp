@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -163,6 +164,118 @@ TEST(ExtractReplacing, TheCompleteFileIsSyncedBeforeItReplacesTheOldOne) {
     ASSERT_NE(rename, recorder.asked.end());
     EXPECT_LT(sync, rename);
     EXPECT_EQ(readBytes(folder.file("old.bin")), patternBytes(8));
+  }
+}
+
+// The outputs of one extraction that replace files are made durable
+// together: one sync of the file system (each file where it cannot be synced
+// whole), before the first of them is renamed in; new outputs need no sync.
+// Two rows of one output replace the old file one after the other.
+TEST(ExtractReplacing, ReplacedOutputsAreSyncedTogetherBeforeAnyRename) {
+  using system::FileCall;
+  const struct {
+    const char* label;
+    std::map<FileCall, int> refused;
+  } cases[] = {
+      {"a file system synced whole where the system can", {}},
+      {"a file system that cannot be synced whole", {{FileCall::kSyncFileSystem, EOPNOTSUPP}}},
+  };
+  constexpr std::size_t kOld = 12;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    std::vector<StoredFile> stored;
+    for (std::size_t i = 0; i < kOld; ++i) {
+      stored.push_back(
+          {"old" + std::to_string(i), patternBytes(100 + i, static_cast<unsigned>(i))});
+    }
+    stored.push_back({"dup", patternBytes(30, 40)});
+    stored.push_back({"new", patternBytes(20, 41)});
+    stored.push_back({"dup", patternBytes(31, 42)});
+    auto state = openedArchive(folder, stored);
+    fs::create_directory(folder.file("out"));
+    for (std::size_t i = 0; i < kOld; ++i) {
+      writeFile(folder.file("out/old" + std::to_string(i)), patternBytes(3, 9));
+    }
+    writeFile(folder.file("out/dup"), patternBytes(3, 9));
+    system::Folder out;
+    ASSERT_EQ(out.open(folder.file("out")), 0);
+    const bool wholeHere = c.refused.empty() && out.syncFileSystem() == 0;
+
+    ExtractionOptions options;
+    options.threads = 1;  // one thread: one batch, its calls in one order
+    std::vector<int> rows(stored.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i] = static_cast<int>(i);
+    }
+    SilentProgress progress;
+    RefusedCalls recorder(c.refused);
+    const ExtractionReport report =
+        extractRows(*state, folder.file("out"), rows, options, progress);
+
+    EXPECT_TRUE(report.ok()) << report.failures.size();
+    const int dupRow = static_cast<int>(kOld);
+    EXPECT_EQ(report.filesWritten, dupRow + 3);
+    ASSERT_EQ(report.replaced.size(), 1u);
+    EXPECT_EQ(report.replaced[0].row, dupRow);
+    EXPECT_EQ(report.replaced[0].byRow, dupRow + 2);
+    for (std::size_t i = 0; i < kOld; ++i) {
+      EXPECT_EQ(readBytes(folder.file("out/old" + std::to_string(i))), stored[i].data) << i;
+    }
+    EXPECT_EQ(readBytes(folder.file("out/dup")), stored[kOld + 2].data);
+    EXPECT_EQ(readBytes(folder.file("out/new")), stored[kOld + 1].data);
+    EXPECT_EQ(folderNames(folder.file("out")).size(), kOld + 2);
+
+    // The old files and the first "dup" wait together; the second "dup"
+    // meets the first in place, so it waits alone after them, synced alone.
+    std::vector<FileCall> syncsAndRenames;
+    std::copy_if(recorder.asked.begin(), recorder.asked.end(), std::back_inserter(syncsAndRenames),
+                 [](FileCall call) {
+                   return call == FileCall::kSync || call == FileCall::kSyncFileSystem ||
+                          call == FileCall::kRename;
+                 });
+    std::vector<FileCall> expected{FileCall::kSyncFileSystem};
+    if (!wholeHere) {
+      expected.insert(expected.end(), kOld + 1, FileCall::kSync);
+    }
+    expected.insert(expected.end(), kOld + 1, FileCall::kRename);
+    expected.push_back(FileCall::kSync);
+    expected.push_back(FileCall::kRename);
+    EXPECT_EQ(syncsAndRenames, expected);
+  }
+}
+
+// A sync that fails replaces nothing: each old file stays as it was, its
+// row is reported, no temporary is left, and new outputs are written.
+TEST(ExtractReplacing, AFailedSyncLeavesEveryOldFileAsItWas) {
+  using system::FileCall;
+  const std::map<FileCall, int> cases[] = {
+      {{FileCall::kSyncFileSystem, EIO}, {FileCall::kSync, EIO}},
+      {{FileCall::kSyncFileSystem, EOPNOTSUPP}, {FileCall::kSync, EIO}},
+  };
+  for (const auto& refused : cases) {
+    TempFolder folder;
+    auto state = openedArchive(
+        folder,
+        {{"a", patternBytes(10, 1)}, {"b", patternBytes(11, 2)}, {"c", patternBytes(12, 3)}});
+    fs::create_directory(folder.file("out"));
+    writeFile(folder.file("out/a"), patternBytes(3, 9));
+    writeFile(folder.file("out/c"), patternBytes(4, 9));
+
+    SilentProgress progress;
+    RefusedCalls refusals(refused);
+    const ExtractionReport report = extractAll(*state, folder.file("out"), progress);
+
+    EXPECT_EQ(kindsOf(report),
+              (std::vector<FailureKind>{FailureKind::kWriteFailed, FailureKind::kWriteFailed}));
+    for (const Failure& f : report.failures) {
+      EXPECT_EQ(f.osError, EIO);
+    }
+    EXPECT_EQ(report.filesWritten, 1);
+    EXPECT_EQ(readBytes(folder.file("out/a")), patternBytes(3, 9));
+    EXPECT_EQ(readBytes(folder.file("out/b")), patternBytes(11, 2));
+    EXPECT_EQ(readBytes(folder.file("out/c")), patternBytes(4, 9));
+    EXPECT_EQ(folderNames(folder.file("out")), (std::vector<std::string>{"a", "b", "c"}));
   }
 }
 

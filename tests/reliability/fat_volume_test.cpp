@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,43 @@ TEST_F(OnFatVolume, ExtractionWritesEveryRowAndReplacesOldOutputs) {
   EXPECT_TRUE(one.ok());
   EXPECT_EQ(readBytes(fat_->path() + "/single.bin"), stored[1].data);
   EXPECT_EQ(folderNames(out), (std::vector<std::string>{"empty.dat", "one.bin", "two.bin"}));
+}
+
+// A volume through FUSE is never synced whole, which might sync less than
+// its files: outputs replacing files there are synced one by one, each
+// before its rename.
+TEST_F(OnFatVolume, ReplacedOutputsAreSyncedOneByOne) {
+  system::Folder volume;
+  ASSERT_EQ(volume.open(fat_->path()), 0);
+  EXPECT_EQ(volume.syncFileSystem(), EOPNOTSUPP);
+
+  const std::vector<StoredFile> stored = {{"a.bin", patternBytes(10, 1)},
+                                          {"b.bin", patternBytes(20, 2)},
+                                          {"c.bin", patternBytes(30, 3)}};
+  writeFile(folder_.file("data.pak"), compactArchive(stored));
+  auto state = emptyState();
+  openArchive(*state, folder_.file("data.pak"));
+  const std::string out = fat_->path() + "/OUT";
+  fs::create_directory(out);
+  for (const StoredFile& f : stored) {
+    writeFile(out + "/" + f.name, textBytes("old"));
+  }
+  std::vector<system::FileCall> asked;
+  std::mutex mutex;
+  system::setFileCallHook([&](system::FileCall call) {
+    const std::lock_guard lock(mutex);
+    asked.push_back(call);
+    return 0;
+  });
+  SilentProgress progress;
+  const ExtractionReport report = extractAll(*state, out, progress);
+  system::setFileCallHook({});
+
+  EXPECT_TRUE(report.ok()) << report.failures.size() << " failures";
+  for (const StoredFile& f : stored) {
+    EXPECT_EQ(readBytes(out + "/" + f.name), f.data) << f.name;
+  }
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), system::FileCall::kSync), 3);
 }
 
 // Titles that differ only in case are one file here: the later row stays and
