@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -181,6 +182,7 @@ void benchExtractAll(const std::string& folder) {
   std::vector<double> againTimes;
   int outputs = 0;
   const auto extractInto = [&](const std::string& out, ProgressReporter& reporter) {
+    std::filesystem::create_directory(out);
     const auto start = Clock::now();
     if (!extractAll(*shell.state, out, reporter).ok()) {
       fail("extract-all failed");
