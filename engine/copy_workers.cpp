@@ -141,6 +141,12 @@ unsigned copyThreadCount() {
   return std::clamp(system::usableProcessorCount(), 1u, kMaxCopyThreads);
 }
 
+unsigned copyThreadCount(std::size_t rows, std::uint64_t bytes) {
+  const unsigned most = copyThreadCount();
+  const bool copyBound = rows > 0 && bytes / rows >= kCopyBoundRowBytes;
+  return copyBound ? most : std::min(most, kMaxNamingThreads);
+}
+
 void runCopyJobs(std::size_t count, unsigned threads, ProgressCounter& progress,
                  const CopyJob& job) {
   runJobs(count, threads, progress, nullptr, job, nullptr);

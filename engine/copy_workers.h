@@ -1,20 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "engine/block_copy.h"
 
 namespace lundrove::engine {
 
-// The most threads copies are spread over. Every file made in one folder
-// takes the folder's lock to get its name, so beyond a few threads they
-// mostly wait for it.
+// The most threads copies are spread over.
 inline constexpr unsigned kMaxCopyThreads = 16;
+// The most threads for small files. Every file made takes the lock of its
+// folder to get its name and the locks of the file system's tables of
+// files; past this many threads the others mostly spin on those locks,
+// burning processor time for little or no gain in time.
+inline constexpr unsigned kMaxNamingThreads = 3;
+// Rows of at least this many bytes on average are mostly copied, not named:
+// for them more threads still help.
+inline constexpr std::uint64_t kCopyBoundRowBytes = std::uint64_t{256} * 1024;
 
 // The threads copies are spread over here: one per processor this process may
 // run on, at most kMaxCopyThreads; one where only one processor is free.
 [[nodiscard]] unsigned copyThreadCount();
+// The threads for `rows` files of `bytes` bytes together: copyThreadCount(),
+// at most kMaxNamingThreads unless the rows are kCopyBoundRowBytes on
+// average.
+[[nodiscard]] unsigned copyThreadCount(std::size_t rows, std::uint64_t bytes);
 
 // Runs job(i, buffer, progress) for every i below `count`, each on one of up
 // to `threads` threads with that thread's buffer; jobs tell the bytes they

@@ -106,7 +106,7 @@ class ExtractionRun {
       : context_(context),
         folders_(root),
         progress_(progress),
-        threads_(context.options.threads != 0 ? context.options.threads : copyThreadCount()),
+        threads_(context.options.threads),
         failures_(rowCount),
         replaced_(rowCount),
         unusable_(rowCount) {}
@@ -202,9 +202,26 @@ class ExtractionRun {
     return false;
   }
 
+  // The threads of the batch: as asked, else as many as speed its rows.
+  [[nodiscard]] unsigned batchThreads() const {
+    if (threads_ != 0) {
+      return threads_;
+    }
+    std::size_t rows = 0;
+    std::uint64_t bytes = 0;
+    for (const BatchJob& job : jobs_) {
+      for (const PlannedOutput& planned : job.rows) {
+        ++rows;
+        bytes += static_cast<std::uint64_t>(
+            std::max(context_.state.table().row(planned.index).entry.fileLen, 0));
+      }
+    }
+    return copyThreadCount(rows, bytes);
+  }
+
   void runBatch() {
     runCopyJobs(
-        jobs_.size(), threads_, progress_,
+        jobs_.size(), batchThreads(), progress_,
         [this](std::size_t j) {
           // Every output of the batch is looked at before any is written, on
           // every thread at once. Besides telling which outputs stand
@@ -243,7 +260,7 @@ class ExtractionRun {
   const ExtractionContext& context_;
   BatchFolders folders_;
   ProgressCounter& progress_;
-  unsigned threads_;
+  unsigned threads_;  // as asked; 0: as many as speed each batch
   std::vector<std::optional<Failure>> failures_;
   std::vector<std::optional<Replacement>> replaced_;
   std::vector<std::optional<UnusableName>> unusable_;

@@ -28,7 +28,9 @@ struct ExtractionOptions {
   // An existing file at an output is kept and reported (kCannotCreate,
   // EEXIST), unless this run wrote it.
   bool keepOld = false;
-  unsigned threads = 0;  // the most threads the copies use; 0: copyThreadCount()
+  // The most threads the copies use; 0: as many as speed the rows (see
+  // copyThreadCount in copy_workers.h).
+  unsigned threads = 0;
   // For one row: the name it is written under in the folder (a file name of
   // the system, one part), instead of one of its own.
   std::string givenName;

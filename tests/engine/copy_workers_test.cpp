@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -156,6 +157,27 @@ TEST(CopyJobs, EachThreadEndsOnceAfterItsLastJob) {
       }
       EXPECT_FALSE(endsOf.empty());
     }
+  }
+}
+
+// Small files get at most kMaxNamingThreads threads, which is what speeds
+// naming them; rows large enough to be mostly copying get every processor.
+TEST(CopyJobs, SmallFilesGetFewThreadsAndLargeOnesEveryProcessor) {
+  const unsigned most = copyThreadCount();
+  const struct {
+    std::size_t rows;
+    std::uint64_t bytes;
+    unsigned expected;
+  } cases[] = {
+      {8000, 8000 * 4096, std::min(most, kMaxNamingThreads)},
+      {0, 0, std::min(most, kMaxNamingThreads)},
+      {200, 200 * kCopyBoundRowBytes, most},
+      {2, kCopyBoundRowBytes, std::min(most, kMaxNamingThreads)},
+      {1, std::uint64_t{1} << 30, most},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.bytes << " bytes");
+    EXPECT_EQ(copyThreadCount(c.rows, c.bytes), c.expected);
   }
 }
 
