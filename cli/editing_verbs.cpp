@@ -61,7 +61,7 @@ bool addToTable(Console& console, Session& session, const std::vector<FileToStor
   bool ok = true;
   for (const FileToStore& file : files) {
     const engine::Status added =
-        engine::addExternalFile(state, file.source, file.name, file.identity).status;
+        engine::addExternalFile(state, file.absoluteSource, file.name, file.identity).status;
     if (!added.ok()) {
       const engine::Failure& f = added.failure();
       complain(console, displayPath(file.source) + ": " + failureReason(f) + "; nothing written");

@@ -31,6 +31,9 @@ struct Gathering {
   const std::optional<system::FileIdentity>& archive;
   fs::path archiveName;
   const std::vector<std::string>& excludes;
+  // The current folder from the root with its separator, asked of the
+  // system once; empty when it cannot be had.
+  std::string currentFolder;
   std::vector<FileToStore> files;
   bool refused = false;
 
@@ -61,7 +64,8 @@ struct Gathering {
       refuse(relative, "cannot be stored: " + stored.refusal);
       return;
     }
-    files.push_back({std::move(stored.name), relative, found});
+    std::string absolute = currentFolder.empty() ? relative : currentFolder + relative;
+    files.push_back({std::move(stored.name), relative, std::move(absolute), found});
   }
 
   void addFolder(const std::string& relative, const system::Folder& folder) {
@@ -181,7 +185,11 @@ std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
     const std::optional<system::FileIdentity>& archive, const std::string& archivePath,
     const std::vector<std::string>& excludes) {
-  Gathering g{console, archive, fsPathOf(archivePath).filename(), excludes, {}, false};
+  Gathering g{console, archive, fsPathOf(archivePath).filename(), excludes, {}, {}, false};
+  std::string current;
+  if (system::absolutePath("", current) == 0) {
+    g.currentFolder = std::move(current);
+  }
   for (const std::string& operand : paths) {
     std::string relative;
     if (const std::string why = relativeOperand(operand, kSystemPathRules, relative);

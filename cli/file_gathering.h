@@ -21,7 +21,11 @@ namespace lundrove::cli {
 // One file to store: its name in the archive and where its bytes are.
 struct FileToStore {
   std::string name;    // Windows-1252, relative to the folder
-  std::string source;  // the system's path of the file on disk
+  std::string source;  // the system's path of the file on disk, as found
+  // The same path from the root, for the engine, which would otherwise ask
+  // the system for the current folder once for every file; the found path
+  // when the current folder's cannot be had.
+  std::string absoluteSource;
   // The file found there: the one to store, whatever the path leads to later.
   std::optional<system::FileIdentity> identity;
 };
