@@ -21,7 +21,7 @@ bool syncUnavailable(int rc) {
 // folders (at most 256 open), sources, the archive and the program's own.
 constexpr std::size_t kOtherFiles = 512;
 constexpr std::size_t kFewestPerThread = 8;
-constexpr std::size_t kMostPerThread = 4096;
+constexpr std::size_t kMostPerThread = 512;
 
 }  // namespace
 

@@ -181,8 +181,13 @@ std::optional<Failure> extractPlannedRow(const ExtractionContext& context, Outpu
   const bool damaged = row.entry.fileLen < 0 ||
                        (isArchiveRow(row) && row.entry.filePos < 0 && row.entry.fileLen > 0);
   const std::uint64_t length = damaged ? 0 : static_cast<std::uint64_t>(row.entry.fileLen);
+  // An output that will replace a file is written under its temporary name
+  // from the start, which saves naming it after.
   auto out = std::make_unique<OutputFile>();
-  if (const int rc = out->create(*planned.folder, planned.file); rc != 0) {
+  const OutputFile::Naming naming = planned.takenAtStart
+                                        ? OutputFile::Naming::kTemporaryName
+                                        : OutputFile::Naming::kUnnamedWhereSupported;
+  if (const int rc = out->create(*planned.folder, planned.file, naming); rc != 0) {
     return failure(FailureKind::kCannotCreate, shownPath(context.options, planned.relative), index,
                    rc);
   }
