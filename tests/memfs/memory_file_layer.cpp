@@ -394,7 +394,15 @@ int Folder::syncFileSystem() const {
   if (const int rc = refusal(FileCall::kSyncFileSystem); rc != 0) {
     return rc;
   }
-  return folderNode(fd_) ? 0 : EBADF;
+  if (const int rc = injected(memfs::FaultCall::kSync); rc != 0) {
+    return rc;
+  }
+  if (folderNode(fd_) == nullptr) {
+    return EBADF;
+  }
+  // Every file's bytes and every folder's names, as syncfs makes them.
+  MemoryFileSystem::instance().markAllDurable();
+  return 0;
 }
 
 // --- File ---
