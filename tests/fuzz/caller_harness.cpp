@@ -701,6 +701,12 @@ class Run {
       const auto now = after.find(path);
       bool fine = (was != before_.end() && sameNode(node, was->second)) ||
                   (now != after.end() && sameNode(node, now->second));
+      // An edit in place cut before its header was written leaves the
+      // archive whole with a tail behind it that nothing points at.
+      fine = fine || (was != before_.end() && was->second.kind == Kind::kFile &&
+                      std::ranges::equal(was->second.bytes, input_) &&
+                      node.kind == Node::Kind::kFile && node.bytes.size() > input_.size() &&
+                      std::equal(input_.begin(), input_.end(), node.bytes.begin()));
       const std::string absolute = std::string(kRoot) + "/" + path;
       if (!fine && written_.contains(absolute)) {
         for (const ModelNode& way : written_.at(absolute)) {
