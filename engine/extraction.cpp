@@ -251,10 +251,26 @@ class ExtractionRun {
       }
       replaced_[settled.position] = std::move(settled.replacement);
     }
+    removeBatchLeftovers();
     jobs_.clear();
     jobOfGroup_.clear();
     batchOutputs_.clear();
     folders_.clear();
+  }
+
+  // Removes the temporaries that an earlier, interrupted run left for the
+  // outputs of the batch, those no running program holds; each folder is
+  // listed once.
+  void removeBatchLeftovers() {
+    std::map<const system::Folder*, std::vector<std::string>> namesIn;
+    for (const BatchJob& batchJob : jobs_) {
+      for (const PlannedOutput& planned : batchJob.rows) {
+        namesIn[planned.folder].push_back(planned.file);
+      }
+    }
+    for (const auto& [folder, names] : namesIn) {
+      removeLeftoverTemps(*folder, names);
+    }
   }
 
   const ExtractionContext& context_;

@@ -71,6 +71,10 @@ int OutputFile::commitNew() {
     committed_ = rc == 0;
     return rc;
   }
+  // Shown again before it gets its final name, which it then keeps.
+  if (const int rc = file_.setHidden(false); rc != 0) {
+    return rc;
+  }
   // Linking (unlike renaming) never replaces what stands at the name.
   int rc = folder_->link(tempName_, finalName_);
   if (rc == 0) {
@@ -79,6 +83,8 @@ int OutputFile::commitNew() {
     rc = folder_->renameNoReplace(tempName_, finalName_);
   }
   if (rc != 0) {
+    // Still a temporary, kept for commitReplacing or dropped.
+    (void)file_.setHidden(true);
     return rc;
   }
   tempName_.clear();
@@ -93,6 +99,9 @@ int OutputFile::commitReplacing(Durability durability, system::File* heldAtFinal
   int rc = tempName_.empty() ? nameTemporarily() : 0;
   if (rc == 0) {
     rc = file_.sync();
+  }
+  if (rc == 0) {
+    rc = file_.setHidden(false);
   }
   if (rc == 0) {
     rc = file_.renameReplacing(*folder_, tempName_, finalName_, heldAtFinal);
@@ -121,7 +130,12 @@ int OutputFile::commitStaged() {
   if (!file_.isOpen() || committed_ || tempName_.empty()) {
     return EBADF;
   }
-  if (const int rc = file_.renameReplacing(*folder_, tempName_, finalName_); rc != 0) {
+  // Shown again before it takes the final name, as in commitReplacing.
+  int rc = file_.setHidden(false);
+  if (rc == 0) {
+    rc = file_.renameReplacing(*folder_, tempName_, finalName_);
+  }
+  if (rc != 0) {
     discard();
     return rc;
   }

@@ -10,9 +10,10 @@ namespace lundrove::engine {
 // bytes never appear under the final name before they are complete: the
 // file is made without a name in the final name's folder or, where the file
 // system cannot (or when asked), under a temporary name beside it (see
-// temp_names.h), and it gets its final name only at commit. Everything is
-// named inside one folder held open, so the file lands in the folder chosen
-// whatever happens to its path meanwhile. Nothing is written through a link
+// temp_names.h: locked, and hidden on Windows), and it gets its final name
+// only at commit, shown again. Everything is named inside one folder held
+// open, so the file lands in the folder chosen whatever happens to its path
+// meanwhile. Nothing is written through a link
 // at the final name; a file that was not committed leaves nothing behind
 // when the object goes.
 class OutputFile {

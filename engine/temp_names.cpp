@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <random>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lundrove::engine {
@@ -41,14 +42,20 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// Whether `name` is `prefixName` followed by a suffix randomSuffix() could make.
-bool isTempNameFor(std::string_view name, std::string_view prefixName) {
-  if (name.size() != prefixName.size() + kSuffixLength || !name.starts_with(prefixName)) {
-    return false;
+// The prefix of `name` (its part up to the random suffix) when it ends in a
+// suffix randomSuffix() could make after the temporary marker; empty
+// otherwise.
+std::string_view tempNamePrefix(std::string_view name) {
+  if (name.size() <= kSuffixLength + kTempMarker.size()) {
+    return {};
   }
-  const std::string_view suffix = name.substr(prefixName.size());
-  return std::all_of(suffix.begin(), suffix.end(),
-                     [](char c) { return kSuffixAlphabet.find(c) != std::string_view::npos; });
+  const std::string_view prefix = name.substr(0, name.size() - kSuffixLength);
+  const std::string_view suffix = name.substr(prefix.size());
+  const bool madeHere =
+      prefix.ends_with(kTempMarker) && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return kSuffixAlphabet.find(c) != std::string_view::npos;
+      });
+  return madeHere ? prefix : std::string_view();
 }
 
 // Removes the leftover at `name` when no running program holds it: the lock
@@ -91,13 +98,24 @@ std::string tempPrefixFor(const std::string& finalPath) {
 }
 
 void removeLeftoverTemps(const system::Folder& folder, const std::string& finalName) {
-  const std::string prefixName = tempPrefixFor(finalName);
+  removeLeftoverTemps(folder, std::vector<std::string>{finalName});
+}
+
+void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::string>& finalNames) {
+  if (finalNames.empty()) {
+    return;
+  }
+  std::unordered_set<std::string> prefixes;
+  for (const std::string& finalName : finalNames) {
+    prefixes.insert(tempPrefixFor(finalName));
+  }
   std::vector<std::string> names;
   if (folder.names(names) != 0) {
     return;
   }
   for (const std::string& name : names) {
-    if (isTempNameFor(name, prefixName)) {
+    const std::string_view prefix = tempNamePrefix(name);
+    if (!prefix.empty() && prefixes.contains(std::string(prefix))) {
       removeUnlessHeld(folder, name);
     }
   }
@@ -131,6 +149,9 @@ int createLockedTemp(const system::Folder& folder, const std::string& name, syst
   }
   // A file system without these locks (some network shares) refuses them for
   // everyone: then no clean-up can take one either and so removes nothing.
+  // A temporary left in view hides nothing the user needs: failing to hide
+  // it is not worth failing the work for.
+  (void)file.setHidden(true);
   return 0;
 }
 

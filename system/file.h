@@ -181,10 +181,15 @@ class File {
   [[nodiscard]] IoResult copyTo(std::uint64_t offset, std::size_t length, File& out) const;
   [[nodiscard]] int size(std::uint64_t& out) const;
   [[nodiscard]] int identity(FileIdentity& out) const;
-  // How many names the file has; 0 once its last name was removed.
+  // How many names the file has; 0 once its last name was removed (on
+  // Windows, also once it is to go when its last handle closes).
   [[nodiscard]] int linkCount(std::uint64_t& out) const;
   [[nodiscard]] int permissions(Permissions& out) const;
   [[nodiscard]] int setPermissions(Permissions permissions);
+  // Hides the file from the system's file browser, or shows it again: the
+  // hidden attribute on Windows. Elsewhere a name that begins with "." is
+  // what hides a file, and nothing is done.
+  [[nodiscard]] int setHidden(bool hidden);
   // Takes an advisory lock that only one open file may hold at a time, without
   // waiting: EWOULDBLOCK when another holds it. Released when the file closes.
   [[nodiscard]] int tryLock();

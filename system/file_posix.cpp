@@ -545,6 +545,10 @@ int File::setPermissions(Permissions permissions) {
   return errnoUnless(::fchmod(fd_, static_cast<mode_t>(permissions.bits & 0777u)) == 0);
 }
 
+int File::setHidden(bool) {
+  return 0;
+}
+
 int File::tryLock() {
   return errnoUnless(::flock(fd_, LOCK_EX | LOCK_NB) == 0);
 }

@@ -1066,7 +1066,9 @@ int File::linkCount(std::uint64_t& out) const {
   if (!GetFileInformationByHandleEx(toHandle(fd_), FileStandardInfo, &info, sizeof info)) {
     return lastErrno();
   }
-  out = info.NumberOfLinks;
+  // A file whose deletion is pending keeps its names until its last handle
+  // closes, but no one can open it any more.
+  out = info.DeletePending ? 0 : info.NumberOfLinks;
   return 0;
 }
 
@@ -1090,6 +1092,25 @@ int File::setPermissions(Permissions permissions) {
   basic.FileAttributes = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
   if ((permissions.bits & 0222u) == 0) {
     basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  }
+  if (basic.FileAttributes == 0) {
+    basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  }
+  return SetFileInformationByHandle(toHandle(fd_), FileBasicInfo, &basic, sizeof basic)
+             ? 0
+             : lastErrno();
+}
+
+int File::setHidden(bool hidden) {
+  DWORD attributes = 0;
+  if (const int rc = attributesOf(toHandle(fd_), attributes); rc != 0) {
+    return rc;
+  }
+  FILE_BASIC_INFO basic{};  // times left at 0: unchanged
+  basic.FileAttributes =
+      hidden ? attributes | FILE_ATTRIBUTE_HIDDEN : attributes & ~DWORD{FILE_ATTRIBUTE_HIDDEN};
+  if (basic.FileAttributes == attributes) {
+    return 0;
   }
   if (basic.FileAttributes == 0) {
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;

@@ -50,6 +50,28 @@ diff -r "$work/tree" "$mnt/out" >/dev/null || fault "the extracted tree differs"
 leftovers=$(find "$mnt/out" -name '.*lundrove*' | wc -l)
 ((leftovers == 0)) || fault "$leftovers temporary files left"
 
+# A killed extraction leaves its temporary here (FAT makes no file without
+# a name); the next extraction into that folder removes it.
+mkdir -p "$work/big" "$mnt/killed"
+head -c 6000000 /dev/urandom >"$work/big/big.bin"
+"$pak" create "$work/big.pak" -C "$work/big" . || fault "create of the big archive failed"
+"$pak" extract "$work/big.pak" -C "$mnt/killed" &
+extracting=$!
+for _ in $(seq 1 2000); do
+  compgen -G "$mnt/killed/.big.bin.lundrove-*" >/dev/null && break
+  sleep 0.005
+done
+kill -9 "$extracting" 2>/dev/null
+wait "$extracting" 2>/dev/null
+if compgen -G "$mnt/killed/.big.bin.lundrove-*" >/dev/null; then
+  "$pak" extract "$work/big.pak" -C "$mnt/killed" || fault "the extraction after a kill failed"
+  left=$(find "$mnt/killed" -name '.*lundrove*' | wc -l)
+  ((left == 0)) || fault "the killed extraction's temporary was not removed by the next one"
+  cmp -s "$work/big/big.bin" "$mnt/killed/big.bin" || fault "the extraction after a kill differs"
+else
+  echo "fat_volume: the extraction ended before it could be killed; that check skipped" >&2
+fi
+
 # Again: the files are replaced; with --keep-old-files kept and reported.
 "$pak" extract "$work/a.pak" -C "$mnt/out" || fault "a second extract failed"
 if "$pak" extract "$work/a.pak" -C "$mnt/out" --keep-old-files 2>"$work/err"; then
@@ -95,4 +117,4 @@ cmp -s <("$pak" cat "$mnt/new.pak" maps/e1/m1.bsp) "$work/tree/maps/e1/m1.bsp" |
 if ((faults > 0)); then
   exit 1
 fi
-echo "fat_volume: extract, create, add, diff and cat work on FAT"
+echo "fat_volume: extract, create, add, diff and cat work on FAT; a killed extraction's temporary goes"

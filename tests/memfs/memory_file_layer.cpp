@@ -645,6 +645,10 @@ int File::setPermissions(Permissions permissions) {
   return 0;
 }
 
+int File::setHidden(bool) {
+  return 0;
+}
+
 int File::tryLock() {
   memfs::OpenNode* open = fileSystem().descriptor(fd_);
   if (open == nullptr) {

@@ -214,5 +214,53 @@ TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
   }
 }
 
+// A killed extraction on the volume leaves its temporary (FAT makes no file
+// without a name); the next extraction into that folder removes it, as no
+// running program holds it any more.
+TEST(KilledExtractionOnFat, TheNextExtractionIntoTheFolderRemovesItsTemporary) {
+  constexpr std::uint32_t kMiB = 1u << 20;
+  const std::vector<StoredFile> stored = {{"one", patternBytes(2 * kMiB, 5)},
+                                          {"two", patternBytes(2 * kMiB + 9, 6)}};
+  const struct {
+    const char* label;
+    std::uint32_t killedAt;
+  } points[] = {
+      {"first file copied, before its rename", 2 * kMiB},
+      {"inside the second file", 3 * kMiB},
+  };
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.label);
+    TempFolder folder;
+    FatVolume fat(folder.path());
+    if (!fat.mounted()) {
+      GTEST_SKIP() << "no FAT volume: " << fat.skipReason();
+    }
+    writeFile(folder.file("data.pak"), compactArchive(stored));
+    auto state = emptyState();
+    openArchive(*state, folder.file("data.pak"));
+    const std::string out = fat.path() + "/out";
+    fs::create_directory(out);
+
+    const pid_t child = fork();
+    if (child == 0) {
+      KillingProgress progress({ProgressEvent::kAdvanceTo, point.killedAt});
+      _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = folderNames(out);
+    ASSERT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) {
+      return name.starts_with(tempPrefixFor("one")) || name.starts_with(tempPrefixFor("two"));
+    })) << "no temporary was left";
+
+    SilentProgress progress;
+    EXPECT_TRUE(extractAll(*state, out, progress).ok());
+    EXPECT_EQ(folderNames(out), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(readBytes(out + "/two"), stored[1].data);
+    EXPECT_TRUE(fat.unmount());
+  }
+}
+
 }  // namespace
 }  // namespace lundrove::engine

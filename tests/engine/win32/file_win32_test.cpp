@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +306,97 @@ TEST(Win32File, AReadOnlyArchiveIsNotReplacedAndAWritableOneIs) {
     EXPECT_EQ(folderNames(folder.path()), (std::vector<std::string>{"a.pak", "b.bin"}));
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
+}
+
+// The attributes of the temporaries that stand in `folder` now.
+std::vector<DWORD> temporaryAttributes(const std::string& folder) {
+  std::vector<DWORD> found;
+  for (const std::string& name : folderNames(folder)) {
+    if (name.find(".lundrove-") != std::string::npos) {
+      found.push_back(GetFileAttributesW(wideOf(folder + "/" + name).c_str()));
+    }
+  }
+  return found;
+}
+
+// The temporaries of a build and of the extractions are hidden from Explorer
+// while they are written, as their leading "." hides them elsewhere; the
+// files they become are not.
+TEST(Win32File, TemporariesAreHiddenAndTheFilesTheyBecomeAreNot) {
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{"x", patternBytes(5)}}));
+  for (const char* out : {"all", "one", "kept"}) {
+    ASSERT_TRUE(CreateDirectoryW(wideOf(folder.file(out)).c_str(), nullptr));
+  }
+  writeFile(folder.file("all/x"), textBytes("old"));  // replaced: synced first
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  std::string watched;
+  std::vector<DWORD> seen;
+  // Looked at before each file is named: when it is synced to replace an
+  // old one, or renamed to a free name.
+  system::setFileCallHook([&](system::FileCall call) {
+    if (call == system::FileCall::kSync || call == system::FileCall::kRenameNoReplace) {
+      for (const DWORD attributes : temporaryAttributes(watched)) {
+        seen.push_back(attributes);
+      }
+    }
+    return 0;
+  });
+  SilentProgress progress;
+  const struct {
+    const char* label;
+    std::string folder;
+    std::function<bool()> write;
+  } writers[] = {
+      {"build", folder.path(),
+       [&] { return rebuildArchive(*state, folder.file("a.pak"), progress).ok(); }},
+      {"extract all over an old file", folder.file("all"),
+       [&] { return extractAll(*state, folder.file("all"), progress).ok(); }},
+      {"extract one", folder.file("one"),
+       [&] { return extractRow(*state, 0, folder.file("one/x"), progress).ok(); }},
+      {"folders kept", folder.file("kept"),
+       [&] { return extractRows(*state, folder.file("kept"), {0}, {}, progress).ok(); }},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.label);
+    seen.clear();
+    watched = writer.folder;
+    ASSERT_TRUE(writer.write());
+    ASSERT_FALSE(seen.empty());
+    for (const DWORD attributes : seen) {
+      EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+      EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << attributes;
+    }
+  }
+  system::setFileCallHook({});
+  for (const std::string& path :
+       {folder.file("a.pak"), folder.file("all/x"), folder.file("one/x"), folder.file("kept/x")}) {
+    SCOPED_TRACE(path);
+    const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(readBytes(path).size(), path.ends_with("a.pak") ? 12u + 64u + 5u : 5u);
+  }
+}
+
+// A temporary that another program is writing is held: a clean-up leaves it,
+// and removes it once that program is gone.
+TEST(Win32File, ALiveTemporaryIsToldFromADeadOne) {
+  TempFolder folder;
+  system::Folder here;
+  ASSERT_EQ(here.open(folder.path()), 0);
+  system::File writing;
+  std::string name;
+  ASSERT_EQ(
+      claimTempName(
+          "x", [&](const std::string& c) { return createLockedTemp(here, c, writing); }, name),
+      0);
+  removeLeftoverTemps(here, "x");
+  EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{name});
+  writing.close();
+  removeLeftoverTemps(here, "x");
+  EXPECT_TRUE(folderNames(folder.path()).empty());
 }
 
 // Paths near the program's limit of 259 characters still get their
