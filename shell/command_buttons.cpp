@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -228,10 +229,17 @@ void reportExtraction(Shell& shell, const engine::ExtractionReport& report) {
   if (report.ok() && report.replaced.empty()) {
     return;
   }
+  // Why each row whose name gives no file cannot have one.
+  std::unordered_map<int, engine::NameProblem> problems;
+  for (const engine::UnusableName& unusable : report.unusableNames) {
+    problems.emplace(unusable.row, unusable.refusal.problem);
+  }
   std::vector<ExtractFailureLine> lines;
   lines.reserve(report.failures.size());
   for (const engine::Failure& failure : report.failures) {
-    lines.push_back({rowName(shell, failure.row), failure});
+    const auto problem = problems.find(failure.row);
+    lines.push_back({rowName(shell, failure.row), failure,
+                     problem != problems.end() ? problem->second : engine::NameProblem::kNone});
   }
   std::vector<ReplacedLine> replaced;
   replaced.reserve(report.replaced.size());

@@ -316,6 +316,9 @@ std::string failureLines(const std::vector<ExtractFailureLine>& lines, std::size
       text += quoted(line.name) + " : ";
     }
     text += causeWithReason(line.failure);
+    if (const std::string why = nameProblemReason(line.nameProblem); !why.empty()) {
+      text += " (" + why + ")";
+    }
     if (line.failure.kind == engine::FailureKind::kSourceShort) {
       text += ", fichier incomplet";
     } else {
@@ -346,6 +349,32 @@ std::string replacedHeading(std::size_t count) {
 }
 
 }  // namespace
+
+std::string nameProblemReason(engine::NameProblem problem) {
+  using engine::NameProblem;
+  switch (problem) {
+    case NameProblem::kNone:
+    case NameProblem::kNotWindows1252:
+      return {};
+    case NameProblem::kAbsolute:
+      return "chemin absolu";
+    case NameProblem::kDriveLetter:
+      return "il commence par une lettre de lecteur";
+    case NameProblem::kControlCharacter:
+      return "il contient un caract\xE8re de contr\xF4le";
+    case NameProblem::kDotDotPart:
+      return "il d\xE9signe le dossier parent \"..\"";
+    case NameProblem::kNoFile:
+      return "nom vide";
+    case NameProblem::kWindowsDevice:
+      return "nom r\xE9serv\xE9 \xE0 un p\xE9riph\xE9rique de Windows";
+    case NameProblem::kWindowsTrailingDotOrSpace:
+      return "il finit par un point ou un espace, que Windows retire des noms de fichier";
+    case NameProblem::kWindowsReservedCharacter:
+      return "il contient un caract\xE8re refus\xE9 par Windows dans les noms de fichier";
+  }
+  return {};
+}
 
 std::string extractFailedText(const std::vector<ExtractFailureLine>& lines,
                               const std::vector<ReplacedLine>& replaced) {

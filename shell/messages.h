@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/failure.h"
+#include "engine/output_names.h"
 #include "shell/shell.h"
 
 namespace lundrove::shell {
@@ -78,11 +79,16 @@ enum class ErrorNumber : int {
 // `name` is the name of the row the failure concerns, empty when none.
 [[nodiscard]] std::string buildFailedText(const engine::Failure& failure, std::string_view name);
 // One line per failure, each with the row's name; long lists are cut with a
-// line giving how many more there are.
+// line giving how many more there are. A row whose name gives no file says
+// why (`nameProblem`).
 struct ExtractFailureLine {
   std::string name;
   engine::Failure failure;
+  engine::NameProblem nameProblem = engine::NameProblem::kNone;
 };
+// Why a row's name gives no file, in French; empty for kNone and for a
+// character outside Windows-1252, which the failure's cause already says.
+[[nodiscard]] std::string nameProblemReason(engine::NameProblem problem);
 // A row whose file a later row of the same title replaced, with both names.
 struct ReplacedLine {
   std::string name;

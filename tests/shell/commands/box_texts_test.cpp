@@ -174,6 +174,41 @@ TEST_F(BoxTextTest, NamesWindowsRefusesAreToldAsSuch) {
   }
 }
 
+// A row whose name gives no file says why in the extraction's box, each
+// reason its own words after the cause the box always gave.
+TEST_F(BoxTextTest, ARowWhoseNameGivesNoFileSaysWhy) {
+  using engine::NameProblem;
+  const struct {
+    NameProblem problem;
+    const char* says;
+  } cases[] = {
+      {NameProblem::kWindowsDevice, "(nom r\xE9serv\xE9 \xE0 un p\xE9riph\xE9rique de Windows)"},
+      {NameProblem::kWindowsReservedCharacter, "caract\xE8re refus\xE9 par Windows"},
+      {NameProblem::kWindowsTrailingDotOrSpace, "un point ou un espace"},
+      {NameProblem::kControlCharacter, "caract\xE8re de contr\xF4le"},
+      {NameProblem::kNoFile, "(nom vide)"},
+      {NameProblem::kDotDotPart, "dossier parent"},
+      {NameProblem::kAbsolute, "(chemin absolu)"},
+      {NameProblem::kDriveLetter, "lettre de lecteur"},
+  };
+  const engine::Failure unusable{engine::FailureKind::kUnusableTitle, "aux.txt", 2, 0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string text = extractFailedText({{"aux.txt", unusable, c.problem}});
+    EXPECT_NE(text.find("\n\"aux.txt\" : " + failureCause(unusable) + " (" +
+                        nameProblemReason(c.problem) + "), fichier ignor\xE9"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  }
+  // Without a reason (a character outside Windows-1252 is its cause), the
+  // line is as it always was.
+  EXPECT_NE(extractFailedText({{"aux.txt", unusable}})
+                .find("\n\"aux.txt\" : " + failureCause(unusable) + ", fichier ignor\xE9"),
+            std::string::npos);
+  EXPECT_TRUE(nameProblemReason(NameProblem::kNotWindows1252).empty());
+}
+
 // An archive or an output that may not be written says so, with its path.
 TEST_F(BoxTextTest, AReadOnlyFileIsNamedAsSuch) {
   const engine::Failure failure{engine::FailureKind::kReadOnly, "/data/a.pak", -1, 0};

@@ -240,6 +240,33 @@ TEST_F(ErrorBoxTest, ExtractOneWithNoLineSelectedSaysSoBeforeAnyDialog) {
   EXPECT_EQ(box.caption, kAppTitle);
 }
 
+// Rows whose names give no file are listed with the reason the extraction
+// found, the others written.
+TEST_F(ErrorBoxTest, ExtractAllSaysWhyARowsNameGivesNoFile) {
+  writeFile("game.pak", builtPak({{"maps/", "folder"},
+                                  {"a\x01"
+                                   "b.txt",
+                                   "control"},
+                                  {"ok.txt", "fine"}}));
+  openThroughMenu("game.pak");
+  std::filesystem::create_directory(folder / "out");
+  const platform::WindowHandle dialog = openExtractToDialog();
+  ASSERT_TRUE(dialog);
+  driver->answerNextBox("OK");
+  ASSERT_TRUE(confirmExtractTo(dialog, at("out")));
+  driver->processEvents(20);
+  EXPECT_EQ(readFile("out/ok.txt"), "fine");
+  ASSERT_EQ(driver->boxesSeen().size(), 1u);
+  const std::string& text = driver->boxesSeen()[0].text;
+  for (const char* line :
+       {"\n\"maps/\" : son nom ne donne pas de nom de fichier utilisable (nom vide)",
+        "\n\"a\x01"
+        "b.txt\" : son nom ne donne pas de nom de fichier utilisable (il contient un "
+        "caract\xE8re de contr\xF4le)"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+}
+
 TEST_F(ErrorBoxTest, ExtractAllListsEveryRowWhoseFileALaterRowReplaced) {
   // Rows 1 and 3 share the title x.txt, rows 2 and 4 the title y.txt; row 5
   // has x.txt too: rows 1 and 3 are both replaced, the last x.txt stays.
