@@ -135,6 +135,7 @@ class ExtractionRun {
       mustWait = mustWait || batchOutputs_.contains(key);
       key += '/';
     }
+    const std::string folderKey = key;
     key += partKey(path.file);
     if (mustWait && !jobs_.empty()) {
       runBatch();
@@ -148,6 +149,8 @@ class ExtractionRun {
       return;
     }
     batchOutputs_.insert(key);
+    runOutputs_.insert(key);
+    batchFolderKeys_.try_emplace(planned.folder, folderKey);
     const auto [job, added] = jobOfGroup_.try_emplace(key, jobs_.size());
     if (added) {
       jobs_.push_back(BatchJob{&groups_[key], {}});
@@ -260,7 +263,8 @@ class ExtractionRun {
 
   // Removes the temporaries that an earlier, interrupted run left for the
   // outputs of the batch, those no running program holds; each folder is
-  // listed once.
+  // listed once. A file of this run whose name only looks like one (a row
+  // named so) is an output, and stays.
   void removeBatchLeftovers() {
     std::map<const system::Folder*, std::vector<std::string>> namesIn;
     for (const BatchJob& batchJob : jobs_) {
@@ -269,8 +273,12 @@ class ExtractionRun {
       }
     }
     for (const auto& [folder, names] : namesIn) {
-      removeLeftoverTemps(*folder, names);
+      const std::string& folderKey = batchFolderKeys_.at(folder);
+      removeLeftoverTemps(*folder, names, [&](const std::string& name) {
+        return runOutputs_.contains(folderKey + partKey(name));
+      });
     }
+    batchFolderKeys_.clear();
   }
 
   const ExtractionContext& context_;
@@ -286,6 +294,9 @@ class ExtractionRun {
   std::vector<BatchJob> jobs_;
   std::unordered_map<std::string, std::size_t> jobOfGroup_;
   std::unordered_set<std::string> batchOutputs_;  // the keys of the batch's outputs
+  std::unordered_set<std::string> runOutputs_;    // the keys of every output of the run
+  // The key of each folder of the batch, as its outputs' keys begin.
+  std::unordered_map<const system::Folder*, std::string> batchFolderKeys_;
 };
 
 // Checks a path and gives it as the file layer takes it.

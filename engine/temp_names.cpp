@@ -101,7 +101,8 @@ void removeLeftoverTemps(const system::Folder& folder, const std::string& finalN
   removeLeftoverTemps(folder, std::vector<std::string>{finalName});
 }
 
-void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::string>& finalNames) {
+void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::string>& finalNames,
+                         const std::function<bool(const std::string&)>& keep) {
   if (finalNames.empty()) {
     return;
   }
@@ -115,7 +116,7 @@ void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::st
   }
   for (const std::string& name : names) {
     const std::string_view prefix = tempNamePrefix(name);
-    if (!prefix.empty() && prefixes.contains(std::string(prefix))) {
+    if (!prefix.empty() && prefixes.contains(std::string(prefix)) && !(keep && keep(name))) {
       removeUnlessHeld(folder, name);
     }
   }

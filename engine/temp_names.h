@@ -44,7 +44,9 @@ namespace lundrove::engine {
 // the final file is in place; a leftover that cannot be removed is left as
 // it is, since it hides nothing the user needs.
 void removeLeftoverTemps(const system::Folder& folder, const std::string& finalName);
-// The same for several files of one folder, which is listed once.
-void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::string>& finalNames);
+// The same for several files of one folder, which is listed once; a name
+// for which `keep` says true stays whatever it looks like.
+void removeLeftoverTemps(const system::Folder& folder, const std::vector<std::string>& finalNames,
+                         const std::function<bool(const std::string&)>& keep = {});
 
 }  // namespace lundrove::engine

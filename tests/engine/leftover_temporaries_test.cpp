@@ -86,6 +86,35 @@ TEST(LeftoverTemporaries, EachExtractionRemovesThoseOfItsOutputsThatNoProgramHol
   }
 }
 
+// A row whose name looks like a temporary of another row's output is an
+// output like any other: the clean-up after the copies leaves it, whether
+// it was written before that output or after, flat or in its folder.
+TEST(LeftoverTemporaries, AnOutputNamedLikeATemporaryIsKept) {
+  const std::string lookAlike = tempPrefixFor("x") + "abc123";
+  TempFolder folder;
+  writeFile(folder.file("a.pak"), compactArchive({{lookAlike, patternBytes(3, 1)},
+                                                  {"x", patternBytes(4, 2)},
+                                                  {"d/" + tempPrefixFor("z") + "dead01", {}},
+                                                  {"d/z", patternBytes(5, 3)}}));
+  auto state = emptyState();
+  openArchive(*state, folder.file("a.pak"));
+  const std::string out = folder.file("out");
+  std::filesystem::create_directory(fsPath(out));
+  SilentProgress progress;
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "flat" : "folders kept");
+    ExtractionOptions options;
+    options.naming = flat ? OutputNaming::kFileTitle : OutputNaming::kFoldersKept;
+    const ExtractionReport report = extractRows(*state, out, {0, 1, 2, 3}, options, progress);
+    EXPECT_TRUE(report.ok());
+    EXPECT_EQ(readBytes(out + "/" + lookAlike), patternBytes(3, 1));
+    EXPECT_EQ(readBytes(out + "/x"), patternBytes(4, 2));
+    const std::string inD = flat ? out : out + "/d";
+    EXPECT_TRUE(std::filesystem::exists(fsPath(inD + "/" + tempPrefixFor("z") + "dead01")));
+    EXPECT_EQ(readBytes(inD + "/z"), patternBytes(5, 3));
+  }
+}
+
 // Where no file is made without a name (FAT, Windows), each output is written
 // under a temporary name: another run's clean-up at that moment leaves it
 // alone, and the output is written.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "engine/archive_reader.h"
 #include "engine/directory_listing.h"
 #include "engine/extraction.h"
+#include "engine/temp_names.h"
+#include "system/file_title.h"
 #include "system/win1252.h"
 #include "tests/fuzz/reference_archive.h"
 #include "tests/memfs/memory_file_system.h"
@@ -232,6 +235,10 @@ class Model {
     ExpectedExtraction out;
     out.tree = before_;
     std::map<std::string, int> writtenBy;  // output path relative to the folder
+    // Every output planned (its folder's path in the tree and its name),
+    // and the key of each, under which names one file may have meet.
+    std::vector<std::pair<std::string, std::string>> planned;
+    std::set<std::string> plannedKeys;
     for (const int index : c.rows) {
       const Row& row = rows_[static_cast<std::size_t>(index)];
       ReferencePath path;
@@ -269,6 +276,12 @@ class Model {
       if (blocked) {
         continue;
       }
+      planned.emplace_back(at, path.file);
+      std::string key;
+      for (const std::string& part : path.folders) {
+        key += keyOf(part) + "/";
+      }
+      plannedKeys.insert(key + keyOf(path.file));
       relative += relative.empty() ? path.file : "/" + path.file;
       at += "/" + path.file;
       const std::string shown = c.shownFolder + relative;
@@ -319,10 +332,48 @@ class Model {
         out.failures.push_back({index, FailureKind::kSourceShort, c.sourcePath, 0});
       }
     }
+    removeLeftovers(c, out.tree, planned, plannedKeys);
     return out;
   }
 
  private:
+  // The key under which the names a volume may take for one file meet.
+  static std::string keyOf(const std::string& part) { return system::sameFileKey(win1252Of(part)); }
+
+  // After the copies, the temporaries an earlier run left beside each
+  // output planned go (".NAME.lundrove-" and six letters or digits, a
+  // regular file no program holds): an output of this run stays whatever
+  // its name looks like.
+  static void removeLeftovers(const ExtractionCase& c, Tree& tree,
+                              const std::vector<std::pair<std::string, std::string>>& planned,
+                              const std::set<std::string>& plannedKeys) {
+    const auto madeByTheProgram = [](std::string_view suffix) {
+      return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char ch) {
+               return std::isalnum(static_cast<unsigned char>(ch)) != 0;
+             });
+    };
+    for (const auto& [folder, file] : planned) {
+      // The program's own prefix: a long name is cut in it.
+      const std::string prefix = folder + "/" + engine::tempPrefixFor(file);
+      for (auto it = tree.lower_bound(prefix); it != tree.end() && it->first.starts_with(prefix);) {
+        const std::string name = it->first.substr(folder.size() + 1);
+        const std::string relativeFolder =
+            folder.size() > c.folder.size() ? folder.substr(c.folder.size() + 1) : std::string();
+        std::string key;
+        for (std::size_t start = 0; start < relativeFolder.size();) {
+          const std::size_t slash =
+              std::min(relativeFolder.find('/', start), relativeFolder.size());
+          key += keyOf(relativeFolder.substr(start, slash - start)) + "/";
+          start = slash + 1;
+        }
+        const bool leftover = it->second.kind == Kind::kFile &&
+                              madeByTheProgram(std::string_view(it->first).substr(prefix.size())) &&
+                              !plannedKeys.contains(key + keyOf(name));
+        it = leftover ? tree.erase(it) : std::next(it);
+      }
+    }
+  }
+
   // The identity a link leads to (absolute targets only are made here).
   static int identityAtLink(const Tree& tree, const std::string& target) {
     if (!target.starts_with(kRoot)) {
@@ -664,6 +715,12 @@ class Run {
         continue;
       }
       if (removalFailed && got != nullptr && want == nullptr && isTemporary(path)) {
+        continue;
+      }
+      // Under a fault the clean-up of a leftover may have failed (its open,
+      // its removal): it is then as it was.
+      if (faulted && got != nullptr && want == nullptr && isTemporary(path) &&
+          same(got, node(modelBefore_, path))) {
         continue;
       }
       expect(false, std::string(got == nullptr    ? "missing after the run: "
