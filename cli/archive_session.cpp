@@ -107,10 +107,46 @@ Session newSession(const std::string& userPath, const std::string& enginePath) {
   return session;
 }
 
+bool lockForEdit(Console& console, Session& session) {
+  if (session.editLock) {
+    return true;
+  }
+  const std::optional<std::string> native = system::systemPath(session.state->archivePath());
+  if (!native) {
+    return true;  // refused by the open or the build, with its message
+  }
+  auto editLock = std::make_unique<EditLock>();
+  const int rc = editLock->take(*native, lockWait());
+  if (rc == EWOULDBLOCK) {
+    complain(console, displayPath(session.userPath) +
+                          ": another program is changing the archive and did not finish; "
+                          "unchanged");
+    return false;
+  }
+  if (rc != 0) {
+    complain(console, displayPath(session.userPath) +
+                          ": cannot lock the archive: " + systemReason(rc) + "; unchanged");
+    return false;
+  }
+  session.editLock = std::move(editLock);
+  return true;
+}
+
 std::optional<Session> openSession(Console& console, const std::string& userPath,
                                    const std::string& enginePath, Access access) {
   std::optional<Session> session = newSession(userPath, enginePath);
-  engine::ArchiveState& state = *session->state;
+  if (!loadSession(console, *session, access)) {
+    return std::nullopt;
+  }
+  return session;
+}
+
+bool loadSession(Console& console, Session& session, Access access) {
+  if (access == Access::kEdit && !lockForEdit(console, session)) {
+    return false;
+  }
+  const std::string& userPath = session.userPath;
+  engine::ArchiveState& state = *session.state;
   const auto open = [&] {
     if (engine::Status status = engine::checkArchive(state, state.archivePath()); !status.ok()) {
       complain(console, displayPath(userPath) + ": " + failureReason(status.failure()));
@@ -119,9 +155,9 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
     return Opened::kFile;
   };
   if (access == Access::kEdit
-          ? !openLocked(console, *session, open) || !readHeaderAgain(console, *session)
+          ? !openLocked(console, session, open) || !readHeaderAgain(console, session)
           : open() != Opened::kFile) {
-    return std::nullopt;
+    return false;
   }
   // The verdict of check: an edit of a damaged archive would drop what the
   // file lacks, so it changes nothing; an extraction writes what is there.
@@ -130,27 +166,30 @@ std::optional<Session> openSession(Console& console, const std::string& userPath
           engine::readDirectoryListing(state.archiveHandle(), state.archivePath(), listing);
       !read.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(read.failure()));
-    return std::nullopt;
+    return false;
   }
-  session->damaged = reportDamage(console, userPath, listing);
-  if (session->damaged && access == Access::kEdit) {
+  session.damaged = reportDamage(console, userPath, listing);
+  if (session.damaged && access == Access::kEdit) {
     complain(console, displayPath(userPath) + " unchanged");
-    return std::nullopt;
+    return false;
   }
   // The records the file lacks were reported with the damage above.
   if (const engine::LoadResult loaded =
           engine::loadDirectory(state, engine::kMaxTableRows, engine::MissingRecords::kLeftOut);
       !loaded.status.ok()) {
     complain(console, displayPath(userPath) + ": " + failureReason(loaded.status.failure()));
-    return std::nullopt;
+    return false;
   }
-  return session;
+  return true;
 }
 
 bool lockFileToReplace(Console& console, Session& session) {
   const std::optional<std::string> native = system::systemPath(session.state->archivePath());
   if (!native) {
     return true;  // refused by the build, with its message
+  }
+  if (!lockForEdit(console, session)) {
+    return false;
   }
   return openLocked(console, session, [&] {
     const int rc = session.state->archiveHandle().openRead(*native);

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/edit_lock.h"
 #include "engine/entry_table.h"
 
 namespace lundrove::cli {
 
 // The archive named on the command line, opened and its directory loaded.
 struct Session {
+  // An edit's turn on the archive (see lockForEdit); let go last.
+  std::unique_ptr<EditLock> editLock;
   std::unique_ptr<engine::ArchiveState> state;
   std::string userPath;  // as typed (UTF-8)
   bool damaged = false;  // the archive opened is damaged, and was reported so
@@ -27,21 +30,32 @@ struct Session {
 // end before it gives up; tests make it shorter.
 void setArchiveLockWait(std::chrono::milliseconds wait);
 
-// What an edit does with the archive it reads or replaces: it holds the
-// file's lock from the open to the end of the run, so that two edits of one
-// archive never both read the old one.
+// What an edit does with the archive it reads or replaces: it holds its
+// edit lock (lockForEdit) and the file's lock from the open to the end of
+// the run, so that two edits of one archive never both read the old one.
 enum class Access { kRead, kEdit };
 
-// Opens and loads the archive, named as for newSession; nullopt after a
-// message when it cannot be. For an edit, the file is locked.
+// Takes the edit lock for the session's archive, once, waiting as long as
+// for the archive's own lock: every edit takes it before it looks at the
+// archive's path, so that a second edit starts only once the first has put
+// its new archive in place, even where there was none before. False after a
+// message (another edit that does not end).
+[[nodiscard]] bool lockForEdit(Console& console, Session& session);
+
+// Opens and loads the session's archive; false after a message when it
+// cannot be. For an edit, the edit lock is taken first and the file locked.
+[[nodiscard]] bool loadSession(Console& console, Session& session, Access access);
+
+// newSession and loadSession: nullopt after a message.
 [[nodiscard]] std::optional<Session> openSession(Console& console, const std::string& userPath,
                                                  const std::string& enginePath = {},
                                                  Access access = Access::kRead);
 
 // For create: the file that stands at the session's archive path, opened
-// into the archive handle and locked as for an edit. True when nothing
-// stands there or it is a regular file now locked; false after a message
-// (anything but a regular file, another edit that does not end).
+// into the archive handle and locked as for an edit (the edit lock first).
+// True when nothing stands there or it is a regular file now locked; false
+// after a message (anything but a regular file, another edit that does not
+// end).
 [[nodiscard]] bool lockFileToReplace(Console& console, Session& session);
 
 // What the operands and options pick among the entries of an archive.

@@ -203,12 +203,6 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
   if (!paths) {
     return kExitTrouble;
   }
-  if (intoExisting && archiveIsMissing(invocation.archive)) {
-    intoExisting = false;
-    if (invocation.verbose) {
-      complain(console, displayPath(invocation.archive) + ": no such archive; making a new one");
-    }
-  }
   // The system's own reading: a "\\?\" path is already absolute and stays
   // as it is.
   std::string enginePath;
@@ -218,10 +212,20 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
       return kExitTrouble;
     }
   }
-  std::optional<Session> session =
-      intoExisting ? openSession(console, invocation.archive, enginePath, Access::kEdit)
-                   : std::optional<Session>(newSession(invocation.archive, enginePath));
-  if (!session || (!intoExisting && !lockFileToReplace(console, *session))) {
+  // Whether an archive stands there is looked at in this edit's turn: an
+  // edit that made it meanwhile has put it in place.
+  Session session = newSession(invocation.archive, enginePath);
+  if (!lockForEdit(console, session)) {
+    return kExitTrouble;
+  }
+  if (intoExisting && archiveIsMissing(invocation.archive)) {
+    intoExisting = false;
+    if (invocation.verbose) {
+      complain(console, displayPath(invocation.archive) + ": no such archive; making a new one");
+    }
+  }
+  if (intoExisting ? !loadSession(console, session, Access::kEdit)
+                   : !lockFileToReplace(console, session)) {
     return kExitTrouble;
   }
   const std::optional<system::FileIdentity> archive = archiveIdentity(invocation.archive);
@@ -239,14 +243,15 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
     }
   }
   const std::optional<std::vector<FileToStore>> files =
-      gatherFiles(console, *paths, archive, invocation.archive, excludes);
-  if (!files || !addToTable(console, *session, *files, intoExisting)) {
+      gatherFiles(console, *paths, archive, invocation.archive, excludes,
+                  session.editLock ? session.editLock->identity() : std::nullopt);
+  if (!files || !addToTable(console, session, *files, intoExisting)) {
     return kExitTrouble;
   }
   const Writing writing = !intoExisting        ? Writing::kNew
                           : invocation.compact ? Writing::kCompactEdit
                                                : Writing::kEdit;
-  const int status = writeArchive(console, *session, invocation, writing, archive.has_value());
+  const int status = writeArchive(console, session, invocation, writing, archive.has_value());
   if (status == kExitOk && invocation.verbose) {
     std::vector<std::string> names;
     for (const FileToStore& file : *files) {

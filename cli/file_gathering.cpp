@@ -34,6 +34,7 @@ struct Gathering {
   // The current folder from the root with its separator, asked of the
   // system once; empty when it cannot be had.
   std::string currentFolder;
+  const std::optional<system::FileIdentity>& editLock;
   std::vector<FileToStore> files;
   bool refused = false;
 
@@ -116,7 +117,7 @@ struct Gathering {
       system::FileIdentity id;
       if (const int rc = folder.identityOf(name, id); rc != 0) {
         refuse(relative, reasonOf(rc));
-      } else {
+      } else if (id != editLock) {
         addFile(relative, named, id);
       }
     } else if (own == EntryKind::kLink && followed == EntryKind::kFolder) {
@@ -184,8 +185,9 @@ std::string relativeOperand(std::string_view operand, PathRules rules, std::stri
 std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
     const std::optional<system::FileIdentity>& archive, const std::string& archivePath,
-    const std::vector<std::string>& excludes) {
-  Gathering g{console, archive, fsPathOf(archivePath).filename(), excludes, {}, {}, false};
+    const std::vector<std::string>& excludes, const std::optional<system::FileIdentity>& editLock) {
+  Gathering g{console, archive, fsPathOf(archivePath).filename(), excludes, {}, editLock,
+              {},      false};
   std::string current;
   if (system::absolutePath("", current) == 0) {
     g.currentFolder = std::move(current);

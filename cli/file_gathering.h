@@ -34,13 +34,15 @@ struct FileToStore {
 // folder: files as they are, folders with everything in them; links followed
 // to files, never to folders. The result is sorted by name, each name once,
 // and leaves out the file `archive` (the archive being written, at
-// `archivePath`), saying so. A file or folder whose name an exclude
-// pattern (Windows-1252) leaves out is skipped before any look at it, a
-// folder with everything in it. Every path that cannot be stored is
-// reported; the result is nullopt when there was any.
+// `archivePath`), saying so, and the file `editLock` (the lock this edit
+// holds beside the archive, see EditLock) without a word. A file or folder
+// whose name an exclude pattern (Windows-1252) leaves out is skipped before
+// any look at it, a folder with everything in it. Every path that cannot be
+// stored is reported; the result is nullopt when there was any.
 [[nodiscard]] std::optional<std::vector<FileToStore>> gatherFiles(
     Console& console, const std::vector<std::string>& paths,
     const std::optional<system::FileIdentity>& archive, const std::string& archivePath,
-    const std::vector<std::string>& excludes = {});
+    const std::vector<std::string>& excludes = {},
+    const std::optional<system::FileIdentity>& editLock = std::nullopt);
 
 }  // namespace lundrove::cli

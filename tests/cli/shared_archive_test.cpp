@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,98 @@ TEST_F(SharedArchive, AnEditWaitingForAnotherAddsToTheArchiveItLeft) {
   EXPECT_EQ(listed(pak_), "A.txt\nold.txt\nother.txt\n");
 }
 
+// The folder the test runs in, for the time of the object: two edits run
+// at once in one process must not each enter a folder of their own (-C).
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : before_(fs::current_path()) {
+    fs::current_path(fsPath(path));
+  }
+  ~InFolder() { fs::current_path(before_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// A second edit that starts while the first is about to make its change
+// visible (its new bytes synced, the header or the rename still to come)
+// waits for it, then starts from the archive it left: both changes are
+// kept, whether an archive stood there before (changed in place) or the
+// first edit made it. (Where no archive stood, there was nothing to lock.)
+TEST_F(SharedArchive, AnEditStartsOnlyOnceTheOneBeforePutItsArchiveInPlace) {
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "the archive existed" : "no archive stood there");
+    fs::remove(fsPath(pak_));
+    if (existed) {
+      writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
+    }
+    InFolder inTree(tree_);
+    std::atomic<bool> secondStarted{false};
+    RunResult second;
+    std::thread secondEdit;
+    system::setFileCallHook([&](system::FileCall call) {
+      if (call == system::FileCall::kSync && !secondStarted.exchange(true)) {
+        // The first edit's new bytes are complete: the second starts now,
+        // and is given time to get in before they are made visible.
+        secondEdit = std::thread([&] { second = runPak({"add", pak_, "B.txt"}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+      }
+      return 0;
+    });
+    const RunResult first = runPak({"add", pak_, "A.txt"});
+    ASSERT_TRUE(secondStarted);
+    secondEdit.join();
+    system::setFileCallHook({});
+    EXPECT_EQ(first.status, kExitOk) << first.err;
+    EXPECT_EQ(second.status, kExitOk) << second.err;
+    EXPECT_EQ(listed(pak_), existed ? "A.txt\nB.txt\nold.txt\n" : "A.txt\nB.txt\n");
+    EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
+  }
+}
+
+// While another edit holds its turn (the lock file beside the archive),
+// every edit waits a while, then gives up and changes nothing. A lock file
+// that a killed edit left is taken over, and removed when the edit ends;
+// an edit that stores the archive's own folder never stores it.
+TEST_F(SharedArchive, TheLockFileBesideTheArchiveIsWaitedForTakenOverAndNeverStored) {
+  const std::string lockFile = root_.file(".w.pak.lundrove-lock");
+  writeFile(lockFile, {});
+  {
+    system::File other;
+    ASSERT_EQ(other.openRead(lockFile), 0);
+    ASSERT_EQ(other.tryLock(), 0);
+    setArchiveLockWait(std::chrono::milliseconds{100});
+    const Bytes before = readBytes(pak_);
+    for (const char* verb : {"add", "create"}) {
+      SCOPED_TRACE(verb);
+      const RunResult r = runPak({verb, pak_, "-C", tree_, "A.txt"});
+      EXPECT_EQ(r.status, kExitTrouble);
+      EXPECT_NE(r.err.find("w.pak: another program is changing the archive"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(readBytes(pak_), before);
+    }
+    const RunResult deleted = runPak({"delete", pak_, "old.txt"});
+    EXPECT_EQ(deleted.status, kExitTrouble);
+    EXPECT_EQ(readBytes(pak_), before);
+  }
+  // Nobody holds it now: as a killed edit leaves it.
+  const RunResult added = runPak({"add", pak_, "-C", tree_, "A.txt"});
+  EXPECT_EQ(added.status, kExitOk) << added.err;
+  EXPECT_EQ(listed(pak_), "A.txt\nold.txt\n");
+  EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
+
+  const std::string inside = tree_ + "/in.pak";
+  const RunResult created = runPak({"create", inside, "-C", tree_, "."});
+  EXPECT_EQ(created.status, kExitOk) << created.err;
+  EXPECT_EQ(listed(inside), "A.txt\nB.txt\n");
+  const RunResult again = runPak({"add", inside, "-C", tree_, "."});
+  EXPECT_EQ(again.status, kExitOk) << again.err;
+  EXPECT_EQ(listed(inside), "A.txt\nB.txt\n");
+  EXPECT_EQ(folderNames(tree_), (std::vector<std::string>{"A.txt", "B.txt", "in.pak"}));
+}
+
 #ifndef _WIN32
 // Runs the program in a shell, `words` quoted by the caller.
 int shell(const std::string& words) {
@@ -122,6 +215,22 @@ TEST_F(SharedArchive, TwoProgramsAddingAtOnceKeepBothFiles) {
     ASSERT_EQ(shell(add + "A.txt & " + add + "B.txt & wait"), 0);
     EXPECT_EQ(listed(pak_), "A.txt\nB.txt\nold.txt\n");
   }
+#endif
+}
+
+// Two programs adding to an archive that does not exist yet: the second
+// waits for the first to make it, then adds to it (one file was lost).
+TEST_F(SharedArchive, TwoProgramsAddingAtOnceToAMissingArchiveKeepBothFiles) {
+  LUNDROVE_POSIX_ONLY("the programs are started through a POSIX shell");
+#ifndef _WIN32
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(fsPath(pak_));
+    const std::string add = program() + " add '" + pak_ + "' -C '" + tree_ + "' ";
+    ASSERT_EQ(shell(add + "A.txt & " + add + "B.txt & wait"), 0);
+    EXPECT_EQ(listed(pak_), "A.txt\nB.txt\n");
+  }
+  EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
 #endif
 }
 
