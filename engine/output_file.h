@@ -13,9 +13,8 @@ namespace lundrove::engine {
 // temp_names.h: locked, and hidden on Windows), and it gets its final name
 // only at commit, shown again. Everything is named inside one folder held
 // open, so the file lands in the folder chosen whatever happens to its path
-// meanwhile. Nothing is written through a link
-// at the final name; a file that was not committed leaves nothing behind
-// when the object goes.
+// meanwhile. Nothing is written through a link at the final name; a file
+// that was not committed leaves nothing behind when the object goes.
 class OutputFile {
  public:
   OutputFile() = default;

@@ -1341,7 +1341,8 @@ class Run {
     Tree unchanged = modelBefore();
     if (verdict.damaged) {
       expect(result.status == 1, "delete changed a damaged archive");
-      expectTree(unchanged);
+      // Under a fault, the edit's lock file may stay, its removal refused.
+      expectTree(unchanged, fileSystem().faultsInjected() > 0 ? &unchanged : nullptr);
       return;
     }
     std::vector<std::pair<std::string, std::vector<std::byte>>> kept;
