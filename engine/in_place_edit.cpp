@@ -252,24 +252,26 @@ void adoptEdit(ArchiveState& state, const InPlacePlan& plan) {
 }
 
 // The archive opened for writing, as the edit in place needs it: the file
-// the open archive is, which this user may write. kNone and the file, a
-// reason to rewrite instead, or a failure.
+// the open archive is, which this user may write, with its folder and its
+// name there. kNone and the file, a reason to rewrite instead, or a
+// failure.
 struct WritableArchive {
   Status status;
   RewriteReason rewrite = RewriteReason::kNone;
 };
 
-WritableArchive openForWriting(const ArchiveState& state, system::File& out) {
+WritableArchive openForWriting(const ArchiveState& state, system::File& out, system::Folder& folder,
+                               std::string& name) {
   const std::optional<std::string> native = system::systemPath(state.archivePath());
   std::string target;
   if (!native || native->empty() || system::linkTarget(*native, target) != 0) {
     return {{}, RewriteReason::kPathElsewhere};  // the rewrite says why
   }
-  system::Folder folder;
   if (folder.open(folderOf(target)) != 0) {
     return {{}, RewriteReason::kPathElsewhere};
   }
-  switch (folder.mayWrite(lastPartOf(target))) {
+  name = lastPartOf(target);
+  switch (folder.mayWrite(name)) {
     case 0:
       break;
     case EACCES:
@@ -405,14 +407,22 @@ EditResult editArchive(ArchiveState& state, const EditOptions& options,
     return {Status(), RewriteReason::kNone, plan.gapBytes};
   }
   system::File out;
-  const WritableArchive writable = openForWriting(state, out);
+  system::Folder folder;
+  std::string name;
+  const WritableArchive writable = openForWriting(state, out, folder, name);
   if (!writable.status.ok()) {
     return {writable.status, RewriteReason::kNone, 0};
   }
   if (writable.rewrite != RewriteReason::kNone) {
     return rewrite(writable.rewrite);
   }
-  return {writeInPlace(state, plan, out, reporter), RewriteReason::kNone, plan.gapBytes};
+  EditResult result{writeInPlace(state, plan, out, reporter), RewriteReason::kNone, plan.gapBytes};
+  if (result.status.ok()) {
+    // What a killed rewrite of this archive left beside it goes, as after
+    // a rewrite.
+    removeLeftoverTemps(folder, name);
+  }
+  return result;
 }
 
 }  // namespace lundrove::engine

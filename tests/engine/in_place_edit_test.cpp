@@ -86,6 +86,25 @@ TEST_F(InPlaceEdit, DeleteWritesOnlyANewDirectory) {
   EXPECT_EQ(result.gapBytes, 128u + 1000u);
 }
 
+// A rewrite of this archive that was killed left its temporary beside it:
+// an edit in place that succeeds removes it, as a rewrite does; look-alikes
+// and other archives' temporaries stay.
+TEST_F(InPlaceEdit, TheLeftoverOfAKilledRewriteGoesAfterASuccess) {
+  openWith(old_);
+  for (const char* name :
+       {".data.pak.lundrove-AAAAAA", ".data.pak.lundrove-notes", ".other.pak.lundrove-AAAAAA"}) {
+    writeFile(folder_.file(name), patternBytes(3));
+  }
+  removeRow(*state_, 0);
+  const EditResult result = edit();
+  ASSERT_TRUE(result.ok());
+  ASSERT_EQ(result.rewritten, RewriteReason::kNone);
+  state_.reset();
+  EXPECT_EQ(folderNames(folder_.path()),
+            (std::vector<std::string>{".data.pak.lundrove-notes", ".other.pak.lundrove-AAAAAA",
+                                      "data.pak"}));
+}
+
 TEST_F(InPlaceEdit, AReplacedEntryGetsNewBytesAndTheOldOnesStayUntouched) {
   openWith(old_);
   removeRow(*state_, 0);
