@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/names.h"
 #include "cli/run.h"
 #include "engine/archive_check.h"
 #include "engine/archive_reader.h"
@@ -99,6 +100,14 @@ Tree actualTree() {
     tree.emplace(std::string(path), std::move(node));
   });
   return tree;
+}
+
+// Whether `suffix` (what follows ".NAME.lundrove-") is one the program
+// makes for its temporaries: six letters or digits.
+bool madeByTheProgram(std::string_view suffix) {
+  return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char ch) {
+           return std::isalnum(static_cast<unsigned char>(ch)) != 0;
+         });
 }
 
 std::vector<std::byte> bytesOf(std::string_view text) {
@@ -347,11 +356,6 @@ class Model {
   static void removeLeftovers(const ExtractionCase& c, Tree& tree,
                               const std::vector<std::pair<std::string, std::string>>& planned,
                               const std::set<std::string>& plannedKeys) {
-    const auto madeByTheProgram = [](std::string_view suffix) {
-      return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char ch) {
-               return std::isalnum(static_cast<unsigned char>(ch)) != 0;
-             });
-    };
     for (const auto& [folder, file] : planned) {
       // The program's own prefix: a long name is cut in it.
       const std::string prefix = folder + "/" + engine::tempPrefixFor(file);
@@ -1033,20 +1037,41 @@ class Run {
       expectTree(whole.tree);
       return;
     }
-    expect(result.status != 0, "extract reported success after a failure of the file system");
+    if (result.status == 0) {
+      // A fault that met only the clean-up of an earlier run's leftover
+      // fails nothing: every output is there, the leftover as it was.
+      expect(clean, "extract reported success after a failure of the file system");
+      expectTree(whole.tree, &whole.tree);
+      return;
+    }
     // The rows its messages name ("(record N)") wrote nothing, but those
     // said to be short; every other one comes out as without the fault.
+    // A line names a row when it begins with that row's whole label: a name
+    // may hold "(record " or any of the words looked for.
     ExtractionCase named = c;
     std::istringstream lines(result.err);
     bool anyRow = false;
     for (std::string line; std::getline(lines, line);) {
-      const std::size_t at = line.find("(record ");
-      if (at == std::string::npos) {
-        continue;
-      }
-      anyRow = true;
-      if (line.find("holds fewer bytes") == std::string::npos) {
-        named.failing.insert(std::atoi(line.c_str() + at + 8) - 1);
+      for (std::size_t at = line.find("(record "); at != std::string::npos;
+           at = line.find("(record ", at + 1)) {
+        const int row = std::atoi(line.c_str() + at + 8) - 1;
+        if (row < 0 || static_cast<std::size_t>(row) >= reading_.present.size()) {
+          continue;
+        }
+        const std::string label =
+            "lundrove-pak: entry '" +
+            cli::displayName(reading_.present[static_cast<std::size_t>(row)].name) + "' (record " +
+            std::to_string(row + 1) + "): ";
+        if (!line.starts_with(label)) {
+          continue;
+        }
+        anyRow = true;
+        if (!std::string_view(line)
+                 .substr(label.size())
+                 .starts_with("the archive holds fewer bytes")) {
+          named.failing.insert(row);
+        }
+        break;
       }
     }
     if (!anyRow) {
@@ -1356,9 +1381,11 @@ class Run {
       expectEdited(kArchive, kept, "delete");
       unchanged[relativeToRoot(kArchive)] = actualTree()[relativeToRoot(kArchive)];
       followArchiveNames(unchanged);
-      // A rebuild that succeeds removes the temporaries an earlier one left.
+      // An edit that succeeds removes the temporaries an earlier one left.
       std::erase_if(unchanged, [](const auto& entry) {
-        return entry.first.starts_with("box/work/.in.pak.lundrove-");
+        constexpr std::string_view kPrefix = "box/work/.in.pak.lundrove-";
+        return entry.second.kind == Kind::kFile && entry.first.starts_with(kPrefix) &&
+               madeByTheProgram(std::string_view(entry.first).substr(kPrefix.size()));
       });
     } else {
       expect(fileSystem().faultsInjected() > 0, "delete failed on an archive it may change");
