@@ -101,6 +101,8 @@ std::string rewriteReason(engine::RewriteReason why) {
       return "the path names another file than the one read";
     case engine::RewriteReason::kNotWritable:
       return "it cannot be opened for writing";
+    case engine::RewriteReason::kWriteRefused:
+      return "the file system refused to append to it";
     case engine::RewriteReason::kPastTwoGiB:
       return "appended to, it would pass 2 GiB";
     case engine::RewriteReason::kMostlyGaps:

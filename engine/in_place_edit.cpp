@@ -294,13 +294,27 @@ WritableArchive openForWriting(const ArchiveState& state, system::File& out, sys
   return {};
 }
 
-// Appends, syncs, repoints the header and syncs again.
+// Whether a failed write of the tail is the file system refusing that kind
+// of write rather than a fault of the disk: some (fusefat, on a file of less
+// than one cluster) refuse a write at the end of a file opened again, yet
+// make a new file whole.
+bool writeRefused(const Status& status) {
+  if (status.ok() || status.failure().kind != FailureKind::kWriteFailed) {
+    return false;
+  }
+  const int rc = status.failure().osError;
+  return rc == EPERM || rc == EOPNOTSUPP || rc == ENOSYS || rc == EINVAL;
+}
+
+// Appends, syncs, repoints the header and syncs again. `refused` tells a
+// tail the file system would not take (nothing changed; see writeRefused).
 Status writeInPlace(ArchiveState& state, const InPlacePlan& plan, system::File& out,
-                    ProgressReporter& reporter) {
+                    ProgressReporter& reporter, bool& refused) {
   const std::string_view archivePath = state.archivePath();
   ProgressCounter progress(reporter);
   progress.begin(plan.appendedData);
   Status status = writeTail(state, plan, out, progress);
+  refused = writeRefused(status);
   if (status.ok()) {
     if (const int rc = out.sync(); rc != 0) {
       status = failed(FailureKind::kWriteFailed, archivePath, -1, rc);
@@ -416,7 +430,14 @@ EditResult editArchive(ArchiveState& state, const EditOptions& options,
   if (writable.rewrite != RewriteReason::kNone) {
     return rewrite(writable.rewrite);
   }
-  EditResult result{writeInPlace(state, plan, out, reporter), RewriteReason::kNone, plan.gapBytes};
+  bool refused = false;
+  EditResult result{writeInPlace(state, plan, out, reporter, refused), RewriteReason::kNone,
+                    plan.gapBytes};
+  if (refused) {
+    // The header still points where it did, at the old directory.
+    out.close();
+    return rewrite(RewriteReason::kWriteRefused);
+  }
   if (result.status.ok()) {
     // What a killed rewrite of this archive left beside it goes, as after
     // a rewrite.

@@ -17,6 +17,7 @@ enum class RewriteReason {
   kHeaderShared,   // the old directory or a record's data lie in the header
   kPastTheEnd,     // the old directory or a live row reaches past the end of the file
   kNotWritable,    // the file cannot be opened for writing here (in use, locked)
+  kWriteRefused,   // the file system refused to write behind the end of the file
   kPastTwoGiB,     // appended, the archive would pass the format's 2 GiB
   kMostlyGaps,     // after the edit more than half of the file would be gaps
   kNoDataInFile,   // a live row's bytes are in no file

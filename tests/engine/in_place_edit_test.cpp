@@ -333,6 +333,40 @@ TEST_F(InPlaceEdit, AFailureBeforeTheHeaderLeavesTheOldArchiveAndTable) {
   }
 }
 
+// A file system that refuses to append to the file (fusefat, on an archive
+// of less than one cluster, answers EPERM to a write at its end) gets the
+// archive rewritten whole instead; a disk that fails (ENOSPC) or a refusal
+// once the header is to change does not.
+TEST_F(InPlaceEdit, AnAppendTheFileSystemRefusesIsMadeByARewrite) {
+  const struct {
+    int error;
+    int refusedWrite;  // which write is refused: 1 the tail's, 2 the header's
+    bool rewritten;
+  } cases[] = {{EPERM, 1, true}, {EOPNOTSUPP, 1, true}, {ENOSPC, 1, false}, {EPERM, 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.error << " at write " << c.refusedWrite);
+    openWith(old_);
+    const Bytes added = patternBytes(300, 5);
+    addNew("c", added);
+    int writes = 0;
+    system::setFileCallHook([&](system::FileCall call) {
+      return call == system::FileCall::kWriteAt && ++writes == c.refusedWrite ? c.error : 0;
+    });
+    const EditResult result = edit();
+    system::setFileCallHook({});
+    state_.reset();
+    if (c.rewritten) {
+      ASSERT_TRUE(result.ok());
+      EXPECT_EQ(result.rewritten, RewriteReason::kWriteRefused);
+      EXPECT_EQ(readBytes(archive_), compactArchive({{"a", a_}, {"b", b_}, {"c", added}}));
+    } else {
+      ASSERT_FALSE(result.ok());
+      EXPECT_EQ(result.status.failure().osError, c.error);
+      EXPECT_EQ(readBytes(archive_), old_);
+    }
+  }
+}
+
 // At every write and sync, looked at just before it is made: the file is the
 // old archive (with a tail) until the header's write, the new one after; the
 // header is written once, after a sync of everything else, and synced.
