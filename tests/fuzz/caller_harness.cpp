@@ -441,6 +441,12 @@ memfs::FaultPlan faultPlanOf(std::uint8_t kind, std::uint8_t at, std::uint8_t fl
   return plan;
 }
 
+// As many records as `file` could hold: an archive of the command line may
+// have more than the window's rows.
+std::uint32_t mostRecordsIn(std::span<const std::byte> file) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(file.size() / 64, UINT32_MAX));
+}
+
 bool isTemporary(std::string_view path) {
   return path.find(".lundrove-") != std::string_view::npos;
 }
@@ -1198,7 +1204,7 @@ class Run {
         return true;
       }
     }
-    const ReferenceArchive written = readReferenceArchive(held);
+    const ReferenceArchive written = readReferenceArchive(held, mostRecordsIn(held));
     if (held.size() < input_.size() || input_.size() < 12 || !written.isArchive ||
         !std::equal(input_.begin(), input_.begin() + 4, held.begin()) ||
         !std::equal(input_.begin() + 12, input_.end(), held.begin() + 12) ||
@@ -1263,7 +1269,7 @@ class Run {
       expect(false, std::string(what) + ": no archive");
       return;
     }
-    const ReferenceArchive written = readReferenceArchive(*held);
+    const ReferenceArchive written = readReferenceArchive(*held, mostRecordsIn(*held));
     if (!written.isArchive || written.dirOffset != 12 || written.records.size() != entries.size()) {
       expect(false, std::string(what) + ": not one record an entry at 12");
       return;

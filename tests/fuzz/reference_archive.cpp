@@ -45,14 +45,14 @@ std::string ReferenceRecord::name() const {
   return {nameField.begin(), std::find(nameField.begin(), nameField.end(), '\0')};
 }
 
-ReferenceArchive readReferenceArchive(std::span<const std::byte> file) {
+ReferenceArchive readReferenceArchive(std::span<const std::byte> file, std::uint32_t mostRows) {
   ReferenceArchive archive;
   archive.isArchive = file.size() >= 4 && file[0] == std::byte{'P'} && file[1] == std::byte{'A'} &&
                       file[2] == std::byte{'C'} && file[3] == std::byte{'K'};
   archive.dirOffset = int32At(file, 4);
   archive.dirLength = int32At(file, 8);
   archive.recordCount = static_cast<std::uint32_t>(archive.dirLength) / std::uint32_t{64};
-  if (archive.recordCount > kMostRows) {
+  if (archive.recordCount > mostRows) {
     return archive;
   }
   for (std::uint32_t i = 0; i < archive.recordCount; ++i) {

@@ -39,8 +39,9 @@ struct ReferenceArchive {
 inline constexpr std::uint32_t kMostRows = 8000;
 
 // Reads `file` as an archive: the header (bytes a short file lacks read as
-// zero) and, when there are at most kMostRows of them, every record.
-[[nodiscard]] ReferenceArchive readReferenceArchive(std::span<const std::byte> file);
+// zero) and, when there are at most `mostRows` of them, every record.
+[[nodiscard]] ReferenceArchive readReferenceArchive(std::span<const std::byte> file,
+                                                    std::uint32_t mostRows = kMostRows);
 
 // True when the record's bytes lie wholly inside a file of `fileSize` bytes.
 [[nodiscard]] bool wholeInside(std::int32_t filePos, std::int32_t fileLen, std::size_t fileSize);
