@@ -159,6 +159,21 @@ class KillingProgress final : public ProgressCallSink {
   ProgressPoint point_;
 };
 
+// Extracts every row of `archive` into `out` in a child process killed at
+// `killAt`; true when the child was killed there.
+bool killedExtraction(const std::string& archive, const std::string& out, ProgressEvent event,
+                      std::uint32_t value) {
+  auto state = emptyState();
+  openArchive(*state, archive);
+  const pid_t child = fork();
+  if (child == 0) {
+    KillingProgress progress({event, value});
+    _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
 // An extraction onto the volume killed at any moment leaves every output
 // absent, old or complete, and nothing else but temporaries beside them. Each
 // kill gets a fresh volume.
@@ -185,20 +200,10 @@ TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
       GTEST_SKIP() << "no FAT volume: " << fat.skipReason();
     }
     writeFile(folder.file("data.pak"), compactArchive(stored));
-    auto state = emptyState();
-    openArchive(*state, folder.file("data.pak"));
     const std::string out = fat.path() + "/out";
     fs::create_directory(out);
     writeFile(out + "/one", textBytes("old one"));
-
-    const pid_t child = fork();
-    if (child == 0) {
-      KillingProgress progress({point.event, point.value});
-      _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(killedExtraction(folder.file("data.pak"), out, point.event, point.value));
 
     const Bytes one = readBytes(out + "/one");
     EXPECT_TRUE(one == textBytes("old one") || one == stored[0].data) << one.size();
@@ -236,24 +241,17 @@ TEST(KilledExtractionOnFat, TheNextExtractionIntoTheFolderRemovesItsTemporary) {
       GTEST_SKIP() << "no FAT volume: " << fat.skipReason();
     }
     writeFile(folder.file("data.pak"), compactArchive(stored));
-    auto state = emptyState();
-    openArchive(*state, folder.file("data.pak"));
     const std::string out = fat.path() + "/out";
     fs::create_directory(out);
-
-    const pid_t child = fork();
-    if (child == 0) {
-      KillingProgress progress({ProgressEvent::kAdvanceTo, point.killedAt});
-      _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(
+        killedExtraction(folder.file("data.pak"), out, ProgressEvent::kAdvanceTo, point.killedAt));
     const std::vector<std::string> left = folderNames(out);
     ASSERT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) {
       return name.starts_with(tempPrefixFor("one")) || name.starts_with(tempPrefixFor("two"));
     })) << "no temporary was left";
 
+    auto state = emptyState();
+    openArchive(*state, folder.file("data.pak"));
     SilentProgress progress;
     EXPECT_TRUE(extractAll(*state, out, progress).ok());
     EXPECT_EQ(folderNames(out), (std::vector<std::string>{"one", "two"}));

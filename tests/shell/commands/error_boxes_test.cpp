@@ -1,7 +1,9 @@
 // Every failure reaches the user as a numbered box, caused here by its fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include "shell/messages.h"
 #include "tests/shell/commands/command_test_support.h"
@@ -12,6 +14,17 @@ namespace {
 using ErrorBoxTest = CommandTest;
 
 const std::vector<PakFile> kTwoFiles = {{"a.txt", "aaaa"}, {"b.txt", "bb"}};
+
+// Extracts every row of the open archive into the new folder `name`,
+// answering OK to the box that follows.
+void extractAllIntoNewFolder(CommandTest& t, const std::string& name) {
+  std::filesystem::create_directory(t.folder / name);
+  const platform::WindowHandle dialog = t.openExtractToDialog();
+  ASSERT_TRUE(dialog);
+  t.driver->answerNextBox("OK");
+  ASSERT_TRUE(t.confirmExtractTo(dialog, t.at(name)));
+  t.driver->processEvents(20);
+}
 
 // A header that claims `records` records, with no directory behind it.
 Bytes headerOnly(std::int32_t dirOffset, std::int32_t records) {
@@ -249,12 +262,7 @@ TEST_F(ErrorBoxTest, ExtractAllSaysWhyARowsNameGivesNoFile) {
                                    "control"},
                                   {"ok.txt", "fine"}}));
   openThroughMenu("game.pak");
-  std::filesystem::create_directory(folder / "out");
-  const platform::WindowHandle dialog = openExtractToDialog();
-  ASSERT_TRUE(dialog);
-  driver->answerNextBox("OK");
-  ASSERT_TRUE(confirmExtractTo(dialog, at("out")));
-  driver->processEvents(20);
+  ASSERT_NO_FATAL_FAILURE(extractAllIntoNewFolder(*this, "out"));
   EXPECT_EQ(readFile("out/ok.txt"), "fine");
   ASSERT_EQ(driver->boxesSeen().size(), 1u);
   const std::string& text = driver->boxesSeen()[0].text;
@@ -277,12 +285,7 @@ TEST_F(ErrorBoxTest, ExtractAllListsEveryRowWhoseFileALaterRowReplaced) {
                                   {"x.txt", "third"},
                                   {"z.txt", "alone"}}));
   openThroughMenu("game.pak");
-  std::filesystem::create_directory(folder / "out");
-  const platform::WindowHandle dialog = openExtractToDialog();
-  ASSERT_TRUE(dialog);
-  driver->answerNextBox("OK");
-  ASSERT_TRUE(confirmExtractTo(dialog, at("out")));
-  driver->processEvents(20);
+  ASSERT_NO_FATAL_FAILURE(extractAllIntoNewFolder(*this, "out"));
   // On disk: the later rows' data, as before.
   EXPECT_EQ(readFile("out/x.txt"), "third");
   EXPECT_EQ(readFile("out/y.txt"), "later y");
