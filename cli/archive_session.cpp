@@ -123,6 +123,13 @@ bool lockForEdit(Console& console, Session& session) {
                           "unchanged");
     return false;
   }
+  if (rc == EISDIR || rc == ELOOP || rc == EEXIST) {
+    complain(console, displayPath(session.userPath) +
+                          ": cannot lock the archive: " + displayPath(editLock->name()) +
+                          " beside it, the name of its lock file, is taken by something else; "
+                          "unchanged");
+    return false;
+  }
   if (rc != 0) {
     complain(console, displayPath(session.userPath) +
                           ": cannot lock the archive: " + systemReason(rc) + "; unchanged");

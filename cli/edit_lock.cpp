@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 
 #include "engine/temp_names.h"
@@ -80,6 +81,16 @@ int EditLock::tryTake() {
   // open, which goes when it closes it.
   if (rc != 0) {
     return rc;
+  }
+  // A lock file is empty and has one name: anything else there (a file of
+  // the user's, a second name of the archive) is no lock file, and is left
+  // alone.
+  std::uint64_t bytes = 0;
+  std::uint64_t names = 0;
+  if (!made &&
+      (file_.size(bytes) != 0 || file_.linkCount(names) != 0 || bytes != 0 || names != 1)) {
+    file_.close();
+    return EEXIST;
   }
   rc = file_.tryLock();
   if (rc != 0) {

@@ -32,14 +32,18 @@ class EditLock {
   // 0 when it is held, and also when the edit goes on unlocked: where the
   // file system has no locks, or where this user may not make the file in
   // the folder (so no new archive could be put there either, and the
-  // rebuild says why). EWOULDBLOCK when another edit still held it, or the
-  // errno value of a failure.
+  // rebuild says why). EWOULDBLOCK when another edit still held it; EISDIR,
+  // ELOOP or EEXIST when what stands at the lock file's name is no lock file
+  // (a folder, a link, a file with bytes or with other names), which is left
+  // as it is; or the errno value of a failure.
   [[nodiscard]] int take(const std::string& archivePath, std::chrono::milliseconds wait);
 
   // Removes the file and lets go; nothing when the lock is not held.
   void release();
 
   [[nodiscard]] bool held() const { return file_.isOpen(); }
+  // The lock file's name in the archive's folder, once take() looked for it.
+  [[nodiscard]] const std::string& name() const { return name_; }
   // The identity of the file locked, while it is held.
   [[nodiscard]] std::optional<system::FileIdentity> identity() const;
 

@@ -192,6 +192,48 @@ TEST_F(SharedArchive, TheLockFileBesideTheArchiveIsWaitedForTakenOverAndNeverSto
   EXPECT_EQ(folderNames(tree_), (std::vector<std::string>{"A.txt", "B.txt", "in.pak"}));
 }
 
+// Something other than a lock file at the lock file's name (a folder, a
+// link, a file with bytes, a second name of the archive) is never replaced,
+// followed or removed: every edit refuses, saying which name, and the
+// archive and that thing stay as they were.
+TEST_F(SharedArchive, AnEditRefusesWhenTheLockFilesNameIsTakenBySomethingElse) {
+  const std::string lockName = root_.file(".w.pak.lundrove-lock");
+  const struct {
+    const char* what;
+    bool isLink;
+    std::function<void()> make;
+  } kinds[] = {
+      {"a folder", false, [&] { fs::create_directory(fsPath(lockName)); }},
+      {"a link", true, [&] { fs::create_symlink(fsPath(pak_), fsPath(lockName)); }},
+      {"a file with bytes", false, [&] { writeFile(lockName, textBytes("notes")); }},
+      {"a second name of the archive", false,
+       [&] { fs::create_hard_link(fsPath(pak_), fsPath(lockName)); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    if (kind.isLink && !kSymlinksAvailable) {
+      continue;
+    }
+    kind.make();
+    const Bytes before = readBytes(pak_);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", pak_, "-C", tree_, "A.txt"},
+          std::vector<std::string>{"delete", pak_, "old.txt"},
+          std::vector<std::string>{"create", pak_, "-C", tree_, "A.txt"}}) {
+      SCOPED_TRACE(args[0]);
+      const RunResult r = runPak(args);
+      EXPECT_EQ(r.status, kExitTrouble);
+      EXPECT_NE(r.err.find(".w.pak.lundrove-lock beside it, the name of its lock file, is taken "
+                           "by something else; unchanged"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(readBytes(pak_), before);
+    }
+    EXPECT_TRUE(fs::exists(fs::symlink_status(fsPath(lockName))));
+    fs::remove(fsPath(lockName));
+  }
+}
+
 #ifndef _WIN32
 // Runs the program in a shell, `words` quoted by the caller.
 int shell(const std::string& words) {

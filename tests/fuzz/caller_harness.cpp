@@ -1305,7 +1305,7 @@ class Run {
     const std::string target = add ? std::string(kArchive) : std::string(kWork) + "/new.pak";
     const CliResult result = runCli({add ? "add" : "create", target, "src"});
     expectSourcesUnchanged();
-    bool refused = add && verdict.damaged;
+    bool refused = (add && verdict.damaged) || lockNameTaken(target);
     std::vector<std::pair<std::string, std::vector<std::byte>>> added;
     for (const Source& source : sources_) {
       refused = refused || source.kind == Kind::kPipe;
@@ -1357,6 +1357,19 @@ class Run {
     expectTree(after, fileSystem().faultsInjected() > 0 ? &after : nullptr);
   }
 
+  // Whether something other than a lock file (an empty file of one name)
+  // stands where an edit of the archive at `archive` keeps its lock file:
+  // the edit then refuses.
+  [[nodiscard]] bool lockNameTaken(std::string_view archive) const {
+    const std::string path(archive);
+    const std::size_t slash = path.rfind('/');
+    const Tree before = modelBefore();
+    const auto found = before.find(relativeToRoot(path.substr(0, slash + 1) + "." +
+                                                  path.substr(slash + 1) + ".lundrove-lock"));
+    return found != before.end() && (found->second.kind != Kind::kFile ||
+                                     !found->second.bytes.empty() || found->second.identity != 0);
+  }
+
   void runDelete() {
     const Verdict verdict = engineVerdict();
     if (!verdictAgrees(verdict) || reading_.present.empty() || tooMuchData()) {
@@ -1394,7 +1407,8 @@ class Run {
                madeByTheProgram(std::string_view(entry.first).substr(kPrefix.size()));
       });
     } else {
-      expect(fileSystem().faultsInjected() > 0, "delete failed on an archive it may change");
+      expect(fileSystem().faultsInjected() > 0 || lockNameTaken(kArchive),
+             "delete failed on an archive it may change");
       const std::vector<std::byte>* now = fileSystem().fileBytes(kArchive);
       if (now == nullptr || !std::equal(now->begin(), now->end(), input_.begin(), input_.end())) {
         if (!inputWithATail(kArchive)) {
