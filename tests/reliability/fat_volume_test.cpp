@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -159,15 +161,18 @@ class KillingProgress final : public ProgressCallSink {
   ProgressPoint point_;
 };
 
-// Extracts every row of `archive` into `out` in a child process killed at
-// `killAt`; true when the child was killed there.
-bool killedExtraction(const std::string& archive, const std::string& out, ProgressEvent event,
-                      std::uint32_t value) {
+// Extracts every row of `archive` into `out` in a child process that
+// `arm` sets to be killed, reporting to `progress`; true when the child was
+// killed.
+bool killedExtraction(const std::string& archive, const std::string& out,
+                      ProgressReporter& progress, const std::function<void()>& arm = {}) {
   auto state = emptyState();
   openArchive(*state, archive);
   const pid_t child = fork();
   if (child == 0) {
-    KillingProgress progress({event, value});
+    if (arm) {
+      arm();
+    }
     _exit(extractAll(*state, out, progress).ok() ? 0 : 1);
   }
   int status = 0;
@@ -203,7 +208,8 @@ TEST(KilledExtractionOnFat, EveryOutputIsAbsentOldOrComplete) {
     const std::string out = fat.path() + "/out";
     fs::create_directory(out);
     writeFile(out + "/one", textBytes("old one"));
-    ASSERT_TRUE(killedExtraction(folder.file("data.pak"), out, point.event, point.value));
+    KillingProgress killing({point.event, point.value});
+    ASSERT_TRUE(killedExtraction(folder.file("data.pak"), out, killing));
 
     const Bytes one = readBytes(out + "/one");
     EXPECT_TRUE(one == textBytes("old one") || one == stored[0].data) << one.size();
@@ -226,12 +232,14 @@ TEST(KilledExtractionOnFat, TheNextExtractionIntoTheFolderRemovesItsTemporary) {
   constexpr std::uint32_t kMiB = 1u << 20;
   const std::vector<StoredFile> stored = {{"one", patternBytes(2 * kMiB, 5)},
                                           {"two", patternBytes(2 * kMiB + 9, 6)}};
+  // Killed as it names an output: its complete temporary stays. (Progress
+  // reaches the reporter after the work, so it cannot place this kill.)
   const struct {
     const char* label;
-    std::uint32_t killedAt;
+    int killedAtRename;
   } points[] = {
-      {"first file copied, before its rename", 2 * kMiB},
-      {"inside the second file", 3 * kMiB},
+      {"the first output copied, at its rename", 1},
+      {"the second output copied, at its rename", 2},
   };
   for (const auto& point : points) {
     SCOPED_TRACE(point.label);
@@ -243,8 +251,17 @@ TEST(KilledExtractionOnFat, TheNextExtractionIntoTheFolderRemovesItsTemporary) {
     writeFile(folder.file("data.pak"), compactArchive(stored));
     const std::string out = fat.path() + "/out";
     fs::create_directory(out);
-    ASSERT_TRUE(
-        killedExtraction(folder.file("data.pak"), out, ProgressEvent::kAdvanceTo, point.killedAt));
+    SilentProgress silent;
+    ASSERT_TRUE(killedExtraction(folder.file("data.pak"), out, silent, [&] {
+      // FAT makes no links: a new output gets its name by this rename.
+      auto renames = std::make_shared<std::atomic<int>>(0);
+      system::setFileCallHook([renames, nth = point.killedAtRename](system::FileCall call) {
+        if (call == system::FileCall::kRenameNoReplace && ++*renames == nth) {
+          std::raise(SIGKILL);
+        }
+        return 0;
+      });
+    }));
     const std::vector<std::string> left = folderNames(out);
     ASSERT_TRUE(std::any_of(left.begin(), left.end(), [&](const std::string& name) {
       return name.starts_with(tempPrefixFor("one")) || name.starts_with(tempPrefixFor("two"));
