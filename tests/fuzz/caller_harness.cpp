@@ -65,7 +65,7 @@ enum class Caller {
 constexpr unsigned kCallers = 9;
 
 // What a thing standing in the world is; kinds of the model's tree.
-enum class Kind { kFile, kFolder, kLink, kPipe };
+using Kind = Node::Kind;
 
 // One name of the tree as the model holds it.
 struct ModelNode {
@@ -82,18 +82,15 @@ using Tree = std::map<std::string, ModelNode, std::less<>>;
 // The tree as it stands, links not followed.
 Tree actualTree() {
   Tree tree;
-  fileSystem().walk(kRoot, [&tree](std::string_view path, Node::Kind kind) {
+  fileSystem().walk(kRoot, [&tree](std::string_view path, Kind kind) {
     const std::string full = std::string(kRoot) + "/" + std::string(path);
     const MemoryFileSystem::Lookup at = fileSystem().lookup(full, false);
     ModelNode node;
-    node.kind = kind == Node::Kind::kFile     ? Kind::kFile
-                : kind == Node::Kind::kFolder ? Kind::kFolder
-                : kind == Node::Kind::kLink   ? Kind::kLink
-                                              : Kind::kPipe;
+    node.kind = kind;
     if (at.node != nullptr) {
-      node.mode = kind == Node::Kind::kFile ? at.node->mode : 0;
+      node.mode = kind == Kind::kFile ? at.node->mode : 0;
       node.target = at.node->target;
-      if (kind == Node::Kind::kFile) {
+      if (kind == Kind::kFile) {
         node.bytes = at.node->bytes;
       }
     }
@@ -748,11 +745,7 @@ class Run {
   void expectSurvivors(const memfs::PowerCutImage& image, const Tree& after, bool namesSynced) {
     const std::string_view form = namesSynced ? "names as synced" : "names as done";
     const auto sameNode = [](const memfs::SurvivingNode& got, const ModelNode& want) {
-      const Kind kind = got.kind == Node::Kind::kFile     ? Kind::kFile
-                        : got.kind == Node::Kind::kFolder ? Kind::kFolder
-                        : got.kind == Node::Kind::kLink   ? Kind::kLink
-                                                          : Kind::kPipe;
-      return kind == want.kind && (kind != Kind::kFile || got.bytes == want.bytes);
+      return got.kind == want.kind && (got.kind != Kind::kFile || got.bytes == want.bytes);
     };
     std::set<std::string> survived;
     for (const auto& [full, node] : image) {
@@ -761,7 +754,7 @@ class Run {
       }
       const std::string path = full.substr(std::string_view("scratch/").size());
       survived.insert(path);
-      if (node.kind == Node::Kind::kFolder || isTemporary(path)) {
+      if (node.kind == Kind::kFolder || isTemporary(path)) {
         continue;
       }
       const auto was = before_.find(path);
@@ -771,8 +764,8 @@ class Run {
       // An edit in place cut before its header was written leaves the
       // archive whole with a tail behind it that nothing points at.
       fine = fine || (was != before_.end() && was->second.kind == Kind::kFile &&
-                      std::ranges::equal(was->second.bytes, input_) &&
-                      node.kind == Node::Kind::kFile && node.bytes.size() > input_.size() &&
+                      std::ranges::equal(was->second.bytes, input_) && node.kind == Kind::kFile &&
+                      node.bytes.size() > input_.size() &&
                       std::equal(input_.begin(), input_.end(), node.bytes.begin()));
       const std::string absolute = std::string(kRoot) + "/" + path;
       if (!fine && written_.contains(absolute)) {
@@ -781,7 +774,7 @@ class Run {
           // An extraction syncs an output before it replaces a file, not a
           // new one before it is named: when every name change reached the
           // disk, a new output may hold less than its bytes.
-          fine = fine || (!namesSynced && was == before_.end() && node.kind == Node::Kind::kFile &&
+          fine = fine || (!namesSynced && was == before_.end() && node.kind == Kind::kFile &&
                           node.bytes.size() <= way.bytes.size() &&
                           std::equal(node.bytes.begin(), node.bytes.end(), way.bytes.begin()));
         }
@@ -798,7 +791,7 @@ class Run {
       }
       const std::string absolute = std::string(kRoot) + "/" + path;
       expect(!after.contains(path) || written_.contains(absolute) ||
-                 !sameNode(memfs::SurvivingNode{Node::Kind::kFile, node.bytes}, after.at(path)),
+                 !sameNode(memfs::SurvivingNode{Kind::kFile, node.bytes}, after.at(path)),
              "a power cut (" + std::string(form) + ") loses " + path);
     }
   }
@@ -1148,7 +1141,7 @@ class Run {
         relative += "/" + part;
         const MemoryFileSystem::Lookup there = fs.lookup(at, false);
         ok = ok && there.error == 0 &&
-             (there.node == nullptr ? fs.makeFolder(at) : there.node->kind == Node::Kind::kFolder);
+             (there.node == nullptr ? fs.makeFolder(at) : there.node->kind == Kind::kFolder);
       }
       at += "/" + path.file;
       relative += "/" + path.file;
