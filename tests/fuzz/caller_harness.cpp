@@ -207,6 +207,9 @@ std::string describe(const std::vector<Reported>& list) {
   return text + " ]";
 }
 
+// What each of several paths (relative to the root) may hold.
+using Alternatives = std::map<std::string, std::vector<ModelNode>>;
+
 // What the model expects of one extraction.
 struct ExpectedExtraction {
   std::vector<Reported> failures;
@@ -214,12 +217,9 @@ struct ExpectedExtraction {
   std::vector<int> unusableRows;
   int filesWritten = 0;
   Tree tree;
-  // Everything any row wrote on the way, by path (relative to the root, and
-  // absolute).
-  std::map<std::string, std::vector<ModelNode>> written;
-  std::map<std::string, std::vector<ModelNode>> writtenAbsolute;
+  // Everything any row wrote on the way, by path.
+  Alternatives written;
 };
-using Alternatives = std::map<std::string, std::vector<ModelNode>>;
 
 // How a model extraction runs.
 struct ExtractionCase {
@@ -327,7 +327,6 @@ class Model {
       }
       ModelNode written{Kind::kFile, {row.bytes.begin(), row.bytes.end()}, mode, {}, 0};
       out.written[at].push_back(written);
-      out.writtenAbsolute[std::string(kRoot) + "/" + at].push_back(written);
       out.tree[at] = std::move(written);
       writtenBy[relative] = index;
       ++out.filesWritten;
@@ -767,9 +766,8 @@ class Run {
                       std::ranges::equal(was->second.bytes, input_) && node.kind == Kind::kFile &&
                       node.bytes.size() > input_.size() &&
                       std::equal(input_.begin(), input_.end(), node.bytes.begin()));
-      const std::string absolute = std::string(kRoot) + "/" + path;
-      if (!fine && written_.contains(absolute)) {
-        for (const ModelNode& way : written_.at(absolute)) {
+      if (!fine && written_.contains(path)) {
+        for (const ModelNode& way : written_.at(path)) {
           fine = fine || sameNode(node, way);
           // An extraction syncs an output before it replaces a file, not a
           // new one before it is named: when every name change reached the
@@ -789,8 +787,7 @@ class Run {
       if (node.kind == Kind::kFolder || survived.contains(path) || isTemporary(path)) {
         continue;
       }
-      const std::string absolute = std::string(kRoot) + "/" + path;
-      expect(!after.contains(path) || written_.contains(absolute) ||
+      expect(!after.contains(path) || written_.contains(path) ||
                  !sameNode(memfs::SurvivingNode{Kind::kFile, node.bytes}, after.at(path)),
              "a power cut (" + std::string(form) + ") loses " + path);
     }
@@ -861,7 +858,7 @@ class Run {
   void compareReport(const engine::ExtractionReport& report, ExtractionCase c) {
     const Model model(rowsFor(true), modelBefore_ = modelBefore());
     const ExpectedExtraction whole = model.extract(c);
-    written_ = whole.writtenAbsolute;
+    written_ = whole.written;
     std::vector<Reported> got;
     for (const engine::Failure& f : report.failures) {
       got.push_back({f.row, f.kind, f.path, f.osError});
@@ -1016,7 +1013,7 @@ class Run {
     }
     const Model model(reading_.present, modelBefore_ = modelBefore());
     const ExpectedExtraction whole = model.extract(c);
-    written_ = whole.writtenAbsolute;
+    written_ = whole.written;
     if (c.keepFolders) {
       // The promise of check: the names it says give no path are exactly
       // those extract does not write.
@@ -1428,8 +1425,8 @@ class Run {
   memfs::FaultPlan plan_;
   Tree before_;
   Tree modelBefore_;
-  // Every file an extraction's rows write, by absolute path.
-  std::map<std::string, std::vector<ModelNode>> written_;
+  // Every file an extraction's rows write, by path.
+  Alternatives written_;
   std::vector<Source> sources_;
   std::string broken_;
 };
