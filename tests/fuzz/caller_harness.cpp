@@ -241,9 +241,9 @@ class Model {
     ExpectedExtraction out;
     out.tree = before_;
     std::map<std::string, int> writtenBy;  // output path relative to the folder
-    // Every output planned (its folder's path in the tree and its name),
-    // and the key of each, under which names one file may have meet.
-    std::vector<std::pair<std::string, std::string>> planned;
+    // Every output planned, and the key of each, under which names one
+    // file may have meet.
+    std::vector<PlannedOutput> planned;
     std::set<std::string> plannedKeys;
     for (const int index : c.rows) {
       const Row& row = rows_[static_cast<std::size_t>(index)];
@@ -282,12 +282,12 @@ class Model {
       if (blocked) {
         continue;
       }
-      planned.emplace_back(at, path.file);
-      std::string key;
+      std::string folderKey;
       for (const std::string& part : path.folders) {
-        key += keyOf(part) + "/";
+        folderKey += keyOf(part) + "/";
       }
-      plannedKeys.insert(key + keyOf(path.file));
+      plannedKeys.insert(folderKey + keyOf(path.file));
+      planned.push_back({at, path.file, std::move(folderKey)});
       relative += relative.empty() ? path.file : "/" + path.file;
       at += "/" + path.file;
       const std::string shown = c.shownFolder + relative;
@@ -337,11 +337,19 @@ class Model {
         out.failures.push_back({index, FailureKind::kSourceShort, c.sourcePath, 0});
       }
     }
-    removeLeftovers(c, out.tree, planned, plannedKeys);
+    removeLeftovers(out.tree, planned, plannedKeys);
     return out;
   }
 
  private:
+  // An output planned: its folder's path in the tree, its name, and the key
+  // of its folders below the outputs' folder.
+  struct PlannedOutput {
+    std::string folder;
+    std::string file;
+    std::string folderKey;
+  };
+
   // The key under which the names a volume may take for one file meet.
   static std::string keyOf(const std::string& part) { return system::sameFileKey(win1252Of(part)); }
 
@@ -349,26 +357,16 @@ class Model {
   // output planned go (".NAME.lundrove-" and six letters or digits, a
   // regular file no program holds): an output of this run stays whatever
   // its name looks like.
-  static void removeLeftovers(const ExtractionCase& c, Tree& tree,
-                              const std::vector<std::pair<std::string, std::string>>& planned,
+  static void removeLeftovers(Tree& tree, const std::vector<PlannedOutput>& planned,
                               const std::set<std::string>& plannedKeys) {
-    for (const auto& [folder, file] : planned) {
+    for (const PlannedOutput& output : planned) {
       // The program's own prefix: a long name is cut in it.
-      const std::string prefix = folder + "/" + engine::tempPrefixFor(file);
+      const std::string prefix = output.folder + "/" + engine::tempPrefixFor(output.file);
       for (auto it = tree.lower_bound(prefix); it != tree.end() && it->first.starts_with(prefix);) {
-        const std::string name = it->first.substr(folder.size() + 1);
-        const std::string relativeFolder =
-            folder.size() > c.folder.size() ? folder.substr(c.folder.size() + 1) : std::string();
-        std::string key;
-        for (std::size_t start = 0; start < relativeFolder.size();) {
-          const std::size_t slash =
-              std::min(relativeFolder.find('/', start), relativeFolder.size());
-          key += keyOf(relativeFolder.substr(start, slash - start)) + "/";
-          start = slash + 1;
-        }
+        const std::string name = it->first.substr(output.folder.size() + 1);
         const bool leftover = it->second.kind == Kind::kFile &&
                               madeByTheProgram(std::string_view(it->first).substr(prefix.size())) &&
-                              !plannedKeys.contains(key + keyOf(name));
+                              !plannedKeys.contains(output.folderKey + keyOf(name));
         it = leftover ? tree.erase(it) : std::next(it);
       }
     }
