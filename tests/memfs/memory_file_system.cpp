@@ -419,44 +419,38 @@ void MemoryFileSystem::close(int fd) {
   }
 }
 
-bool MemoryFileSystem::makeFolder(std::string_view path) {
+Node* MemoryFileSystem::placeNew(std::string_view path, Node::Kind kind) {
   const Lookup at = lookup(path, false);
   if (at.error != 0 || at.node != nullptr) {
-    return false;
+    return nullptr;
   }
-  addName(at.folder, at.name, newNode(Node::Kind::kFolder));
-  return true;
+  Node* node = newNode(kind);
+  addName(at.folder, at.name, node);
+  return node;
+}
+
+bool MemoryFileSystem::makeFolder(std::string_view path) {
+  return placeNew(path, Node::Kind::kFolder) != nullptr;
 }
 
 bool MemoryFileSystem::writeFile(std::string_view path, std::span<const std::byte> bytes) {
-  const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node != nullptr) {
-    return false;
+  Node* file = placeNew(path, Node::Kind::kFile);
+  if (file != nullptr) {
+    file->bytes.assign(bytes.begin(), bytes.end());
   }
-  Node* file = newNode(Node::Kind::kFile);
-  file->bytes.assign(bytes.begin(), bytes.end());
-  addName(at.folder, at.name, file);
-  return true;
+  return file != nullptr;
 }
 
 bool MemoryFileSystem::makeLink(std::string_view path, const std::string& target) {
-  const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node != nullptr) {
-    return false;
+  Node* link = placeNew(path, Node::Kind::kLink);
+  if (link != nullptr) {
+    link->target = target;
   }
-  Node* link = newNode(Node::Kind::kLink);
-  link->target = target;
-  addName(at.folder, at.name, link);
-  return true;
+  return link != nullptr;
 }
 
 bool MemoryFileSystem::makePipe(std::string_view path) {
-  const Lookup at = lookup(path, false);
-  if (at.error != 0 || at.node != nullptr) {
-    return false;
-  }
-  addName(at.folder, at.name, newNode(Node::Kind::kPipe));
-  return true;
+  return placeNew(path, Node::Kind::kPipe) != nullptr;
 }
 
 const std::vector<std::byte>* MemoryFileSystem::fileBytes(std::string_view path) {

@@ -196,6 +196,9 @@ class MemoryFileSystem {
   [[nodiscard]] std::size_t findSlot(const Node* folder, std::string_view name,
                                      std::uint64_t hash) const;
   [[nodiscard]] Node* child(const Node* folder, std::string_view name) const;
+  // A new node of `kind` named `path`, links not followed; null where the
+  // name is taken or its folder cannot be reached.
+  [[nodiscard]] Node* placeNew(std::string_view path, Node::Kind kind);
   void claimThread();
   void growTable();
   void placeInTable(std::uint32_t entry);
