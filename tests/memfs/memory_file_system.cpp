@@ -89,13 +89,18 @@ void MemoryFileSystem::noteSynced(Node* node) {
     return;
   }
   if (node->kind == Node::Kind::kFolder) {
-    node->durableNames.clear();
-    for (const std::uint32_t id : node->children) {
-      node->durableNames.emplace_back(nameOf(entries_[id]), entries_[id].node);
-    }
+    node->durableNames = namesNow(*node);
   } else {
     node->durableBytes = node->bytes;
   }
+}
+
+std::vector<std::pair<std::string, Node*>> MemoryFileSystem::namesNow(const Node& folder) const {
+  std::vector<std::pair<std::string, Node*>> names;
+  for (const std::uint32_t id : folder.children) {
+    names.emplace_back(nameOf(entries_[id]), entries_[id].node);
+  }
+  return names;
 }
 
 void MemoryFileSystem::markAllDurable() {
@@ -106,15 +111,7 @@ void MemoryFileSystem::markAllDurable() {
 
 void MemoryFileSystem::image(const Node* folder, const std::string& prefix, bool synced,
                              PowerCutImage& out) const {
-  std::vector<std::pair<std::string, Node*>> names;
-  if (synced) {
-    names = folder->durableNames;
-  } else {
-    for (const std::uint32_t id : folder->children) {
-      names.emplace_back(nameOf(entries_[id]), entries_[id].node);
-    }
-  }
-  for (const auto& [name, node] : names) {
+  for (const auto& [name, node] : synced ? folder->durableNames : namesNow(*folder)) {
     const std::string path = prefix.empty() ? name : prefix + "/" + name;
     SurvivingNode surviving{node->kind, {}};
     if (node->kind == Node::Kind::kFile) {

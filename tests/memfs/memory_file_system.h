@@ -210,6 +210,8 @@ class MemoryFileSystem {
   PowerCutImage namesAsSynced_;
   PowerCutImage namesAsDone_;
   void takeCut();
+  // The names `folder` holds now, with the node of each.
+  [[nodiscard]] std::vector<std::pair<std::string, Node*>> namesNow(const Node& folder) const;
   void image(const Node* folder, const std::string& prefix, bool synced, PowerCutImage& out) const;
   std::vector<std::unique_ptr<Node>> pool_;
   std::size_t nodesUsed_ = 0;
