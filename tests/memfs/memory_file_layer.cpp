@@ -185,36 +185,11 @@ int Folder::open(const std::string& path) {
   return 0;
 }
 
-int Folder::openInside(const Folder& parent, const std::string& name) {
-  close();
-  Node* within = folderNode(parent.fd_);
-  if (!within) {
-    return EBADF;
-  }
-  MemoryFileSystem::Lookup at = fileSystem().lookupIn(within, name, false);
-  if (at.error != 0) {
-    return at.error;
-  }
-  if (!at.node) {
-    if (const int rc = injected(memfs::FaultCall::kMakeFolder); rc != 0) {
-      return rc;
-    }
-    fileSystem().addName(at.folder, at.name, fileSystem().newNode(Node::Kind::kFolder));
-    at = fileSystem().lookupIn(within, name, false);
-  }
-  if (at.node->kind == Node::Kind::kLink) {
-    return ELOOP;
-  }
-  if (at.node->kind != Node::Kind::kFolder) {
-    return ENOTDIR;
-  }
-  fd_ = fileSystem().open(at.node, false);
-  return 0;
-}
+namespace {
 
-int Folder::openExistingInside(const Folder& parent, const std::string& name) {
-  close();
-  Node* within = folderNode(parent.fd_);
+// Opens the folder `name` inside `within` into `fd`, links not followed;
+// with `make`, a missing one is made first.
+int openFolderIn(Node* within, const std::string& name, bool make, int& fd) {
   if (!within) {
     return EBADF;
   }
@@ -222,17 +197,37 @@ int Folder::openExistingInside(const Folder& parent, const std::string& name) {
   if (at.error != 0) {
     return at.error;
   }
-  if (!at.node) {
-    return ENOENT;
+  Node* folder = at.node;
+  if (!folder) {
+    if (!make) {
+      return ENOENT;
+    }
+    if (const int rc = injected(memfs::FaultCall::kMakeFolder); rc != 0) {
+      return rc;
+    }
+    folder = fileSystem().newNode(Node::Kind::kFolder);
+    fileSystem().addName(at.folder, at.name, folder);
   }
-  if (at.node->kind == Node::Kind::kLink) {
+  if (folder->kind == Node::Kind::kLink) {
     return ELOOP;
   }
-  if (at.node->kind != Node::Kind::kFolder) {
+  if (folder->kind != Node::Kind::kFolder) {
     return ENOTDIR;
   }
-  fd_ = fileSystem().open(at.node, false);
+  fd = fileSystem().open(folder, false);
   return 0;
+}
+
+}  // namespace
+
+int Folder::openInside(const Folder& parent, const std::string& name) {
+  close();
+  return openFolderIn(folderNode(parent.fd_), name, true, fd_);
+}
+
+int Folder::openExistingInside(const Folder& parent, const std::string& name) {
+  close();
+  return openFolderIn(folderNode(parent.fd_), name, false, fd_);
 }
 
 namespace {
