@@ -807,11 +807,7 @@ class Run {
              "the window loaded a directory it cannot hold, or refused one it can");
       return;
     }
-    std::uint64_t total = 0;
-    for (const Row& row : reading_.all) {
-      total += row.bytes.size();
-    }
-    if (total > 4 * 1024 * 1024) {
+    if (tooMuchData(reading_.all)) {
       return;
     }
     fileSystem().faults = plan_;
@@ -990,7 +986,7 @@ class Run {
 
   void runCliExtract() {
     const Verdict verdict = engineVerdict();
-    if (!verdictAgrees(verdict) || tooMuchData()) {
+    if (!verdictAgrees(verdict) || tooMuchData(reading_.present)) {
       return;
     }
     std::vector<std::string> args = {"extract", std::string(kArchive), "-C", folderPath()};
@@ -1075,9 +1071,10 @@ class Run {
     expectTree(model.extract(named).tree, &whole.tree, &whole.written);
   }
 
-  [[nodiscard]] bool tooMuchData() const {
+  // Whether `rows` hold more bytes than a run copies in good time.
+  [[nodiscard]] static bool tooMuchData(const std::vector<Row>& rows) {
     std::uint64_t total = 0;
-    for (const Row& row : reading_.present) {
+    for (const Row& row : rows) {
       total += row.bytes.size();
     }
     return total > 4 * 1024 * 1024;
@@ -1286,7 +1283,7 @@ class Run {
     Verdict verdict;
     if (add) {
       verdict = engineVerdict();
-      if (!verdictAgrees(verdict) || tooMuchData()) {
+      if (!verdictAgrees(verdict) || tooMuchData(reading_.present)) {
         return;
       }
     }
@@ -1360,7 +1357,7 @@ class Run {
 
   void runDelete() {
     const Verdict verdict = engineVerdict();
-    if (!verdictAgrees(verdict) || reading_.present.empty() || tooMuchData()) {
+    if (!verdictAgrees(verdict) || reading_.present.empty() || tooMuchData(reading_.present)) {
       return;
     }
     const Row& picked = reading_.present[control_[2] % reading_.present.size()];
