@@ -228,13 +228,18 @@ void diffAgainstCmp(const std::string& work, const std::string& pak) {
 // --- Edits of a large archive.
 
 // What one run of a command cost: wall and processor time (user and
-// system), and the bytes it wrote to storage (the system's count of the
-// 512-byte blocks it sent to the disk, page cache write-back included).
+// system), the bytes it wrote to storage (the system's count of the
+// 512-byte blocks it sent to the disk, page cache write-back included) and
+// its peak memory in bytes.
 struct Cost {
   double wall = 0;
   double cpu = 0;
   double written = 0;
+  double peak = 0;
 };
+
+// Runs the command with standard output thrown away; what it cost. Its exit
+// status must be 0.
 
 Cost measured(const std::vector<std::string>& command) {
   std::vector<char*> argv;
@@ -262,6 +267,7 @@ Cost measured(const std::vector<std::string>& command) {
   };
   cost.cpu = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
   cost.written = static_cast<double>(usage.ru_oublock) * 512;
+  cost.peak = static_cast<double>(usage.ru_maxrss) * 1024;
   posix_spawn_file_actions_destroy(&actions);
   return cost;
 }
@@ -499,29 +505,6 @@ void inChild(Work work) {
   }
 }
 
-// The peak memory of one run of the command, in bytes.
-std::uint64_t peakBytes(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    fail("cannot start " + command[0]);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fail(command[0] + " " + command[1] + " failed");
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
-}
-
 // list of a million entries against tar -tf of the same names, with the
 // peak memory of each; extract of 1 KiB entries against tar -x from a
 // thousand to a hundred thousand, with the cost of one entry.
@@ -543,12 +526,12 @@ void manyEntries(const std::string& work, const std::string& pak) {
     const double directory = static_cast<double>(set.entries) * 64.0;
     const auto mib = [](double bytes) { return bytes / static_cast<double>(kMiB); };
     for (const auto& [form, command] : {std::pair{"list", list}, std::pair{"list_json", json}}) {
-      const auto peak = static_cast<double>(peakBytes(command));
+      const double peak = measured(command).peak;
       std::printf("cli_%s_%s_peak_mib %.1f\n", form, set.label, mib(peak));
       std::printf("cli_%s_%s_peak_per_directory %.2f\n", form, set.label, peak / directory);
     }
     std::printf("cli_tar_list_%s_peak_mib %.1f\n", set.label,
-                mib(static_cast<double>(peakBytes({"tar", "-tf", tarball}))));
+                mib(measured({"tar", "-tf", tarball}).peak));
     std::fflush(stdout);
     fs::remove_all(base);
   }
