@@ -82,6 +82,21 @@ struct StartedShell {
   lundrove::shell::Shell shell{*platform};
 };
 
+// Runs each of the two kinds kRuns times, alternating which goes first, so
+// that neither always meets the other's write-back.
+template <typename SilentRun, typename WindowRun>
+void alternately(const SilentRun& silentRun, const WindowRun& windowRun) {
+  for (int run = 0; run < kRuns; ++run) {
+    if (run % 2 == 0) {
+      silentRun();
+      windowRun();
+    } else {
+      windowRun();
+      silentRun();
+    }
+  }
+}
+
 void benchRebuild(const std::string& folder) {
   const RebuildScenario scenario = writeRebuildScenario(folder);
   StartedShell started;
@@ -90,8 +105,6 @@ void benchRebuild(const std::string& folder) {
   std::vector<double> engineTimes;
   std::vector<double> windowTimes;
   double pause = 0;
-  // The two kinds alternate which goes first, so that neither always meets
-  // the other's write-back.
   const auto silentRun = [&] {
     loadRebuildScenario(*shell.state, scenario);
     SilentProgress silent;
@@ -112,15 +125,7 @@ void benchRebuild(const std::string& folder) {
     windowTimes.push_back(seconds(Clock::now() - start - timed.pause));
     pause = seconds(timed.pause);
   };
-  for (int run = 0; run < kRuns; ++run) {
-    if (run % 2 == 0) {
-      silentRun();
-      windowRun();
-    } else {
-      windowRun();
-      silentRun();
-    }
-  }
+  alternately(silentRun, windowRun);
   const double engine = best(engineTimes);
   const double shown = best(windowTimes);
   std::printf("gui_rebuild_engine_s %.3f\n", engine);
@@ -201,15 +206,7 @@ void benchExtractAll(const std::string& folder) {
       times->push_back(extractInto(out, timed) - seconds(timed.pause));
     }
   };
-  for (int run = 0; run < kRuns; ++run) {
-    if (run % 2 == 0) {
-      silentRun();
-      windowRun();
-    } else {
-      windowRun();
-      silentRun();
-    }
-  }
+  alternately(silentRun, windowRun);
   const double engine = best(engineTimes);
   const double shown = best(windowTimes);
   std::printf("gui_extract_all_engine_s %.3f\n", engine);
