@@ -58,8 +58,10 @@ Spread spreadOf(std::vector<double> figures) {
 
 std::vector<double> pairRatios(const RoundTimes& times, const std::string& numerator,
                                const std::string& denominator) {
-  const std::vector<double>& top = times.of(numerator);
-  const std::vector<double>& bottom = times.of(denominator);
+  return pairRatios(times.of(numerator), times.of(denominator));
+}
+
+std::vector<double> pairRatios(const std::vector<double>& top, const std::vector<double>& bottom) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < top.size() && i < bottom.size(); ++i) {
     ratios.push_back(top[i] / bottom[i]);

@@ -42,6 +42,9 @@ struct Spread {
 // Per-round ratios `numerator / denominator` of two contenders' times.
 [[nodiscard]] std::vector<double> pairRatios(const RoundTimes& times, const std::string& numerator,
                                              const std::string& denominator);
+// The same of two series of per-round figures, as far as both go.
+[[nodiscard]] std::vector<double> pairRatios(const std::vector<double>& numerator,
+                                             const std::vector<double>& denominator);
 
 // Prints "name median low high" with `digits` decimals.
 void printSpread(const std::string& name, const Spread& spread, int digits);

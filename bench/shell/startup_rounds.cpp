@@ -101,15 +101,6 @@ StartFigures startOnce(const Starter& starter) {
   return {wallMs, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
 }
 
-std::vector<double> ratios(const std::vector<StartFigures>& top,
-                           const std::vector<StartFigures>& bottom, double StartFigures::*figure) {
-  std::vector<double> result;
-  for (std::size_t round = 0; round < top.size() && round < bottom.size(); ++round) {
-    result.push_back(top[round].*figure / bottom[round].*figure);
-  }
-  return result;
-}
-
 std::vector<double> column(const std::vector<StartFigures>& runs, double StartFigures::*figure) {
   std::vector<double> result;
   for (const StartFigures& run : runs) {
@@ -145,11 +136,14 @@ void printStartupComparison(const std::string& setting, const std::vector<Starte
     printSpread(prefix + starters[k].name + "_cpu_ms",
                 spreadOf(column(figures[k], &StartFigures::processorMs)), 1);
   }
+  const std::vector<double> firstWall = column(figures[0], &StartFigures::wallMs);
+  const std::vector<double> firstProcessor = column(figures[0], &StartFigures::processorMs);
   for (std::size_t k = 1; k < starters.size(); ++k) {
     printSpread(prefix + "vs_" + starters[k].name,
-                spreadOf(ratios(figures[k], figures[0], &StartFigures::wallMs)), 3);
-    printSpread(prefix + "cpu_vs_" + starters[k].name,
-                spreadOf(ratios(figures[k], figures[0], &StartFigures::processorMs)), 3);
+                spreadOf(pairRatios(column(figures[k], &StartFigures::wallMs), firstWall)), 3);
+    printSpread(
+        prefix + "cpu_vs_" + starters[k].name,
+        spreadOf(pairRatios(column(figures[k], &StartFigures::processorMs), firstProcessor)), 3);
   }
   std::fflush(stdout);
 }
