@@ -1290,7 +1290,8 @@ class Run {
     const std::string target = add ? std::string(kArchive) : std::string(kWork) + "/new.pak";
     const CliResult result = runCli({add ? "add" : "create", target, "src"});
     expectSourcesUnchanged();
-    bool refused = (add && verdict.damaged) || lockNameTaken(target);
+    Tree after = modelBefore();
+    bool refused = (add && verdict.damaged) || lockNameTaken(after, target);
     std::vector<std::pair<std::string, std::vector<std::byte>>> added;
     for (const Source& source : sources_) {
       refused = refused || source.kind == Kind::kPipe;
@@ -1307,7 +1308,6 @@ class Run {
       }
     }
     entries.insert(entries.end(), added.begin(), added.end());
-    Tree after = modelBefore();
     if (result.status == 0) {
       expect(!refused, "create stored a pipe, or ended well without storing it");
       if (add) {
@@ -1343,12 +1343,11 @@ class Run {
   }
 
   // Whether something other than a lock file (an empty file of one name)
-  // stands where an edit of the archive at `archive` keeps its lock file:
-  // the edit then refuses.
-  [[nodiscard]] bool lockNameTaken(std::string_view archive) const {
+  // stands in `before` (as modelBefore() gives it) where an edit of the
+  // archive at `archive` keeps its lock file: the edit then refuses.
+  [[nodiscard]] static bool lockNameTaken(const Tree& before, std::string_view archive) {
     const std::string path(archive);
     const std::size_t slash = path.rfind('/');
-    const Tree before = modelBefore();
     const auto found = before.find(relativeToRoot(path.substr(0, slash + 1) + "." +
                                                   path.substr(slash + 1) + ".lundrove-lock"));
     return found != before.end() && (found->second.kind != Kind::kFile ||
@@ -1392,7 +1391,7 @@ class Run {
                madeByTheProgram(std::string_view(entry.first).substr(kPrefix.size()));
       });
     } else {
-      expect(fileSystem().faultsInjected() > 0 || lockNameTaken(kArchive),
+      expect(fileSystem().faultsInjected() > 0 || lockNameTaken(unchanged, kArchive),
              "delete failed on an archive it may change");
       const std::vector<std::byte>* now = fileSystem().fileBytes(kArchive);
       if (now == nullptr || !std::equal(now->begin(), now->end(), input_.begin(), input_.end())) {
