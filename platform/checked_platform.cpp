@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <utility>
+#include <vector>
 
 namespace lundrove::platform {
 namespace {
+
+constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
 
 // Class names compare without regard to ASCII case.
 std::string classKey(std::string_view name) {
@@ -83,6 +86,9 @@ bool CheckedPlatform::destroyWindow(WindowHandle window) {
     return false;
   }
   doDestroyWindow(window);
+  // The window and whatever went with it are painted no more.
+  std::erase_if(repaints_,
+                [this](const auto& pace) { return !isWindow(WindowHandle{pace.first}); });
   return true;
 }
 
@@ -101,8 +107,34 @@ bool CheckedPlatform::isWindowVisible(WindowHandle window) const {
 }
 
 void CheckedPlatform::updateWindow(WindowHandle window) {
-  if (isWindow(window)) {
-    doUpdateWindow(window);
+  if (!isWindow(window)) {
+    return;
+  }
+  RepaintPace& pace = repaints_[window.value];
+  if (Clock::now() - pace.last < kRepaintInterval) {
+    pace.pending = true;
+    return;
+  }
+  repaintNow(window);
+}
+
+void CheckedPlatform::repaintNow(WindowHandle window) {
+  repaints_[window.value] = RepaintPace{false, Clock::now()};
+  doUpdateWindow(window);
+}
+
+void CheckedPlatform::flushPendingRepaints() {
+  // Collected first: a repaint may run code that destroys windows.
+  std::vector<WindowHandle> pending;
+  for (const auto& [value, pace] : repaints_) {
+    if (pace.pending) {
+      pending.push_back(WindowHandle{value});
+    }
+  }
+  for (const WindowHandle window : pending) {
+    if (isWindow(window)) {
+      repaintNow(window);
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 
 // The checks every backend shares, in front of it: which class names exist
 // and what they make, which handles name a live window of the kind an
-// operation takes, and what the operation gives back when one does not.
+// operation takes, and what the operation gives back when one does not;
+// and the pace of repaints, the same on every backend.
 // A backend derives from CheckedPlatform and does the real work in the do*
 // operations, which are called only once the checks have passed: with a
 // live window of the kind the operation takes, a list index in range, a
 // registered class.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -87,6 +89,10 @@ class CheckedPlatform : public Platform {
   // never given out, destroyed, or gone with the system's window).
   [[nodiscard]] virtual std::optional<LiveWindow> liveWindow(WindowHandle window) const = 0;
 
+  // Carries out the repaints updateWindow left pending, on the windows still
+  // live; the backend's sleep() calls it first.
+  void flushPendingRepaints();
+
   // The classes registered so far, by upper-case name.
   [[nodiscard]] const std::map<std::string, WindowClass>& registeredClasses() const {
     return classes_;
@@ -105,6 +111,8 @@ class CheckedPlatform : public Platform {
   virtual void doDestroyWindow(WindowHandle window) = 0;
   virtual void doShowWindow(WindowHandle window, int command) = 0;
   [[nodiscard]] virtual bool doIsWindowVisible(WindowHandle window) const = 0;
+  // Paints the window and its controls at once, without a message loop;
+  // called when a repaint is due.
   virtual void doUpdateWindow(WindowHandle window) = 0;
 
   virtual bool doSetWindowText(WindowHandle window, std::string_view text) = 0;
@@ -167,10 +175,19 @@ class CheckedPlatform : public Platform {
   virtual void doSetAccessibleValue(WindowHandle control, std::string_view value) = 0;
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   // Whether the handle names a live window of this kind.
   [[nodiscard]] bool isKind(WindowHandle window, WindowKind kind) const;
+  void repaintNow(WindowHandle window);
 
-  std::map<std::string, WindowClass> classes_;  // by upper-case name
+  struct RepaintPace {
+    bool pending = false;
+    Clock::time_point last{};
+  };
+
+  std::map<std::string, WindowClass> classes_;     // by upper-case name
+  std::map<std::uint32_t, RepaintPace> repaints_;  // of the live windows ever repainted
 };
 
 }  // namespace lundrove::platform

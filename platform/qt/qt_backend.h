@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QString>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,8 +78,6 @@ class QtPlatform final : public CheckedPlatform {
   void setTextEditorOpener(const QString& program) { editorOpener_ = program; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   std::optional<LiveWindow> liveWindow(WindowHandle window) const override;
 
   bool doRegisterClass(const WindowClass& windowClass) override;
@@ -139,8 +136,6 @@ class QtPlatform final : public CheckedPlatform {
     BitmapHandle image;
     MenuHandle menu;
     std::vector<QPointer<QShortcut>> shortcuts;  // the keys of setAccelerators
-    bool repaintPending = false;
-    Clock::time_point lastRepaint{};
   };
   struct MenuEntry {
     QPointer<QMenuBar> bar;
@@ -161,10 +156,8 @@ class QtPlatform final : public CheckedPlatform {
 
   WindowHandle makeControl(WindowKind kind, const WindowParams& params, const QFont* font);
   void layoutFrame(WindowEntry& entry);
-  void repaintNow(WindowHandle window);
   void deliverDrop(WindowHandle window, std::vector<HandedPath> paths);
   [[nodiscard]] bool menuItemGrayed(WindowHandle window, std::uint32_t id) const;
-  void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
   // Runs the loop of a box or file dialog until it is ended or a quit is
   // asked; whether it was ended (false: the quit ended it).

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <thread>
 
 #include "platform/qt/qt_accessible.h"
@@ -24,8 +25,6 @@
 
 namespace lundrove::platform::qt {
 namespace {
-
-constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
 
 bool hasCaption(std::uint32_t style) {
   // An overlapped (not pop-up) window always gets a caption.
@@ -373,40 +372,14 @@ bool QtPlatform::doIsWindowVisible(WindowHandle window) const {
 }
 
 void QtPlatform::doUpdateWindow(WindowHandle window) {
-  WindowEntry* entry = &live(window);
-  if (Clock::now() - entry->lastRepaint < kRepaintInterval) {
-    entry->repaintPending = true;
-    return;
-  }
-  repaintNow(window);
-}
-
-void QtPlatform::repaintNow(WindowHandle window) {
   // Pending layout and paint requests first, without user input, so that the
   // window is drawn even when no message loop runs.
   ++repaintFlushes_;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   --repaintFlushes_;
-  WindowEntry* entry = find(window);
-  if (entry == nullptr) {
-    return;
-  }
-  entry->repaintPending = false;
-  entry->lastRepaint = Clock::now();
-  if (entry->widget->isVisible()) {
+  const WindowEntry* entry = find(window);
+  if (entry != nullptr && entry->widget->isVisible()) {
     entry->widget->repaint();
-  }
-}
-
-void QtPlatform::flushPendingRepaints() {
-  std::vector<WindowHandle> pending;
-  for (const auto& [value, entry] : windows_) {
-    if (entry.repaintPending) {
-      pending.push_back(WindowHandle{value});
-    }
-  }
-  for (const WindowHandle window : pending) {
-    repaintNow(window);
   }
 }
 

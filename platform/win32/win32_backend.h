@@ -120,8 +120,6 @@ class Win32Platform final : public CheckedPlatform {
     // what lies under it shows; `shown` is what the caller asked for.
     bool picture = false;
     bool shown = false;
-    bool repaintPending = false;
-    Clock::time_point lastRepaint{};
   };
   struct MenuEntry {
     HMENU menu = nullptr;
@@ -156,7 +154,6 @@ class Win32Platform final : public CheckedPlatform {
 
   // Puts a picture control on the screen when it is shown and has a picture.
   static void placePicture(const WindowEntry& entry);
-  void repaintNow(WindowEntry& entry);
   // Hands a drop to the window's procedure; the drop is gone afterwards.
   void deliverDrop(WindowHandle window, HDROP drop);
   // Sends the command of a menu key pressed in a window that has keys;
@@ -166,7 +163,6 @@ class Win32Platform final : public CheckedPlatform {
   // may carry what was painted to the screen only then, and a program that
   // never looks is taken for hung. No input is handled, no command runs.
   static void lookAtQueue();
-  void flushPendingRepaints();
   FileDialogResult runFileDialog(const FileDialogRequest& request, bool save);
 
   HINSTANCE instance_;

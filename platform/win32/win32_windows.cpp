@@ -9,8 +9,6 @@
 namespace lundrove::platform::win32 {
 namespace {
 
-constexpr auto kRepaintInterval = std::chrono::milliseconds(16);  // about 60 a second
-
 const wchar_t* systemClassName(WindowKind kind) {
   switch (kind) {
     case WindowKind::Static:
@@ -322,29 +320,10 @@ bool Win32Platform::doIsWindowVisible(WindowHandle window) const {
 }
 
 void Win32Platform::doUpdateWindow(WindowHandle window) {
-  WindowEntry* entry = &live(window);
-  if (Clock::now() - entry->lastRepaint < kRepaintInterval) {
-    entry->repaintPending = true;
-    return;
-  }
-  repaintNow(*entry);
-}
-
-void Win32Platform::repaintNow(WindowEntry& entry) {
-  entry.repaintPending = false;
-  entry.lastRepaint = Clock::now();
   // The window and its controls, at once, without the message loop.
-  RedrawWindow(entry.hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(live(window).hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   GdiFlush();
   lookAtQueue();
-}
-
-void Win32Platform::flushPendingRepaints() {
-  for (auto& [value, entry] : windows_) {
-    if (entry.repaintPending && IsWindow(entry.hwnd)) {
-      repaintNow(entry);
-    }
-  }
 }
 
 bool Win32Platform::doSetWindowText(WindowHandle window, std::string_view text) {
