@@ -42,12 +42,7 @@ std::optional<std::string> pathFromQString(const QString& path) {
   if (path.contains(QChar::ReplacementCharacter)) {
     return std::nullopt;
   }
-  std::u16string units;
-  units.reserve(static_cast<std::size_t>(path.size()));
-  for (const QChar ch : path) {
-    units.push_back(ch.unicode());
-  }
-  return system::utf16ToUtf8(units);
+  return system::utf16ToUtf8(path.toStdU16String());
 }
 
 std::string shownInWin1252(const QString& text) {
@@ -76,7 +71,7 @@ std::optional<QString> pathToQString(std::string_view path) {
   if (!units || path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  return QString::fromUtf16(units->data(), static_cast<qsizetype>(units->size()));
+  return QString::fromStdU16String(*units);
 }
 
 QString withoutMnemonics(const QString& text) {
