@@ -90,6 +90,24 @@ int createFound(const MemoryFileSystem::Lookup& at, int& fd) {
   return 0;
 }
 
+// Removes the name a lookup found, when it is no folder's.
+int removeFound(const MemoryFileSystem::Lookup& at) {
+  if (at.error != 0) {
+    return at.error;
+  }
+  if (!at.node) {
+    return ENOENT;
+  }
+  if (at.node->kind == Node::Kind::kFolder) {
+    return EISDIR;
+  }
+  if (const int rc = injected(memfs::FaultCall::kRemove); rc != 0) {
+    return rc;
+  }
+  fileSystem().removeName(at.folder, at.name);
+  return 0;
+}
+
 int renameIn(Node* folder, const std::string& from, const std::string& to, bool replace) {
   MemoryFileSystem& fs = fileSystem();
   const MemoryFileSystem::Lookup source = fs.lookupIn(folder, from, false);
@@ -315,21 +333,7 @@ int Folder::link(const std::string& from, const std::string& to) const {
 }
 
 int Folder::remove(const std::string& name) const {
-  const MemoryFileSystem::Lookup at = fileSystem().lookupIn(folderNode(fd_), name, false);
-  if (at.error != 0) {
-    return at.error;
-  }
-  if (!at.node) {
-    return ENOENT;
-  }
-  if (at.node->kind == Node::Kind::kFolder) {
-    return EISDIR;
-  }
-  if (const int rc = injected(memfs::FaultCall::kRemove); rc != 0) {
-    return rc;
-  }
-  fileSystem().removeName(at.folder, at.name);
-  return 0;
+  return removeFound(fileSystem().lookupIn(folderNode(fd_), name, false));
 }
 
 int Folder::identityOf(const std::string& name, FileIdentity& out) const {
@@ -730,18 +734,7 @@ int regularFileSize(const std::string& path, std::uint64_t& out) {
 }
 
 int removeFile(const std::string& path) {
-  const MemoryFileSystem::Lookup at = fileSystem().lookup(path, false);
-  if (at.error != 0 || !at.node) {
-    return at.error != 0 ? at.error : ENOENT;
-  }
-  if (at.node->kind == Node::Kind::kFolder) {
-    return EISDIR;
-  }
-  if (const int rc = injected(memfs::FaultCall::kRemove); rc != 0) {
-    return rc;
-  }
-  fileSystem().removeName(at.folder, at.name);
-  return 0;
+  return removeFound(fileSystem().lookup(path, false));
 }
 
 int identityOf(const std::string& path, FileIdentity& out) {
