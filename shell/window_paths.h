@@ -10,11 +10,12 @@
 #include <string_view>
 
 #include "engine/failure.h"
+#include "platform/platform.h"
 
 namespace lundrove::shell {
 
 // The longest path the window takes, as its 260-character buffers hold it.
-inline constexpr std::size_t kMaxPathLength = 259;
+inline constexpr std::size_t kMaxPathLength = platform::kMaxTextLength;
 
 // Why the window does not hand `path` to the engine: longer than
 // kMaxPathLength characters (kPathTooLong), or a path no file can have
