@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/copy_workers.h"
@@ -132,7 +131,7 @@ class ExtractionRun {
     bool mustWait = folders_.size() >= kMaxOpenFolders && !folders_.holds(path.folders);
     for (const std::string& part : path.folders) {
       key += partKey(part);
-      mustWait = mustWait || batchOutputs_.contains(key);
+      mustWait = mustWait || jobOfGroup_.contains(key);
       key += '/';
     }
     const std::string folderKey = key;
@@ -148,8 +147,6 @@ class ExtractionRun {
           failure(FailureKind::kCannotCreate, shownPath(options, failedAt), index, rc);
       return;
     }
-    batchOutputs_.insert(key);
-    runOutputs_.insert(key);
     batchFolderKeys_.try_emplace(planned.folder, folderKey);
     const auto [job, added] = jobOfGroup_.try_emplace(key, jobs_.size());
     if (added) {
@@ -257,7 +254,6 @@ class ExtractionRun {
     removeBatchLeftovers();
     jobs_.clear();
     jobOfGroup_.clear();
-    batchOutputs_.clear();
     folders_.clear();
   }
 
@@ -275,7 +271,7 @@ class ExtractionRun {
     for (const auto& [folder, names] : namesIn) {
       const std::string& folderKey = batchFolderKeys_.at(folder);
       removeLeftoverTemps(*folder, names, [&](const std::string& name) {
-        return runOutputs_.contains(folderKey + partKey(name));
+        return groups_.contains(folderKey + partKey(name));
       });
     }
     batchFolderKeys_.clear();
@@ -288,13 +284,12 @@ class ExtractionRun {
   std::vector<std::optional<Failure>> failures_;
   std::vector<std::optional<Replacement>> replaced_;
   std::vector<std::optional<UnusableName>> unusable_;
-  // Every group of the run, by key; a group's rows may fall in several
-  // batches.
+  // Every group of the run, by key (the keys of every output of the run); a
+  // group's rows may fall in several batches.
   std::unordered_map<std::string, OutputGroup> groups_;
   std::vector<BatchJob> jobs_;
+  // The batch's groups, by key: the keys of the batch's outputs.
   std::unordered_map<std::string, std::size_t> jobOfGroup_;
-  std::unordered_set<std::string> batchOutputs_;  // the keys of the batch's outputs
-  std::unordered_set<std::string> runOutputs_;    // the keys of every output of the run
   // The key of each folder of the batch, as its outputs' keys begin.
   std::unordered_map<const system::Folder*, std::string> batchFolderKeys_;
 };
