@@ -13,6 +13,7 @@
 #include "engine/archive_gaps.h"
 #include "engine/archive_reader.h"
 #include "engine/block_copy.h"
+#include "engine/directory_records.h"
 #include "engine/pak_format.h"
 #include "engine/rebuild.h"
 #include "engine/row_source.h"
@@ -80,26 +81,6 @@ RewriteReason oldArchiveBar(const ArchiveState& state, std::uint64_t size) {
 std::int64_t aligned(std::int64_t position) {
   constexpr auto kAlign = static_cast<std::int64_t>(kInPlaceAlignment);
   return (position + kAlign - 1) / kAlign * kAlign;
-}
-
-// The new directory: the live rows in row order at their planned positions,
-// name bytes after the first NUL written as zero.
-std::vector<std::byte> newDirectory(const EntryTable& table, const InPlacePlan& plan) {
-  std::vector<std::byte> bytes;
-  bytes.reserve(static_cast<std::size_t>(plan.dirLength));
-  const std::span<const EntryRow> rows = table.rows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].inUse != 1) {
-      continue;
-    }
-    PakDirEntry entry = rows[i].entry;
-    const auto nul = std::find(entry.name.begin(), entry.name.end(), '\0');
-    std::fill(nul, entry.name.end(), '\0');
-    entry.filePos = plan.positions[i];
-    const DirEntryBytes record = encodeDirEntry(entry);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-  }
-  return bytes;
 }
 
 // Bytes bound for growing positions of a file from `start` on, written in
@@ -199,7 +180,10 @@ Status writeTail(const ArchiveState& state, const InPlacePlan& plan, system::Fil
       }
     }
   }
-  const std::vector<std::byte> directory = newDirectory(state.table(), plan);
+  // The new directory: the live rows in row order at their planned positions.
+  std::vector<std::byte> directory;
+  directory.reserve(static_cast<std::size_t>(plan.dirLength));
+  appendDirectoryRecords(state.table(), plan.positions, directory);
   std::span<const std::byte> left(directory);
   auto position = static_cast<std::uint64_t>(plan.dirOffset);
   while (!left.empty()) {

@@ -11,6 +11,7 @@
 
 #include "engine/archive_reader.h"
 #include "engine/block_copy.h"
+#include "engine/directory_records.h"
 #include "engine/output_file.h"
 #include "engine/pak_format.h"
 #include "engine/row_read_ahead.h"
@@ -79,8 +80,7 @@ Status planLayout(const ArchiveState& state, Layout& layout) {
   return {};
 }
 
-// The header and directory of the new file. Name bytes after the first NUL
-// are written as zero so that no stale bytes reach the file.
+// The header and directory of the new file.
 std::vector<std::byte> headerAndDirectory(const EntryTable& table, const Layout& layout) {
   std::vector<std::byte> bytes;
   bytes.reserve(kHeaderSize + static_cast<std::size_t>(layout.liveCount) * kDirEntrySize);
@@ -90,19 +90,7 @@ std::vector<std::byte> headerAndDirectory(const EntryTable& table, const Layout&
   header.dirLength = layout.liveCount * static_cast<std::int32_t>(kDirEntrySize);
   const HeaderBytes headerBytes = encodeHeader(header);
   bytes.insert(bytes.end(), headerBytes.begin(), headerBytes.end());
-  const std::span<const EntryRow> rows = table.rows();
-  for (std::size_t i = 0; i < layout.positions.size(); ++i) {
-    const EntryRow& row = rows[i];
-    if (row.inUse != 1) {
-      continue;
-    }
-    PakDirEntry entry = row.entry;
-    const auto nul = std::find(entry.name.begin(), entry.name.end(), '\0');
-    std::fill(nul, entry.name.end(), '\0');
-    entry.filePos = layout.positions[i];
-    const DirEntryBytes entryBytes = encodeDirEntry(entry);
-    bytes.insert(bytes.end(), entryBytes.begin(), entryBytes.end());
-  }
+  appendDirectoryRecords(table, layout.positions, bytes);
   return bytes;
 }
 
