@@ -93,25 +93,16 @@ int OutputFile::commitNew() {
 }
 
 int OutputFile::commitReplacing(Durability durability, system::File* heldAtFinal) {
-  if (!file_.isOpen() || committed_) {
-    return EBADF;
+  if (const int rc = stageReplacing(); rc != 0) {
+    return rc;
   }
-  int rc = tempName_.empty() ? nameTemporarily() : 0;
-  if (rc == 0) {
-    rc = file_.sync();
-  }
-  if (rc == 0) {
-    rc = file_.setHidden(false);
-  }
-  if (rc == 0) {
-    rc = file_.renameReplacing(*folder_, tempName_, finalName_, heldAtFinal);
-  }
-  if (rc != 0) {
+  if (const int rc = file_.sync(); rc != 0) {
     discard();
     return rc;
   }
-  tempName_.clear();
-  committed_ = true;
+  if (const int rc = commitStaged(heldAtFinal); rc != 0) {
+    return rc;
+  }
   return durability == Durability::kBytesAndName ? folder_->sync() : 0;
 }
 
@@ -126,14 +117,14 @@ int OutputFile::stageReplacing() {
   return rc;
 }
 
-int OutputFile::commitStaged() {
+int OutputFile::commitStaged(system::File* heldAtFinal) {
   if (!file_.isOpen() || committed_ || tempName_.empty()) {
     return EBADF;
   }
-  // Shown again before it takes the final name, as in commitReplacing.
+  // Shown again before it takes the final name.
   int rc = file_.setHidden(false);
   if (rc == 0) {
-    rc = file_.renameReplacing(*folder_, tempName_, finalName_);
+    rc = file_.renameReplacing(*folder_, tempName_, finalName_, heldAtFinal);
   }
   if (rc != 0) {
     discard();

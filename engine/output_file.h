@@ -63,10 +63,10 @@ class OutputFile {
   // files durable at once (see ReplacementBatch): stageReplacing() gives the
   // complete file a temporary name beside the final one; once the caller has
   // made its bytes durable, commitStaged() renames it over what stands at
-  // the final name. On failure the file is dropped and what stood there
-  // stays as it was.
+  // the final name (`heldAtFinal` as for commitReplacing). On failure the
+  // file is dropped and what stood there stays as it was.
   [[nodiscard]] int stageReplacing();
-  [[nodiscard]] int commitStaged();
+  [[nodiscard]] int commitStaged(system::File* heldAtFinal = nullptr);
   // After a commit the file stays open, for reading and writing, at its
   // final name.
   [[nodiscard]] bool committed() const { return committed_; }
