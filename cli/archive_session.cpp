@@ -28,12 +28,6 @@ std::chrono::milliseconds& lockWait() {
 // just locked (another edit renamed its new archive into place meanwhile).
 constexpr int kLockAttempts = 20;
 
-// Where the system has no such locks (some network shares), no other edit
-// can take one either: the edit goes on unlocked.
-bool locksUnsupported(int rc) {
-  return rc == ENOLCK || rc == EOPNOTSUPP || rc == ENOSYS;
-}
-
 enum class Opened { kFile, kNothing, kFailed };
 
 // Opens the archive with `open` and locks it, until the file locked is the
@@ -58,7 +52,8 @@ bool openLocked(Console& console, const Session& session, const std::function<Op
     if (rc == EWOULDBLOCK) {
       break;
     }
-    if (rc != 0 && !locksUnsupported(rc)) {
+    // Where the file system has no locks, the edit goes on unlocked.
+    if (rc != 0 && !system::locksUnsupported(rc)) {
       complain(console, displayPath(session.userPath) +
                             ": cannot lock the archive: " + systemReason(rc) + "; unchanged");
       return false;

@@ -1,21 +1,13 @@
 // The lock that one edit of an archive holds at a time.
 #include "cli/edit_lock.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <thread>
 
 #include "engine/temp_names.h"
 
 namespace lundrove::cli {
 namespace {
-
-// Where the system has no such locks (some network shares), no other edit
-// can take one either.
-bool locksUnsupported(int rc) {
-  return rc == ENOLCK || rc == EOPNOTSUPP || rc == ENOSYS;
-}
 
 // This user may not make files in the folder.
 bool makingRefused(int rc) {
@@ -45,18 +37,9 @@ int EditLock::take(const std::string& archivePath, std::chrono::milliseconds wai
     return 0;
   }
   name_ = engine::tempPrefixFor(name) + "lock";
-  // Short looks at first, so that a lock held for a moment costs little.
-  constexpr std::chrono::milliseconds kLongestPause{50};
-  const auto until = std::chrono::steady_clock::now() + wait;
-  std::chrono::milliseconds pause{1};
-  for (;;) {
-    const int rc = tryTake();
-    if ((rc != EWOULDBLOCK && rc != EACCES) || std::chrono::steady_clock::now() >= until) {
-      return rc;
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, kLongestPause);
-  }
+  // Busy while another edit holds it, or still has it open (see tryTake).
+  return system::retryWhileBusy(
+      wait, [this] { return tryTake(); }, [](int rc) { return rc == EWOULDBLOCK || rc == EACCES; });
 }
 
 int EditLock::tryTake() {
@@ -95,7 +78,7 @@ int EditLock::tryTake() {
   rc = file_.tryLock();
   if (rc != 0) {
     file_.close();
-    if (!locksUnsupported(rc)) {
+    if (!system::locksUnsupported(rc)) {
       return rc;
     }
     // No file is left behind where it would serve no edit.

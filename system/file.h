@@ -226,6 +226,18 @@ class File {
   int fd_ = -1;
 };
 
+// Whether `rc`, from File::tryLock() or File::lock(), says that the file
+// system has no such locks (some network shares): no other program can
+// take one there either.
+[[nodiscard]] bool locksUnsupported(int rc);
+
+// Calls `attempt` again while its answer is one `busy` accepts, until `wait`
+// has passed, and returns its last answer. Short pauses at first, so that
+// something busy for a moment costs little; File::lock() waits so.
+[[nodiscard]] int retryWhileBusy(std::chrono::milliseconds wait,
+                                 const std::function<int()>& attempt,
+                                 const std::function<bool(int)>& busy);
+
 // The separator that joins a folder and a name in the system's paths.
 extern const char kPathSeparator;
 // Where the last part of `path` starts: just after its last folder separator
