@@ -33,7 +33,7 @@ enum class Opened { kFile, kNothing, kFailed };
 // Opens the archive with `open` and locks it, until the file locked is the
 // one the path names. The open says kNothing when no file stands there,
 // kFailed after a message.
-bool openLocked(Console& console, const Session& session, const std::function<Opened()>& open) {
+bool openLocked(Console& console, Session& session, const std::function<Opened()>& open) {
   const std::optional<std::string> native = system::systemPath(session.state->archivePath());
   if (!native) {
     return open() != Opened::kFailed;  // the open says why it cannot be
@@ -61,6 +61,7 @@ bool openLocked(Console& console, const Session& session, const std::function<Op
     system::FileIdentity locked;
     system::FileIdentity named;
     if (file.identity(locked) == 0 && system::identityOf(*native, named) == 0 && locked == named) {
+      session.identity = named;
       return true;
     }
     file.close();

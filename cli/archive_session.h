@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "cli/edit_lock.h"
 #include "engine/entry_table.h"
+#include "system/file.h"
 
 namespace lundrove::cli {
 
@@ -19,6 +20,9 @@ struct Session {
   std::unique_ptr<engine::ArchiveState> state;
   std::string userPath;  // as typed (UTF-8)
   bool damaged = false;  // the archive opened is damaged, and was reported so
+  // For an edit: the file at the archive's path, the one locked; nullopt
+  // when nothing stood there.
+  std::optional<system::FileIdentity> identity;
 };
 
 // An empty table for the archive at `userPath` (named so in messages), which

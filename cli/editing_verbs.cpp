@@ -30,15 +30,6 @@
 namespace lundrove::cli {
 namespace {
 
-// The identity of the file at the archive's path, when there is one.
-std::optional<system::FileIdentity> archiveIdentity(const std::string& userPath) {
-  system::FileIdentity id;
-  if (system::identityOf(userPath, id) != 0) {
-    return std::nullopt;
-  }
-  return id;
-}
-
 // Adds the files to the table, replacing live rows of the same name when
 // `replace` is set. False after a message for each file that could not be.
 bool addToTable(Console& console, Session& session, const std::vector<FileToStore>& files,
@@ -230,7 +221,7 @@ int storeFiles(const Invocation& invocation, Console& console, bool intoExisting
                    : !lockFileToReplace(console, session)) {
     return kExitTrouble;
   }
-  const std::optional<system::FileIdentity> archive = archiveIdentity(invocation.archive);
+  const std::optional<system::FileIdentity>& archive = session.identity;
   std::vector<std::string> excludes;
   for (const std::string& typed : invocation.excludes) {
     if (std::optional<std::string> pattern = enginePattern(typed)) {
