@@ -92,18 +92,11 @@ int EditLock::tryTake() {
   system::FileIdentity locked;
   system::FileIdentity named;
   if (file_.identity(locked) == 0 && folder_.identityOf(name_, named) == 0 && locked == named) {
+    identity_ = locked;
     return 0;
   }
   file_.close();
   return EWOULDBLOCK;
-}
-
-std::optional<system::FileIdentity> EditLock::identity() const {
-  system::FileIdentity id;
-  if (!file_.isOpen() || file_.identity(id) != 0) {
-    return std::nullopt;
-  }
-  return id;
 }
 
 void EditLock::release() {

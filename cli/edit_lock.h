@@ -45,7 +45,9 @@ class EditLock {
   // The lock file's name in the archive's folder, once take() looked for it.
   [[nodiscard]] const std::string& name() const { return name_; }
   // The identity of the file locked, while it is held.
-  [[nodiscard]] std::optional<system::FileIdentity> identity() const;
+  [[nodiscard]] std::optional<system::FileIdentity> identity() const {
+    return held() ? std::optional(identity_) : std::nullopt;
+  }
 
  private:
   // One look: opens the file (made when missing) and tries its lock.
@@ -54,6 +56,7 @@ class EditLock {
   system::Folder folder_;
   system::File file_;
   std::string name_;
+  system::FileIdentity identity_;  // of the file locked, while it is held
 };
 
 }  // namespace lundrove::cli
