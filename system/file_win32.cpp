@@ -220,6 +220,22 @@ bool namesAFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Opens the regular file that stands at `path` with `access`; EISDIR for a
+// folder, which cannot be opened as a file.
+int openExisting(const std::string& path, DWORD access, HANDLE& out) {
+  if (const int rc =
+          openHandle(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, out);
+      rc != 0) {
+    return rc == EACCES && namesAFolder(path) ? EISDIR : rc;
+  }
+  if (const int rc = checkDiskFile(out); rc != 0) {
+    CloseHandle(out);
+    return rc;
+  }
+  return 0;
+}
+
 FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
@@ -763,15 +779,7 @@ File& File::operator=(File&& other) noexcept {
 int File::openRead(const std::string& path) {
   close();
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (const int rc =
-          openHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
-      rc != 0) {
-    // A folder cannot be opened as a file: say what it is.
-    return rc == EACCES && namesAFolder(path) ? EISDIR : rc;
-  }
-  if (const int rc = checkDiskFile(handle); rc != 0) {
-    CloseHandle(handle);
+  if (const int rc = openExisting(path, GENERIC_READ, handle); rc != 0) {
     return rc;
   }
   fd_ = fromHandle(handle);
@@ -781,14 +789,7 @@ int File::openRead(const std::string& path) {
 int File::openReadWrite(const std::string& path, FileIdentity& identity) {
   close();
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (const int rc = openHandle(path, GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
-      rc != 0) {
-    return rc == EACCES && namesAFolder(path) ? EISDIR : rc;
-  }
-  if (const int rc = checkDiskFile(handle); rc != 0) {
-    CloseHandle(handle);
+  if (const int rc = openExisting(path, GENERIC_READ | GENERIC_WRITE, handle); rc != 0) {
     return rc;
   }
   fd_ = fromHandle(handle);
