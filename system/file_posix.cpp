@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +37,26 @@ FileCallHook& callHook() {
 int refusal(FileCall call) {
   const FileCallHook& hook = callHook();
   return hook ? hook(call) : 0;
+}
+
+// Writes every byte: with pwrite() at `offset` when one is given, else with
+// write() at the current position.
+int writeEvery(int fd, std::span<const std::byte> bytes, std::optional<std::uint64_t> offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::byte* from = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t n = offset ? ::pwrite(fd, from, left, static_cast<off_t>(*offset + done))
+                             : ::write(fd, from, left);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
 
 int errnoUnless(bool ok) {
@@ -440,37 +461,14 @@ IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
 }
 
 int File::writeAll(std::span<const std::byte> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return writeEvery(fd_, bytes, std::nullopt);
 }
 
 int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
   if (const int rc = refusal(FileCall::kWriteAt); rc != 0) {
     return rc;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return writeEvery(fd_, bytes, offset);
 }
 
 int File::truncate(std::uint64_t length) {

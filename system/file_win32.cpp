@@ -236,6 +236,32 @@ int openExisting(const std::string& path, DWORD access, HANDLE& out) {
   return 0;
 }
 
+// Writes every byte in pieces WriteFile takes: at `offset` when one is
+// given, else at the file's own position, which moves on with each piece.
+int writeEvery(HANDLE handle, std::span<const std::byte> bytes,
+               std::optional<std::uint64_t> offset) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED where{};
+    if (offset) {
+      const std::uint64_t at = *offset + done;
+      where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    }
+    const std::size_t left = bytes.size() - done;
+    const DWORD wanted = left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteFile(handle, bytes.data() + done, wanted, &put, offset ? &where : nullptr)) {
+      return lastErrno();
+    }
+    if (put == 0) {
+      return EIO;
+    }
+    done += put;
+  }
+  return 0;
+}
+
 FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
@@ -931,20 +957,7 @@ IoResult File::readAt(std::uint64_t offset, std::span<std::byte> buffer) const {
 int File::writeAll(std::span<const std::byte> bytes) {
   // The current position moves on with every write (the file's own, since no
   // OVERLAPPED is given); readAt() leaves it where it was.
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t left = bytes.size() - done;
-    const DWORD wanted = left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left);
-    DWORD put = 0;
-    if (!WriteFile(toHandle(fd_), bytes.data() + done, wanted, &put, nullptr)) {
-      return lastErrno();
-    }
-    if (put == 0) {
-      return EIO;
-    }
-    done += put;
-  }
-  return 0;
+  return writeEvery(toHandle(fd_), bytes, std::nullopt);
 }
 
 int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
@@ -957,26 +970,7 @@ int File::writeAt(std::uint64_t offset, std::span<const std::byte> bytes) {
   if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) {
     return lastErrno();
   }
-  int rc = 0;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::uint64_t at = offset + done;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const std::size_t left = bytes.size() - done;
-    const DWORD wanted = left > 0x40000000u ? DWORD{0x40000000u} : static_cast<DWORD>(left);
-    DWORD put = 0;
-    if (!WriteFile(handle, bytes.data() + done, wanted, &put, &where)) {
-      rc = lastErrno();
-      break;
-    }
-    if (put == 0) {
-      rc = EIO;
-      break;
-    }
-    done += put;
-  }
+  int rc = writeEvery(handle, bytes, offset);
   if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN) && rc == 0) {
     rc = lastErrno();
   }
