@@ -67,13 +67,27 @@ int EditLock::tryTake() {
   }
   // A lock file is empty and has one name: anything else there (a file of
   // the user's, a second name of the archive) is no lock file, and is left
-  // alone.
+  // alone. One with no name left is the lock file of an edit that has just
+  // ended: the name is looked at again.
   std::uint64_t bytes = 0;
   std::uint64_t names = 0;
-  if (!made &&
-      (file_.size(bytes) != 0 || file_.linkCount(names) != 0 || bytes != 0 || names != 1)) {
-    file_.close();
-    return EEXIST;
+  if (!made) {
+    rc = file_.size(bytes);
+    if (rc == 0) {
+      rc = file_.linkCount(names);
+    }
+    if (rc != 0) {
+      file_.close();
+      return rc;
+    }
+    if (names == 0) {
+      file_.close();
+      return EWOULDBLOCK;
+    }
+    if (bytes != 0 || names != 1) {
+      file_.close();
+      return EEXIST;
+    }
   }
   rc = file_.tryLock();
   if (rc != 0) {

@@ -241,6 +241,12 @@ int shell(const std::string& words) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// Two commands started at once; the shell's status is 0 only when both
+// ended with 0 (a bare "wait" would answer 0 whatever they did).
+std::string bothAtOnce(const std::string& one, const std::string& other) {
+  return one + " & first=$!; " + other + " & second=$!; wait $first && wait $second";
+}
+
 std::string program() {
   return std::string("'") + LUNDROVE_PAK_PROGRAM + "'";
 }
@@ -254,7 +260,7 @@ TEST_F(SharedArchive, TwoProgramsAddingAtOnceKeepBothFiles) {
     SCOPED_TRACE(round);
     writeFile(pak_, compactArchive({{"old.txt", textBytes("old")}}));
     const std::string add = program() + " add '" + pak_ + "' -C '" + tree_ + "' ";
-    ASSERT_EQ(shell(add + "A.txt & " + add + "B.txt & wait"), 0);
+    ASSERT_EQ(shell(bothAtOnce(add + "A.txt", add + "B.txt")), 0);
     EXPECT_EQ(listed(pak_), "A.txt\nB.txt\nold.txt\n");
   }
 #endif
@@ -269,7 +275,7 @@ TEST_F(SharedArchive, TwoProgramsAddingAtOnceToAMissingArchiveKeepBothFiles) {
     SCOPED_TRACE(round);
     fs::remove(fsPath(pak_));
     const std::string add = program() + " add '" + pak_ + "' -C '" + tree_ + "' ";
-    ASSERT_EQ(shell(add + "A.txt & " + add + "B.txt & wait"), 0);
+    ASSERT_EQ(shell(bothAtOnce(add + "A.txt", add + "B.txt")), 0);
     EXPECT_EQ(listed(pak_), "A.txt\nB.txt\n");
   }
   EXPECT_EQ(folderNames(root_.path()), (std::vector<std::string>{"tree", "w.pak"}));
