@@ -277,7 +277,7 @@ std::string buildFailedText(const engine::Failure& failure, std::string_view nam
   if (failure.kind == engine::FailureKind::kNotDurable) {
     // The new file is in place: only its surviving a power cut is in doubt.
     return numbered(ErrorNumber::kBuildFailed) + "Le fichier pak a \xE9t\xE9 \xE9" + "crit, mais " +
-           causeWithReason(failure) + " : " + quoted(failure.path) +
+           causeWithReason(failure) + " : " + quoted(windowPathOf(failure.path)) +
            ".\nUne coupure de courant pourrait ramener l'ancien fichier pak.";
   }
   std::string text = numbered(ErrorNumber::kBuildFailed) +

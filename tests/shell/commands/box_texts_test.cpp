@@ -236,5 +236,14 @@ TEST_F(BoxTextTest, ABuildWrittenButNotSyncedSaysTheNewArchiveStands) {
   EXPECT_EQ(build.find("n'a pas pu \xEAtre cr\xE9\xE9"), std::string::npos) << build;
 }
 
+// The path of that box is the system's (UTF-8), shown in the window's
+// character set as in every other box: "é" is one character there.
+TEST_F(BoxTextTest, ABuildWrittenButNotSyncedShowsItsPathInTheWindowsCharacters) {
+  const engine::Failure failure{engine::FailureKind::kNotDurable, "/data/\xC3\xA9t\xC3\xA9/a.pak",
+                                -1, EIO};
+  const std::string build = buildFailedText(failure, "");
+  EXPECT_NE(build.find("\"/data/\xE9t\xE9/a.pak\""), std::string::npos) << build;
+}
+
 }  // namespace
 }  // namespace lundrove::shell::testing
